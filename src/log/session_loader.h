@@ -1,0 +1,32 @@
+#pragma once
+// Reads every indexed session, cuts and parses it. A conversion error ends only that
+// session's parse; the load goes on and the error is reported with its session.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "log/session_record.h"
+#include "platform/convert.h"
+
+namespace karvex {
+
+class TFileStream;
+
+struct SessionError {
+  std::size_t index = 0;  // 0-based session index
+  std::string message;    // the EConvertError's text
+};
+
+// sessions must have an element per offset, all as the index left them. afterSession(k)
+// runs once per session, in order, after it was parsed (or its parse failed). Errors
+// other than conversion errors (memory, I/O exceptions) end the load and propagate.
+std::vector<SessionError> loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
+                                       std::vector<TRec>& sessions, const FormatSettings& fs,
+                                       const std::function<void(std::size_t)>& afterSession);
+
+// Releases every transfer record of every session; the arrays keep their lengths.
+void FreeTransfers(std::vector<TRec>& sessions, const std::vector<Offset>& offsets);
+
+}  // namespace karvex

@@ -1,0 +1,20 @@
+#pragma once
+// The grammar of a session's lines: date and start time, address, password protection,
+// received and sent files with their speeds, duration and average speeds.
+
+#include <string_view>
+#include <vector>
+
+#include "log/session_record.h"
+#include "platform/convert.h"
+
+namespace karvex {
+
+// rec arrives as the index made it (only Failed set). Throws EConvertError on a number
+// or clock time that cannot be converted; rec then keeps what was written before.
+void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs);
+
+// Time from start to end as a fraction of a day, counting past midnight.
+double GetTimeL(std::string_view start, std::string_view end, const FormatSettings& fs);
+
+}  // namespace karvex

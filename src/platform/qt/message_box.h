@@ -1,0 +1,18 @@
+#pragma once
+// Stand-in for the Windows message box: text, caption and the MB_* flags the program uses.
+
+#include <QString>
+
+class QWidget;
+
+namespace karvex {
+
+constexpr unsigned MB_OK = 0x00;
+constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+constexpr int IDOK = 1;
+
+// owner may be null (a message box of its own, no owner window). Returns the button
+// pressed (IDOK).
+int MessageBoxA(QWidget* owner, const QString& text, const QString& caption, unsigned flags);
+
+}  // namespace karvex

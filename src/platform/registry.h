@@ -1,0 +1,49 @@
+#pragma once
+// Per-user settings under one key, with the operations and failures of a registry.
+// Windows: the real registry under HKEY_CURRENT_USER. Elsewhere: a text file in the
+// registry export format, $XDG_CONFIG_HOME/<key path>.reg (see registry_file_store.*).
+//
+// Texts are UTF-8 on this interface.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace karvex {
+
+class TRegistry {
+public:
+  TRegistry();
+  ~TRegistry();
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
+
+  // key is a path such as "\\Software\\Quillbeck\\Karvex" under the current user's root.
+  // Returns false when the key cannot be opened (or created); then reads behave as for
+  // absent values, ValueExists answers false and writes throw.
+  bool OpenKey(const std::string& key, bool canCreate);
+  void CloseKey();
+
+  // Throws ERegistryException "Failed to get data for '%s'" (absent, or larger than
+  // 4 bytes) or "Invalid data type for '%s'" (not a DWORD).
+  std::int32_t ReadInteger(const std::string& name);
+  // REG_SZ or REG_EXPAND_SZ as stored; absent reads as "". Another type throws
+  // "Invalid data type for '%s'".
+  std::string ReadString(const std::string& name);
+  bool ValueExists(const std::string& name);
+  // Throw "Failed to set data for '%s'" when the key is not open or the write fails.
+  void WriteInteger(const std::string& name, std::int32_t value);
+  void WriteString(const std::string& name, const std::string& value);
+  // True when a value was removed.
+  bool DeleteValue(const std::string& name);
+
+  // Why the last OpenKey failed, for the user ("" when it did not). The file store names
+  // the settings file here when it cannot be parsed.
+  const std::string& OpenError() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace karvex
