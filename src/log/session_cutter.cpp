@@ -1,1 +1,70 @@
-// Not written yet.
+#include "log/session_cutter.h"
+
+#include <cstring>
+
+namespace karvex {
+
+namespace {
+
+constexpr std::string_view CompletedMarker = "Session completed successfully";
+constexpr std::string_view AbortedMarker = "Session aborted";
+
+// The session's bytes up to, not including, the first zero byte. What was read is
+// followed by a zero byte, so this is the whole text when it holds none.
+std::string_view textBeforeZero(std::string_view bytes) {
+  const void* zero = std::memchr(bytes.data(), '\0', bytes.size());
+  if (zero == nullptr) return bytes;
+  return bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data()));
+}
+
+}  // namespace
+
+SessionCut cutSession(std::string_view bytes, std::vector<std::string_view>& lines) {
+  lines.clear();
+  const std::string_view text = textBeforeZero(bytes);
+
+  SessionCut cut;
+  const std::size_t c = text.find(CompletedMarker);
+  if (c == std::string_view::npos) {
+    const std::size_t a = text.find(AbortedMarker);
+    cut.failed = true;
+    cut.end = a != std::string_view::npos ? a : bytes.size();
+  } else {
+    // Only an abort that starts before c decides, so the search can stop there.
+    const std::size_t a = text.substr(0, c + AbortedMarker.size() - 1).find(AbortedMarker);
+    cut.failed = a != std::string_view::npos;
+    cut.end = cut.failed ? a : c;
+  }
+
+  // Line feeds are looked for at indices 1 to e - 2; the byte right after one that ended
+  // a line is never tested. The last line runs from there to e - 2.
+  const char* const b = bytes.data();
+  const std::size_t zeroAt = text.size();                       // lines reaching it stop there
+  const auto addLine = [&](std::size_t from, std::size_t to) {  // [from, to)
+    if (to > zeroAt && from < to) {
+      const void* zero = std::memchr(b + from, '\0', to - from);
+      if (zero != nullptr) to = static_cast<std::size_t>(static_cast<const char*>(zero) - b);
+    }
+    lines.emplace_back(b + from, to > from ? to - from : 0);
+  };
+
+  const std::size_t e = cut.end;
+  std::size_t s = 0;
+  if (e >= 2) {
+    std::size_t p = 1;
+    const std::size_t stop = e - 1;  // p < e - 1
+    while (p < stop) {
+      const void* lf = std::memchr(b + p, '\n', stop - p);
+      if (lf == nullptr) break;
+      const auto q = static_cast<std::size_t>(static_cast<const char*>(lf) - b);
+      addLine(s, q + 1);
+      s = q + 1;
+      p = q + 2;
+    }
+  }
+  // b[s] .. b[e - 2]; empty when s > e - 2.
+  addLine(s, e >= 1 && e - 1 > s ? e - 1 : s);
+  return cut;
+}
+
+}  // namespace karvex

@@ -2,19 +2,36 @@
 // Finds the sessions of a log: every caret (0x5E) starts one, wherever it stands.
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "log/session_record.h"
+#include "platform/file_stream.h"
 
 namespace karvex {
 
-class TFileStream;
+// Reads up to count bytes at offset into buffer and returns how many came; a failed read
+// returns 0.
+using BlockReader = std::function<std::size_t(Offset offset, char* buffer, std::size_t count)>;
+
+// The scan reads this much at a time. A multiple of 1024, so that the offsets and the
+// short-read rule are those of a reader that takes the file 1024 bytes at a time.
+constexpr std::size_t IndexBlockSize = std::size_t{1} << 20;
 
 // Appends the offset of every session mark, in file order, then the end offset (the
 // number of bytes read). An empty file appends nothing; a file without a mark appends
 // only the end offset. Scans front to back in large blocks and stops at the first read
 // that comes back short, so text appended during the scan is left for the next load.
-void indexSessions(TFileStream& file, std::vector<Offset>& offsets);
+// fileSize is the size at the start (0: nothing is read; -1: unknown, the reads decide).
+// blockSize must be a positive multiple of 1024.
+void indexSessions(const BlockReader& read, Offset fileSize, std::vector<Offset>& offsets,
+                   std::size_t blockSize = IndexBlockSize);
+
+inline void indexSessions(TFileStream& file, std::vector<Offset>& offsets) {
+  indexSessions([&file](Offset offset, char* buffer,
+                        std::size_t count) { return file.ReadAt(offset, buffer, count); },
+                file.Size(), offsets);
+}
 
 // N, the number of sessions that offsets describe.
 inline std::size_t sessionCount(const std::vector<Offset>& offsets) {

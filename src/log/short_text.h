@@ -14,7 +14,7 @@ template <std::size_t N>
 class ShortText {
   static_assert(N < 256);
 
-public:
+ public:
   ShortText() = default;
   ShortText(std::string_view text) { assign(text); }  // NOLINT: stored like a string field
 
@@ -31,7 +31,7 @@ public:
 
   friend bool operator==(const ShortText& a, std::string_view b) { return a.view() == b; }
 
-private:
+ private:
   void assign(std::string_view text) {
     size_ = static_cast<std::uint8_t>(std::min(text.size(), N));
     std::copy_n(text.data(), size_, data_.data());
