@@ -15,7 +15,7 @@ namespace karvex {
 struct FormatSettings {
   char TimeSeparator = ':';
   char DecimalSeparator = '.';
-  // Tokens: h, hh, n/nn (minutes; mm after an hour token), s, ss, z/zzz, am/pm, ampm.
+  // Tokens: see TimeToStr.
   std::string LongTimeFormat = "h:mm:ss";
   std::string TimeAMString = "AM";
   std::string TimePMString = "PM";
@@ -24,21 +24,40 @@ struct FormatSettings {
 };
 
 // Leading blanks, optional sign, decimal digits, or hexadecimal after "$", "x" or "0x";
-// nothing after. Anything else, or a value out of range, throws EConvertError
-// "'%s' is not a valid integer value".
+// nothing after. Anything else, or a value out of the signed range (hexadecimal too),
+// throws EConvertError "'%s' is not a valid integer value".
 std::int32_t StrToInt(std::string_view text);
 std::int64_t StrToInt64(std::string_view text);
 
-// hours[:minutes[:seconds[.msec]]] [AM|PM] with blanks allowed around the parts.
+// hours[:minutes[:seconds[.msec]]] with blanks allowed around the parts, and an AM or PM
+// marker (fs's or the English one, any case) before or after, which puts the hours at
+// 1-12. The separators are fs's; the milliseconds are a count, 0-999.
 // Throws EConvertError "'%s' is not a valid time".
 double StrToTime(std::string_view text, const FormatSettings& fs);
 
 struct TimeParts {
   std::uint16_t Hour = 0, Min = 0, Sec = 0, MSec = 0;
 };
-// Rounds to the nearest millisecond and drops whole days.
+// Rounds to the nearest millisecond and drops whole days; a negative value gives the
+// time of its fraction's magnitude, a value that is not finite gives 0.
 TimeParts DecodeTime(double time);
 
+// Renders fs.LongTimeFormat. Tokens (either case): h/hh hour, n/nn or m/mm minutes,
+// s/ss seconds, z/zzz milliseconds, ampm (fs markers), am/pm and a/p (markers in the
+// token's case), text in quotes as it stands, ":" as fs.TimeSeparator. Any marker token
+// puts the hours on a 12-hour clock.
 std::string TimeToStr(double time, const FormatSettings& fs);
+
+// The system's time pictures translated into LongTimeFormat tokens, with the character
+// written between hours and minutes (0 when there is none). fromUserLocale() uses them;
+// they take no locale themselves, so any picture can be tried on any system.
+struct TimeFormat {
+  std::string format;
+  char separator = 0;
+};
+// C library conversions (%H %I %k %l %M %S %p %T %R %r); %r expands ampmFormat.
+TimeFormat timeFormatFromStrftime(std::string_view format, std::string_view ampmFormat);
+// Windows pictures: H/HH and h/hh hours, m/mm, s/ss, t/tt marker, 'quoted text'.
+TimeFormat timeFormatFromPicture(std::string_view picture);
 
 }  // namespace karvex
