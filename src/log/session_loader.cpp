@@ -16,7 +16,7 @@ namespace {
 // Sessions are read through one large block instead of one read per session. Only the
 // indexed range is ever read, so text appended since the index was made is not seen.
 class ReadAheadWindow {
-public:
+ public:
   ReadAheadWindow(TFileStream& file, Offset indexedEnd, std::size_t size)
       : file_(file), indexedEnd_(indexedEnd), size_(size) {}
 
@@ -37,12 +37,12 @@ public:
     return {buffer_.data() + from, static_cast<std::size_t>(std::min(end, got) - offset)};
   }
 
-private:
+ private:
   void fill(Offset offset) {
-    if (buffer_.empty()) buffer_.resize(size_);
     start_ = offset;
     asked_ = static_cast<std::size_t>(
         std::min<Offset>(static_cast<Offset>(size_), std::max<Offset>(indexedEnd_ - offset, 0)));
+    if (buffer_.size() < asked_) buffer_.resize(asked_);
     got_ = file_.ReadAt(offset, buffer_.data(), asked_);
   }
 

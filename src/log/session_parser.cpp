@@ -25,13 +25,17 @@ std::size_t find(std::string_view line, std::string_view what, std::size_t from 
   return line.find(what, from);
 }
 
-bool contains(std::string_view text, std::string_view what) { return find(text, what) != npos; }
+bool contains(std::string_view text, std::string_view what) {
+  return find(text, what) != npos;
+}
 
 std::int64_t offsetDiff(std::size_t a, std::size_t b) {
   return static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b);
 }
 
-void removeCommas(std::string& text) { std::erase(text, ','); }
+void removeCommas(std::string& text) {
+  std::erase(text, ',');
+}
 
 // The two clock constants are written with ":" whatever the user's separator is.
 struct DayConstants {
@@ -52,8 +56,8 @@ double timeBetween(double start, double end, const FormatSettings& fs) {
   return (day.lastSecond + end) + day.oneSecond - start;
 }
 
-std::uint64_t transferSpeed(std::string_view sizeText, std::string_view start,
-                            std::string_view end, const FormatSettings& fs) {
+std::uint64_t transferSpeed(std::string_view sizeText, std::string_view start, std::string_view end,
+                            const FormatSettings& fs) {
   const TimeParts t = DecodeTime(GetTimeL(start, end, fs));
   std::int64_t elapsed = std::int64_t{t.Hour} * 3600 + std::int64_t{t.Min} * 60 + t.Sec;
   if (elapsed == 0) elapsed = 1;
@@ -84,8 +88,8 @@ void readReceiving(std::string_view line, Transfer& recv) {
   recv.name = piece(line, static_cast<std::int64_t>(c + 12), offsetDiff(q, c + 12));
   recv.start = piece(line, 14, 8);
   const std::size_t b = find(line, "b", q + 3);
-  recv.sizeText = piece(line, static_cast<std::int64_t>(q + 3),
-                        b == npos ? -1 : offsetDiff(b, q + 3));
+  recv.sizeText =
+      piece(line, static_cast<std::int64_t>(q + 3), b == npos ? -1 : offsetDiff(b, q + 3));
   removeCommas(recv.sizeText);
 }
 
@@ -99,8 +103,8 @@ void readSending(std::string_view line, Transfer& send) {
   send.name = piece(line, static_cast<std::int64_t>(k + 10), offsetDiff(e, k + 10));
   send.start = piece(line, 14, 8);
   const std::size_t b = find(line, "b", e + 3);
-  send.sizeText = piece(line, static_cast<std::int64_t>(e + 3),
-                        b == npos ? -1 : offsetDiff(b, e + 3));
+  send.sizeText =
+      piece(line, static_cast<std::int64_t>(e + 3), b == npos ? -1 : offsetDiff(b, e + 3));
   removeCommas(send.sizeText);
 }
 
@@ -151,8 +155,7 @@ double GetTimeL(std::string_view start, std::string_view end, const FormatSettin
   return timeBetween(s, e, fs);
 }
 
-void ParseSession(const std::vector<std::string_view>& lines, TRec& rec,
-                  const FormatSettings& fs) {
+void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs) {
   static const std::string_view noLine;
   const std::string_view first = lines.empty() ? noLine : lines.front();
   rec.Date = piece(first, 2, 11);

@@ -28,7 +28,9 @@ std::string firstLine(const std::string& time, const std::string& end = "\r\n") 
   return "^ 21 Dec 2026 " + time + " Calling 2:5020/1234" + end;
 }
 // The last line as the cutter hands it on: the marker's line, cut before the marker.
-std::string lastLine(const std::string& time) { return "  21 Dec 2026 " + time; }
+std::string lastLine(const std::string& time) {
+  return "  21 Dec 2026 " + time;
+}
 
 struct File {
   bool received;
@@ -58,7 +60,9 @@ struct ParseCase {
   std::vector<std::string> lines;
   Expected expected;
 };
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<ParseCase> parseCases() {
   std::vector<ParseCase> cases;
@@ -83,8 +87,7 @@ std::vector<ParseCase> parseCases() {
        .sentCps = 256,
        .files = {{true, "", 12000, 200}, {false, "B.ARC", 2048, 256}, {true, "", 350000, 3500}}});
 
-  add("OneLineIsExaminedAndGivesTheEnd",
-      {"^ 21 Dec 2026 10:00:00 Password-protected\r"},
+  add("OneLineIsExaminedAndGivesTheEnd", {"^ 21 Dec 2026 10:00:00 Password-protected\r"},
       {.password = true, .duration = "0:00:00"});
   add("EndBeforeStartCountsAcrossMidnight", {firstLine("10:00:00"), lastLine("09:59:59")},
       {.duration = "23:59:59"});
@@ -154,10 +157,7 @@ std::vector<ParseCase> parseCases() {
       {firstLine("10:00:00"), line("10:00:00", " Sending 'OUT/A' (1,000b)"),
        line("10:00:04", " Sending 'OUT/B (800b)"), line("10:00:10", " Sent 'A'"),
        lastLine("10:00:11")},
-      {.duration = "0:00:11",
-       .sentCount = 1,
-       .sentCps = 100,
-       .files = {{false, "A", 1000, 100}}});
+      {.duration = "0:00:11", .sentCount = 1, .sentCps = 100, .files = {{false, "A", 1000, 100}}});
   add("SentNameIsLookedForInTheRememberedName",
       {firstLine("10:00:00"), line("10:00:00", " Sending 'B.ARC' (100b)"),
        line("10:00:01", " Sent 'OUT\\B.ARC'"), lastLine("10:00:02")},
@@ -189,12 +189,11 @@ std::vector<ParseCase> parseCases() {
        line("10:00:02", "    Address : 2:5020/2"), lastLine("10:00:03")},
       {.address = "2:5020/1", .duration = "0:00:03"});
   add("AddressLineOf38CharactersGivesEmptyAndStops",
-      {firstLine("10:00:00"), line("10:00:01", "    Address : "), line("10:00:02", "    Address : 9"),
-       lastLine("10:00:03")},
+      {firstLine("10:00:00"), line("10:00:01", "    Address : "),
+       line("10:00:02", "    Address : 9"), lastLine("10:00:03")},
       {.duration = "0:00:03"});
   add("ShortAddressLineGivesTheRestWithLineEnd",
-      {firstLine("10:00:00"), "   Address : 1:2\r\n",
-       lastLine("10:00:03")},
+      {firstLine("10:00:00"), "   Address : 1:2\r\n", lastLine("10:00:03")},
       {.address = "1:2\r\n", .duration = "0:00:03"});
   add("AddressLongerThan253IsKeptWhole",
       {firstLine("10:00:00"), line("10:00:01", "    Address : " + std::string(300, 'a')),
