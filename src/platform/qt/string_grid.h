@@ -1,0 +1,168 @@
+#pragma once
+// A grid of text cells with one fixed header row (row 0), whole-row selection and owner
+// drawing. Cells are addressed (column, row) with row 0 the header, as the windows count
+// them. The grid draws each cell itself first (fill, stored text) and then hands the cell to
+// OnDrawCell, so a window paints only what it wants to change.
+//
+// Rows have one fixed height and the grid keeps no data per row: a million rows cost
+// nothing until a cell is given a text, and scroll as smoothly as ten.
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QTableView>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "platform/qt/grid_cells.h"
+
+class QPainter;
+
+namespace karvex {
+
+class TBitmap;
+
+struct TGridDrawState {
+  bool selected = false;  // the cell is in the current row
+  bool focused = false;   // the current cell while the grid has the keyboard focus
+  bool fixed = false;     // a header cell
+};
+
+// Cell coordinates of a selection (column, row; inclusive).
+struct TGridRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+};
+
+// The drawing surface during the painting of one cell: the grid's bold font, a font colour
+// and a fill (brush) colour, clipped to the cell. Coordinates are those of the Rect that
+// OnDrawCell receives. Drawing outside a cell's painting throws karvex::Exception.
+class TCanvas {
+ public:
+  QColor FontColor() const { return fontColor_; }
+  void setFontColor(const QColor& color) { fontColor_ = color; }
+  QColor BrushColor() const { return brushColor_; }
+  void setBrushColor(const QColor& color) { brushColor_ = color; }
+
+  // Fills rect with the brush colour.
+  void FillRect(const QRect& rect);
+  // text with its top-left corner at (x, y), in the font colour on the brush colour.
+  void TextOut(int x, int y, const QString& text);
+  // bitmap with its top-left corner at (x, y), transparent if it says so.
+  void Draw(int x, int y, const TBitmap& bitmap);
+
+  // The grid binds the canvas to its painter around each cell.
+  void bind(QPainter* painter, const QRect& clip, const QFont& font);
+  void unbind();
+  bool bound() const { return painter_ != nullptr; }
+
+ private:
+  QPainter& painter();
+
+  QPainter* painter_ = nullptr;
+  QFont font_;
+  QColor fontColor_ = Qt::black;
+  QColor brushColor_ = Qt::white;
+};
+
+namespace detail {
+class GridModel;
+class GridHeader;
+class GridDelegate;
+}  // namespace detail
+
+class TStringGrid : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit TStringGrid(QWidget* parent = nullptr);
+  ~TStringGrid() override;
+
+  int ColCount() const;
+  void setColCount(int count);
+  // Rows including the header row; at least 1 (the header alone).
+  int RowCount() const;
+  void setRowCount(int count);
+  // Always 1: the header row. Any other value throws karvex::Exception.
+  int FixedRows() const { return 1; }
+  void setFixedRows(int count);
+
+  // Stored cell texts; out-of-range cells throw karvex::Exception.
+  QString Cells(int col, int row) const;
+  void setCells(int col, int row, const QString& text);
+  // Empties every stored body text; the header keeps its texts.
+  void clearCells();
+
+  // Column widths without the vertical line that follows each column.
+  int ColWidths(int col) const;
+  void setColWidths(int col, int width);
+  int DefaultColWidth() const { return defaultColWidth_; }
+  void setDefaultColWidth(int width);  // applies to every column
+  int DefaultRowHeight() const { return rowHeight_; }
+  void setDefaultRowHeight(int height);  // every row, the header too
+
+  // Width available to the columns: the grid's width less a vertical scroll bar that shows
+  // (or will show once the grid is laid out).
+  int ClientWidth() const;
+
+  QColor FontColor() const { return fontColor_; }
+  void setFontColor(const QColor& color);
+  QColor FixedColor() const { return fixedColor_; }
+  void setFixedColor(const QColor& color);
+  // The fill and text colours of the selected row (the palette's highlight colours).
+  QColor selectedColor() const;
+  QColor selectedTextColor() const;
+
+  // Repaints the whole grid at once.
+  void Refresh();
+
+  // The current row (1..RowCount-1; 0 when the grid has no body row), scrolled into view
+  // when set. Setting a row out of range throws karvex::Exception.
+  int Row() const;
+  void setRow(int row);
+  int Col() const;
+  void setCol(int col);
+  // The selected cells: the whole current row.
+  TGridRect Selection() const;
+
+  TCanvas& Canvas() { return canvas_; }
+
+  // A cell's rectangle in the grid widget's coordinates (for reading painted pixels); an
+  // empty rectangle for a cell that is scrolled out of view.
+  QRect CellRect(int col, int row) const;
+
+  // Body rows holding stored texts.
+  std::size_t storedRowCount() const { return cells_.storedRows(); }
+
+  // Called for every cell painted, header cells (State.fixed) included, after the grid's
+  // own drawing, with Canvas() bound to the cell. Rect is in Canvas() coordinates.
+  std::function<void(int ACol, int ARow, const QRect& Rect, TGridDrawState State)> OnDrawCell;
+  // A typed character in the grid: Enter gives 13, Space 32, Esc 27.
+  std::function<void(char& Key)> OnKeyPress;
+  std::function<void()> OnDblClick;
+
+  // Used by the grid's own parts.
+  void paintCell(QPainter* painter, const QRect& sectionRect, int col, int row);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void ensureCurrentRow();
+
+  GridCells cells_;
+  detail::GridModel* model_ = nullptr;    // owned by this widget
+  detail::GridHeader* header_ = nullptr;  // owned by this widget
+  TCanvas canvas_;
+  QColor fontColor_ = Qt::black;
+  QColor fixedColor_ = QColor(192, 192, 192);
+  int defaultColWidth_ = 64;
+  int rowHeight_ = 24;
+};
+
+}  // namespace karvex

@@ -1,0 +1,241 @@
+#include "platform/file_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/exceptions.h"
+
+namespace karvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own per test, removed afterwards.
+class FileStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    dir_ = fs::temp_directory_path() / ("karvex_fs_" + name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string write(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+    return p.string();
+  }
+  static void append(const std::string& path, const std::string& bytes) {
+    std::ofstream out(fs::path(path), std::ios::binary | std::ios::app);
+    ASSERT_TRUE(out.is_open()) << "the writer could not open " << path;
+    out << bytes;
+    out.close();
+    ASSERT_FALSE(out.fail()) << "the writer could not write " << path;
+  }
+  static std::string readAt(TFileStream& f, std::int64_t offset, std::size_t count) {
+    std::string buf(count + 8, '#');
+    const std::size_t got = f.ReadAt(offset, buf.data(), count);
+    EXPECT_EQ(buf.substr(count), std::string(8, '#')) << "wrote past the count";
+    buf.resize(got);
+    return buf;
+  }
+
+  fs::path dir_;
+};
+
+std::string digits(std::size_t n) {
+  std::string s(n, '0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('0' + i % 10);
+  return s;
+}
+
+struct ReadCase {
+  std::int64_t offset;
+  std::size_t count;
+  std::string expected;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.offset << "+" << c.count;
+}
+
+class ReadAtOffsets : public FileStreamTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadAtOffsets, GiveTheBytesThere) {
+  const std::string content = "^ 12 Dec 2026 23:58:10\r\nline two\r\n" + digits(4000);
+  const std::string path = write("log.txt", content);
+  TFileStream f(path);
+  const ReadCase& c = GetParam();
+  EXPECT_EQ(readAt(f, c.offset, c.count), c.expected);
+}
+
+const std::string kHead = "^ 12 Dec 2026 23:58:10\r\nline two\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, ReadAtOffsets,
+    ::testing::Values(ReadCase{0, 1, "^"}, ReadCase{0, 24, "^ 12 Dec 2026 23:58:10\r\n"},
+                      ReadCase{14, 8, "23:58:10"}, ReadCase{24, 10, "line two\r\n"},
+                      ReadCase{0, 0, ""},
+                      ReadCase{static_cast<std::int64_t>(kHead.size()) + 1020, 8, "01234567"},
+                      // short read at the end, then nothing at and past the end
+                      ReadCase{static_cast<std::int64_t>(kHead.size()) + 3996, 1024, "6789"},
+                      ReadCase{static_cast<std::int64_t>(kHead.size()) + 4000, 1024, ""},
+                      ReadCase{1 << 20, 16, ""}, ReadCase{-1, 16, ""}));
+
+TEST_F(FileStreamTest, SequentialReadsFollowSeek) {
+  const std::string path = write("log.txt", digits(2500));
+  TFileStream f(path);
+  EXPECT_EQ(f.Size(), 2500);
+  std::vector<std::size_t> counts;
+  std::string all;
+  char buf[1024];
+  for (;;) {
+    const std::size_t got = f.Read(buf, sizeof buf);
+    counts.push_back(got);
+    all.append(buf, got);
+    if (got < sizeof buf) break;
+  }
+  EXPECT_EQ(counts, (std::vector<std::size_t>{1024, 1024, 452}));
+  EXPECT_EQ(all, digits(2500));
+  EXPECT_EQ(f.Seek(1998), 1998);
+  EXPECT_EQ(f.Read(buf, 4), 4u);
+  EXPECT_EQ(std::string(buf, 4), "8901");
+  EXPECT_EQ(f.Read(buf, 2), 2u);
+  EXPECT_EQ(std::string(buf, 2), "23");
+}
+
+TEST_F(FileStreamTest, AFileOfWholeBlocksEndsWithAnEmptyRead) {
+  const std::string path = write("log.txt", digits(2048));
+  TFileStream f(path);
+  char buf[1024];
+  EXPECT_EQ(f.Read(buf, sizeof buf), 1024u);
+  EXPECT_EQ(f.Read(buf, sizeof buf), 1024u);
+  EXPECT_EQ(f.Read(buf, sizeof buf), 0u);
+}
+
+TEST_F(FileStreamTest, AnEmptyFileOpensAndReadsNothing) {
+  const std::string path = write("empty.txt", "");
+  TFileStream f(path);
+  EXPECT_EQ(f.Size(), 0);
+  char buf[16];
+  EXPECT_EQ(f.ReadAt(0, buf, sizeof buf), 0u);
+  EXPECT_EQ(f.FileName(), path);
+}
+
+// Names that do not open, with the message that quotes them.
+enum class Bad { Missing, Folder, Empty, MissingFolder };
+
+void PrintTo(Bad b, std::ostream* os) {
+  const char* names[] = {"Missing", "Folder", "Empty", "MissingFolder"};
+  *os << names[static_cast<int>(b)];
+}
+
+class OpenFailures : public FileStreamTest, public ::testing::WithParamInterface<Bad> {};
+
+TEST_P(OpenFailures, RaiseCannotOpenFileWithTheName) {
+  std::string name;
+  switch (GetParam()) {
+    case Bad::Missing:
+      name = (dir_ / "no such log.txt").string();
+      break;
+    case Bad::Folder:
+      name = dir_.string();
+      break;
+    case Bad::Empty:
+      break;
+    case Bad::MissingFolder:
+      name = (dir_ / "gone" / "log.txt").string();
+      break;
+  }
+  std::string message = "no exception";
+  try {
+    TFileStream f(name);
+  } catch (const EFOpenError& e) {
+    message = e.what();
+  }
+  EXPECT_EQ(message, "Cannot open file " + name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OpenFailures,
+                         ::testing::Values(Bad::Missing, Bad::Folder, Bad::Empty,
+                                           Bad::MissingFolder));
+
+TEST_F(FileStreamTest, OpensANameOutsideAscii) {
+  const fs::path p = dir_ / fs::path(u8"журнал \u00e9.log");
+  {
+    std::ofstream out(p, std::ios::binary);
+    out << "^ session";
+  }
+  const auto u8name = p.u8string();
+  TFileStream f(std::string(u8name.begin(), u8name.end()));
+  EXPECT_EQ(readAt(f, 2, 7), "session");
+}
+
+// The mailer keeps writing while we read: it appends, then rotates the log by renaming
+// it and starting a new one. None of that is blocked by our open stream, and our reads
+// go on in the file we opened.
+TEST_F(FileStreamTest, ASecondWriterAppendsAndRenamesWhileOpen) {
+  const std::string path = write("log.txt", "^ first\r\n");
+  TFileStream f(path);
+  EXPECT_EQ(readAt(f, 0, 64), "^ first\r\n");
+
+  append(path, "^ second\r\n");
+  EXPECT_EQ(readAt(f, 9, 64), "^ second\r\n");
+  EXPECT_EQ(f.Size(), 19);
+
+  const std::string rotated = (dir_ / "log.old").string();
+  std::error_code ec;
+  fs::rename(path, rotated, ec);
+  ASSERT_FALSE(ec) << "rename blocked by our stream: " << ec.message();
+  append(rotated, "^ third\r\n");
+  const std::string fresh = write("log.txt", "^ new log\r\n");
+
+  EXPECT_EQ(readAt(f, 0, 64), "^ first\r\n^ second\r\n^ third\r\n");
+  EXPECT_EQ(f.Size(), 28);
+  TFileStream again(fresh);
+  EXPECT_EQ(readAt(again, 0, 64), "^ new log\r\n");
+}
+
+TEST_F(FileStreamTest, AFileCutShortGivesAShortRead) {
+  const std::string path = write("log.txt", digits(100));
+  TFileStream f(path);
+  {
+    std::ofstream cut(fs::path(path), std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(cut.is_open()) << "truncation blocked by our stream";
+    cut << "^ 12";
+  }
+  EXPECT_EQ(readAt(f, 0, 100), "^ 12");
+  EXPECT_EQ(readAt(f, 50, 10), "");
+}
+
+TEST_F(FileStreamTest, TheLogIsNeverWritten) {
+  const std::string content = "^ 12 Dec 2026 23:58:10\r\n";
+  const std::string path = write("log.txt", content);
+  const auto before = fs::last_write_time(path);
+  {
+    TFileStream f(path);
+    char buf[64];
+    f.Read(buf, sizeof buf);
+    f.Seek(1000);
+    f.Read(buf, sizeof buf);
+  }
+  EXPECT_EQ(fs::file_size(path), content.size());
+  EXPECT_EQ(fs::last_write_time(path), before);
+}
+
+}  // namespace
+}  // namespace karvex
