@@ -1,0 +1,302 @@
+#include "platform/registry_reg_file.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "platform/registry_utf16.h"
+
+namespace karvex::registry {
+
+namespace {
+
+constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::size_t kWrapColumn = 76;
+
+struct ParseError {
+  std::string what;
+};
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view trimRight(std::string_view s) {
+  while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+std::string_view trimLeft(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::uint32_t> parseHexNumber(std::string_view s, std::size_t maxDigits) {
+  if (s.empty() || s.size() > maxDigits) return std::nullopt;
+  std::uint32_t v = 0;
+  for (const char c : s) {
+    const int d = hexDigit(c);
+    if (d < 0) return std::nullopt;
+    v = (v << 4) | static_cast<std::uint32_t>(d);
+  }
+  return v;
+}
+
+// A quoted text at s[0] == '"'; s is advanced past the closing quote.
+std::string parseQuoted(std::string_view& s) {
+  std::string out;
+  std::size_t i = 1;
+  for (;; ++i) {
+    if (i >= s.size()) throw ParseError{"a text without its closing quote"};
+    const char c = s[i];
+    if (c == '"') break;
+    if (c == '\\') {
+      if (i + 1 >= s.size() || (s[i + 1] != '\\' && s[i + 1] != '"')) {
+        throw ParseError{"a backslash that is not \\\\ or \\\""};
+      }
+      out += s[++i];
+    } else {
+      out += c;
+    }
+  }
+  s.remove_prefix(i + 1);
+  return out;
+}
+
+Bytes parseHexBytes(std::string_view s) {
+  Bytes out;
+  s = trimLeft(trimRight(s));
+  if (s.empty()) return out;
+  for (;;) {
+    const std::size_t comma = s.find(',');
+    const std::string_view token = trimLeft(trimRight(s.substr(0, comma)));
+    const auto byte = parseHexNumber(token, 2);
+    if (!byte) throw ParseError{"hex data that is not a list of bytes"};
+    out.push_back(static_cast<std::uint8_t>(*byte));
+    if (comma == std::string_view::npos) break;
+    s.remove_prefix(comma + 1);
+  }
+  return out;
+}
+
+class Parser {
+ public:
+  Parser(std::string_view text, std::string_view keyName) : text_(text), keyName_(keyName) {
+    if (text_.substr(0, kUtf8Bom.size()) == kUtf8Bom) text_.remove_prefix(kUtf8Bom.size());
+  }
+
+  RegFileParse run() {
+    RegFileParse result;
+    try {
+      parseAll(result.values);
+      result.ok = true;
+    } catch (const ParseError& e) {
+      result.values.clear();
+      result.errorLine = lineNo_;
+      result.error = e.what;
+    }
+    return result;
+  }
+
+ private:
+  bool nextLine(std::string_view& line) {
+    if (pos_ >= text_.size()) return false;
+    const std::size_t end = text_.find('\n', pos_);
+    const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
+    line = trimRight(text_.substr(pos_, stop - pos_));
+    pos_ = stop + 1;
+    ++lineNo_;
+    return true;
+  }
+
+  void parseAll(std::vector<Value>& values) {
+    std::string_view line;
+    bool sawHeader = false;
+    bool inKey = false;
+    while (nextLine(line)) {
+      const std::string_view body = trimLeft(line);
+      if (body.empty()) continue;
+      if (!sawHeader) {
+        if (body != kHeader)
+          throw ParseError{"the first line is not \"" + std::string(kHeader) + "\""};
+        sawHeader = true;
+        continue;
+      }
+      if (body.front() == ';') continue;
+      if (body.front() == '[') {
+        if (body.back() != ']') throw ParseError{"a key name without its closing bracket"};
+        const std::string_view name = body.substr(1, body.size() - 2);
+        if (!name.empty() && name.front() == '-')
+          throw ParseError{"an instruction to remove a key"};
+        if (!sameName(name, keyName_)) {
+          throw ParseError{"the key [" + std::string(name) + "] where [" + std::string(keyName_) +
+                           "] belongs"};
+        }
+        inKey = true;
+        continue;
+      }
+      if (body.front() != '"' && body.front() != '@') throw ParseError{"text that is not a value"};
+      if (!inKey) throw ParseError{"a value before the key's name"};
+      store(values, parseValue(body));
+    }
+    if (!sawHeader) {
+      lineNo_ = 1;
+      throw ParseError{"the first line is not \"" + std::string(kHeader) + "\""};
+    }
+  }
+
+  Value parseValue(std::string_view s) {
+    Value v;
+    if (s.front() == '@') {
+      s.remove_prefix(1);
+    } else {
+      v.name = parseQuoted(s);
+    }
+    if (s.empty() || s.front() != '=') throw ParseError{"a value name without '='"};
+    s.remove_prefix(1);
+    if (!s.empty() && s.front() == '"') {
+      const std::string text = parseQuoted(s);
+      if (!trimLeft(s).empty()) throw ParseError{"text after a quoted value"};
+      v.type = kSz;
+      v.data = textData(text);
+    } else if (s.substr(0, 6) == "dword:") {
+      const auto n = parseHexNumber(s.substr(6), 8);
+      if (!n) throw ParseError{"a dword that is not 1 to 8 hex digits"};
+      v.type = kDword;
+      v.data = dwordData(static_cast<std::int32_t>(*n));
+    } else if (s.substr(0, 3) == "hex") {
+      s.remove_prefix(3);
+      v.type = kBinary;
+      if (!s.empty() && s.front() == '(') {
+        const std::size_t close = s.find(')');
+        const auto type = close == std::string_view::npos
+                              ? std::nullopt
+                              : parseHexNumber(s.substr(1, close - 1), 8);
+        if (!type) throw ParseError{"a hex(type) without a hex type number"};
+        v.type = *type;
+        s.remove_prefix(close + 1);
+      }
+      if (s.empty() || s.front() != ':') throw ParseError{"hex data without ':'"};
+      s.remove_prefix(1);
+      v.data = parseHexBytes(joinContinuations(s));
+    } else if (s == "-") {
+      throw ParseError{"an instruction to remove a value"};
+    } else {
+      throw ParseError{"data that is not a text, dword or hex"};
+    }
+    return v;
+  }
+
+  // Long hex data goes on over lines that end in a backslash.
+  std::string joinContinuations(std::string_view first) {
+    std::string joined(first);
+    while (!joined.empty() && joined.back() == '\\') {
+      joined.pop_back();
+      std::string_view more;
+      if (!nextLine(more)) throw ParseError{"hex data that goes on past the end of the file"};
+      joined += trimLeft(more);
+    }
+    return joined;
+  }
+
+  static void store(std::vector<Value>& values, Value v) {
+    for (Value& old : values) {
+      if (sameName(old.name, v.name)) {
+        old = std::move(v);
+        return;
+      }
+    }
+    values.push_back(std::move(v));
+  }
+
+  std::string_view text_;
+  std::string_view keyName_;
+  std::size_t pos_ = 0;
+  int lineNo_ = 0;
+};
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+// The text of a REG_SZ when it can be written in quotes and read back to the same data:
+// one terminating zero, no other zero, no line break, nothing lost by UTF-8.
+std::optional<std::string> quotableText(const Value& v) {
+  if (v.type != kSz || v.data.size() < 2 || v.data.size() % 2 != 0) return std::nullopt;
+  if (v.data[v.data.size() - 1] != 0 || v.data[v.data.size() - 2] != 0) return std::nullopt;
+  const std::u16string units = utf16FromData(v.data);
+  if (2 * units.size() + 2 != v.data.size()) return std::nullopt;
+  std::string text = utf16ToUtf8(units);
+  if (text.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+  if (textData(text) != v.data) return std::nullopt;
+  return text;
+}
+
+std::string hexData(const Value& v) {
+  char buf[16];
+  std::string out;
+  if (v.type == kBinary) {
+    out = "hex:";
+  } else {
+    std::snprintf(buf, sizeof buf, "hex(%x):", static_cast<unsigned>(v.type));
+    out = buf;
+  }
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < v.data.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned>(v.data[i]));
+    out += buf;
+    if (i + 1 < v.data.size()) {
+      out += ',';
+      if (out.size() - lineStart >= kWrapColumn) {
+        out += "\\\n  ";
+        lineStart = out.size() - 2;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+RegFileParse parseRegFile(std::string_view text, std::string_view keyName) {
+  return Parser(text, keyName).run();
+}
+
+std::string formatRegFile(std::string_view keyName, const std::vector<Value>& values) {
+  std::string out(kHeader);
+  out += "\n\n[";
+  out += keyName;
+  out += "]\n";
+  for (const Value& v : values) {
+    std::string line = v.name.empty() ? std::string("@") : quoted(v.name);
+    line += '=';
+    if (v.type == kDword && v.data.size() == 4) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "dword:%08x",
+                    static_cast<unsigned>(integerFromData(v.name, v.type, v.data)));
+      line += buf;
+    } else if (const auto text = quotableText(v)) {
+      line += quoted(*text);
+    } else {
+      line += hexData(v);
+    }
+    out += line;
+    out += '\n';
+  }
+  out += '\n';
+  return out;
+}
+
+}  // namespace karvex::registry
