@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -57,6 +59,11 @@ struct DrawCase {
   bool header;     // expect the header colours
   bool selected;   // expect the selection colours
 };
+
+// Test names in CTest show the case by its name.
+void PrintTo(const DrawCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DefaultDrawing : public GridTest, public ::testing::WithParamInterface<DrawCase> {};
 
@@ -344,6 +351,11 @@ struct KeyCase {
   int expected;  // the character OnKeyPress receives; -1: not called
 };
 
+// Test names in CTest show the case by its name.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class KeyPress : public GridTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyPress, TypedCharacterReachesOnKeyPress) {
@@ -391,6 +403,11 @@ struct ClientWidthCase {
   int rows;
   bool verticalBar;
 };
+
+// Test names in CTest show the case by its name.
+void PrintTo(const ClientWidthCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ClientWidth : public GridTest, public ::testing::WithParamInterface<ClientWidthCase> {};
 
