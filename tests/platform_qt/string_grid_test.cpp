@@ -441,3 +441,33 @@ TEST_F(GridTest, RefreshPaintsAtOnce) {
 
 }  // namespace
 }  // namespace karvex
+
+namespace karvex {
+namespace {
+
+// The main window loads its log before it is first shown: the row made current then must
+// be in view once the grid shows, and after a reload while the grid was hidden.
+TEST(HiddenGrid, ShowsTheCurrentRowSetWhileHidden) {
+  QWidget window;
+  TStringGrid grid(&window);
+  grid.setColCount(3);
+  grid.setDefaultRowHeight(15);
+  grid.setRowCount(1001);
+  grid.setRow(1000);  // before the grid has its final size
+  window.resize(300, 200);
+  grid.resize(300, 200);
+  window.show();
+  QTest::qWait(1);
+  EXPECT_FALSE(grid.CellRect(1, 1000).isEmpty());
+
+  grid.hide();
+  grid.setRowCount(2001);
+  grid.setRow(2000);
+  grid.show();
+  QTest::qWait(1);
+  EXPECT_FALSE(grid.CellRect(1, 2000).isEmpty());
+  EXPECT_TRUE(grid.CellRect(1, 1000).isEmpty());
+}
+
+}  // namespace
+}  // namespace karvex
