@@ -1,0 +1,201 @@
+#include "ui/Karvex_ps2.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <optional>
+
+#include "platform/qt/app_errors.h"
+#include "platform/qt/fonts.h"
+#include "platform/registry.h"
+
+namespace karvex {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr const char* kSettingsKey = "\\Software\\Quillbeck\\Karvex";
+constexpr char kEsc = 27;
+
+// The character a key press types, as a key-press handler receives it: Esc 27, Enter 13,
+// others their single-byte text; nothing for keys that type none.
+std::optional<char> typedChar(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Escape:
+      return kEsc;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return '\r';
+    default:
+      break;
+  }
+  const QString text = event.text();
+  if (text.size() != 1 || text.front().unicode() > 0xFF) return std::nullopt;
+  return static_cast<char>(text.front().unicode());
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* owner)
+    : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
+  setObjectName("Form1");
+  setWindowTitle("Log");
+  setFont(makeFont("MS Sans Serif", 11));
+  setSizeGripEnabled(false);
+  move(DesignLeft, DesignTop);
+  resize(DesignWidth, DesignHeight);
+
+  Button1 = new QPushButton("CLOSE", this);
+  Button1->setObjectName("Button1");
+  Button1->setGeometry(0, 232, 489, ButtonHeight);
+  Button1->setFont(makeFont("Palatino Linotype", 13, true));
+  Button1->setAutoDefault(false);
+  Button1->setDefault(false);
+
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName("Memo1");
+  Memo1->setGeometry(0, 0, 489, 229);
+  Memo1->setFrameStyle(QFrame::NoFrame);
+  Memo1->setReadOnly(true);
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setWordWrapMode(QTextOption::NoWrap);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setFont(makeFont("Courier", 11));
+  // Read-only still lets the user select and copy the text with the keyboard.
+  Memo1->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  QPalette memoPalette = Memo1->palette();
+  memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
+  Memo1->setPalette(memoPalette);
+
+  setTabOrder(Button1, Memo1);
+  Button1->installEventFilter(this);
+  Memo1->installEventFilter(this);
+  connect(Button1, &QPushButton::clicked, this, [this] { guarded([&] { Button1Click(); }); });
+
+  FormResize();
+  guarded([&] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+int TForm1::ShowModal() {
+  return exec();
+}
+
+void TForm1::Button1Click() {
+  close();
+}
+
+void TForm1::FormKeyPress(char& Key) {
+  if (Key == kEsc) close();
+}
+
+void TForm1::FormResize() {
+  const int cw = width();
+  const int ch = height();
+  const int b = Button1->height();
+  Button1->move(Button1->x(), ch - b);
+  Memo1->resize(Memo1->width(), ch - b - 2);
+  Button1->resize(cw, Button1->height());
+  Memo1->resize(cw, Memo1->height());
+}
+
+void TForm1::FormCreate() {
+  TRegistry registry;
+  registry.OpenKey(kSettingsKey, false);
+  if (registry.ValueExists("left")) setLeft(registry.ReadInteger("left"));
+  if (registry.ValueExists("top")) setTop(registry.ReadInteger("top"));
+  if (registry.ValueExists("width")) setWidth(registry.ReadInteger("width"));
+  if (registry.ValueExists("height")) setHeight(registry.ReadInteger("height"));
+}
+
+void TForm1::FormClose() {
+  TRegistry registry;
+  registry.OpenKey(kSettingsKey, false);
+  registry.WriteInteger("left", Left());
+  registry.WriteInteger("top", Top());
+  registry.WriteInteger("height", Height());
+  registry.WriteInteger("width", Width());
+}
+
+// Every way of closing ends here: the button, Esc and the close box.
+void TForm1::done(int result) {
+  // A geometry that cannot be stored is reported, and the viewer closes all the same.
+  guarded([&] { FormClose(); });
+  QDialog::done(result);
+}
+
+void TForm1::reject() {
+  done(2);
+}
+
+QSize TForm1::frameExtra() const {
+  if (!testAttribute(Qt::WA_WState_Created) || !isVisible()) return {0, 0};
+  return frameGeometry().size() - size();
+}
+
+int TForm1::Left() const {
+  return x();
+}
+int TForm1::Top() const {
+  return y();
+}
+int TForm1::Width() const {
+  return width() + frameExtra().width();
+}
+int TForm1::Height() const {
+  return height() + frameExtra().height();
+}
+void TForm1::setLeft(int left) {
+  move(left, y());
+}
+void TForm1::setTop(int top) {
+  move(x(), top);
+}
+void TForm1::setWidth(int w) {
+  resize(w - frameExtra().width(), height());
+}
+void TForm1::setHeight(int h) {
+  resize(width(), h - frameExtra().height());
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  guarded([&] { FormResize(); });
+}
+
+bool TForm1::keyPressed(QKeyEvent* event) {
+  std::optional<char> key = typedChar(*event);
+  if (!key) return false;
+  const bool wasVisible = isVisible();
+  guarded([&] { FormKeyPress(*key); });
+  return wasVisible && !isVisible();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  keyPressed(event);
+  // Esc is FormKeyPress's alone; the dialog's own Esc would close a second time.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+// The controls' own key presses (the window sees them only when they pass them on).
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == Button1 || watched == Memo1) && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (keyPressed(key)) return true;
+    // Already handled here: the window must not see it again.
+    if (key->key() == Qt::Key_Escape) return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace karvex

@@ -1,0 +1,118 @@
+#include "ui/Karvex_ps3.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "platform/qt/app_errors.h"
+#include "platform/qt/bitmap.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/shell_execute.h"
+
+namespace karvex {
+
+TForm2* Form2 = nullptr;
+
+TForm2::TForm2(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  setObjectName("Form2");
+  setWindowTitle("About");
+  setFont(makeFont("MS Sans Serif", 11));
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);
+  setFixedSize(371, 89);
+  move(223, 203);
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName("Image1");
+  Image1->setGeometry(24, 27, 33, 38);
+  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The logo's background, the colour of its bottom-left pixel, is not drawn.
+  QPixmap logo(resourcePath("LOGO"));
+  if (!logo.isNull()) {
+    const QImage image = logo.toImage();
+    logo.setMask(
+        logo.createMaskFromColor(image.pixelColor(0, image.height() - 1), Qt::MaskInColor));
+  }
+  Image1->setPixmap(logo);
+
+  auto label = [&](const char* name, const QString& text, int left, int top) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(name);
+    l->move(left, top);
+    l->adjustSize();
+    return l;
+  };
+  Label1 = label("Label1", "Karvex 1.0 by Mirela Tovarny", 112, 16);
+  QFont bold = font();
+  bold.setBold(true);
+  Label1->setFont(bold);
+  Label1->adjustSize();
+  Label2 = label("Label2", "E-Mail:", 112, 41);
+  Label4 = label("Label4", "mirela.tovarny@quillbeck.example", 147, 40);
+  QFont link = font();
+  link.setUnderline(true);
+  Label4->setFont(link);
+  QPalette linkPalette = Label4->palette();
+  linkPalette.setColor(QPalette::WindowText, Qt::blue);
+  Label4->setPalette(linkPalette);
+  Label4->setCursor(Qt::PointingHandCursor);
+  Label4->adjustSize();
+  Label4->installEventFilter(this);
+  Label3 = label("Label3", "Quillnet: 311.42", 112, 62);
+
+  Button1 = new QPushButton("&Close", this);
+  Button1->setObjectName("Button1");
+  Button1->setGeometry(261, 55, 97, 25);
+  Button1->setAutoDefault(false);
+  Button1->setDefault(false);
+  connect(Button1, &QPushButton::clicked, this, [this] { guarded([&] { Button1Click(); }); });
+}
+
+TForm2::~TForm2() {
+  if (Form2 == this) Form2 = nullptr;
+}
+
+int TForm2::ShowModal() {
+  return exec();
+}
+
+void TForm2::Button1Click() {
+  close();
+}
+
+void TForm2::Label4Click() {
+  ShellExecuteA(this, "open", "mailto:" + Label4->text());
+}
+
+void TForm2::reject() {
+  done(2);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+  // Neither Esc nor Enter closes the window.
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      event->accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Label4 && event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && Label4->rect().contains(mouse->position().toPoint())) {
+      guarded([&] { Label4Click(); });
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace karvex

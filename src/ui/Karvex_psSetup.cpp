@@ -1,0 +1,168 @@
+#include "ui/Karvex_psSetup.h"
+
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <memory>
+
+#include "platform/qt/app_errors.h"
+#include "platform/qt/fonts.h"
+
+namespace karvex {
+
+TFSetup* FSetup = nullptr;
+
+namespace {
+
+constexpr int kItemHeight = 13;
+
+// Rows of a fixed height, so the list shows as many paths as it was designed for.
+class FixedHeightItems : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), kItemHeight};
+  }
+};
+
+std::optional<QString> showOpenDialog(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.front();
+}
+
+}  // namespace
+
+TFSetup::TFSetup(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      chooser_(showOpenDialog) {
+  setObjectName("FSetup");
+  setWindowTitle("Setup");
+  setFont(makeFont("MS Sans Serif", 11));
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);
+  setFixedSize(322, 137);
+  move(246, 187);
+
+  Edit1 = new QLineEdit(this);
+  Edit1->setObjectName("Edit1");
+  Edit1->setGeometry(8, 8, 169, 21);
+
+  SpeedButton1 = new QToolButton(this);
+  SpeedButton1->setObjectName("SpeedButton1");
+  SpeedButton1->setText("&...");
+  SpeedButton1->setGeometry(184, 8, 25, 21);
+  SpeedButton1->setFont(makeFont("Palatino Linotype", 11, true));
+  SpeedButton1->setFocusPolicy(Qt::NoFocus);
+
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName("ListBox1");
+  ListBox1->setGeometry(8, 32, 201, 97);
+  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListBox1->setSortingEnabled(false);
+  ListBox1->setUniformItemSizes(true);
+  ListBox1->setItemDelegate(new FixedHeightItems(ListBox1));
+
+  const QFont buttonFont = makeFont("Palatino Linotype", 13);
+  auto button = [&](const char* name, const char* caption, int top) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), this);
+    b->setObjectName(name);
+    b->setGeometry(224, top, 89, 25);
+    b->setFont(buttonFont);
+    // Neither Enter nor Esc belongs to any button here.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+  };
+  Button1 = button("Button1", "&Add", 8);
+  Button2 = button("Button2", "&Delete", 40);
+  Button3 = button("Button3", "&Ok", 72);
+  Button4 = button("Button4", "&Cancel", 104);
+
+  OpenDialog1 = new QFileDialog(this);
+  OpenDialog1->setObjectName("OpenDialog1");
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setNameFilters({"LogFile (*.log)", "All (*.*)"});
+
+  setTabOrder(Edit1, ListBox1);
+  setTabOrder(ListBox1, Button1);
+  setTabOrder(Button1, Button2);
+  setTabOrder(Button2, Button3);
+  setTabOrder(Button3, Button4);
+
+  connect(SpeedButton1, &QToolButton::clicked, this,
+          [this] { guarded([&] { SpeedButton1Click(); }); });
+  connect(Button1, &QPushButton::clicked, this, [this] { guarded([&] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this, [this] { guarded([&] { Button2Click(); }); });
+  connect(Button3, &QPushButton::clicked, this, [this] { guarded([&] { Button3Click(); }); });
+  connect(Button4, &QPushButton::clicked, this, [this] { guarded([&] { Button4Click(); }); });
+}
+
+TFSetup::~TFSetup() {
+  if (FSetup == this) FSetup = nullptr;
+}
+
+int TFSetup::ShowModal() {
+  return exec() == mrOk ? mrOk : mrCancel;
+}
+
+void TFSetup::Button1Click() {
+  if (!Edit1->text().isEmpty()) {
+    ListBox1->addItem(Edit1->text());
+    Edit1->clear();
+  }
+  Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TFSetup::Button2Click() {
+  const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+  if (selected.isEmpty()) return;
+  const std::unique_ptr<QListWidgetItem> removed(
+      ListBox1->takeItem(ListBox1->row(selected.front())));
+  // As after any deletion, no item is selected until the user picks one.
+  ListBox1->setCurrentRow(-1);
+  ListBox1->clearSelection();
+}
+
+void TFSetup::Button3Click() {
+  done(mrOk);
+}
+
+void TFSetup::Button4Click() {
+  close();
+}
+
+void TFSetup::SpeedButton1Click() {
+  OpenDialog1->selectFile(openFileName_);
+  if (const std::optional<QString> chosen = chooser_(*OpenDialog1)) openFileName_ = *chosen;
+  Edit1->setText(openFileName_);
+}
+
+void TFSetup::setFileChooser(FileChooser chooser) {
+  chooser_ = chooser ? std::move(chooser) : FileChooser(showOpenDialog);
+}
+
+// The close box, Cancel and any other way out give the modal result 2.
+void TFSetup::reject() {
+  done(mrCancel);
+}
+
+void TFSetup::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      event->accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+}  // namespace karvex

@@ -1,0 +1,70 @@
+#pragma once
+// The log file list dialog: the user edits the list of log files that the main window's
+// drop-down list offers. The caller fills ListBox1 before showing the dialog and reads it
+// back after Ok; the dialog stores nothing itself.
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QFileDialog;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+namespace karvex {
+
+class TFSetup : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int mrOk = 1;
+  static constexpr int mrCancel = 2;
+
+  explicit TFSetup(QWidget* owner = nullptr);
+  ~TFSetup() override;
+
+  // Shows the dialog modally; 1 for Ok, 2 for Cancel or any other way of closing it.
+  int ShowModal();
+
+  QLineEdit* Edit1 = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QPushButton* Button1 = nullptr;  // Add
+  QPushButton* Button2 = nullptr;  // Delete
+  QPushButton* Button3 = nullptr;  // Ok
+  QPushButton* Button4 = nullptr;  // Cancel
+  QFileDialog* OpenDialog1 = nullptr;
+
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void SpeedButton1Click();
+
+  // The file name the open-file dialog holds: the file chosen last through it, "" at first.
+  const QString& OpenDialogFileName() const { return openFileName_; }
+
+  // Runs the open-file dialog (prepared with its filter and file name) and returns the
+  // chosen file's full path, or nothing when the user cancelled. The default shows it
+  // modally; tests may answer it themselves.
+  using FileChooser = std::function<std::optional<QString>(QFileDialog& dialog)>;
+  void setFileChooser(FileChooser chooser);
+
+ public slots:
+  void reject() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  FileChooser chooser_;
+  QString openFileName_;
+};
+
+// The dialog the Setup button uses, created by the program entry for the whole run.
+extern TFSetup* FSetup;
+
+}  // namespace karvex

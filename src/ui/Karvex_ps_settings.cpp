@@ -1,0 +1,179 @@
+// The main window's settings handlers (its size, the list of log files, the first-run
+// prompt, the Setup button) and the handlers that open the raw viewer and the About window.
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QStringDecoder>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "log/session_index.h"
+#include "platform/exceptions.h"
+#include "platform/file_stream.h"
+#include "platform/qt/app_errors.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/string_grid.h"
+#include "platform/registry.h"
+#include "ui/Karvex_ps.h"
+#include "ui/Karvex_ps2.h"
+#include "ui/Karvex_ps3.h"
+#include "ui/Karvex_psSetup.h"
+
+namespace karvex {
+
+namespace {
+
+constexpr const char* kSettingsKey = "\\Software\\Quillbeck\\Karvex";
+constexpr int kDefaultHeight = 329;
+constexpr int kDefaultWidth = 423;
+
+std::string logValueName(int place) {
+  return "Log" + std::to_string(place);
+}
+
+QString fromSettings(const std::string& text) {
+  return QString::fromStdString(text);
+}
+std::string toSettings(const QString& text) {
+  return text.toStdString();
+}
+
+QString selectedLog(const QComboBox& list) {
+  return list.currentIndex() >= 0 ? list.currentText() : QString();
+}
+
+// The log's single-byte text for display; the bytes themselves are never changed.
+QString displayText(std::string_view bytes) {
+#ifdef _WIN32
+  QStringDecoder decoder(QStringDecoder::System);
+#else
+  QStringDecoder decoder("windows-1251");
+#endif
+  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  if (!decoder.isValid()) return QString::fromLatin1(view);
+  return decoder.decode(view);
+}
+
+// Filling the drop-down list from code selects its first entry as a side effect; when a
+// handler fails half-way, the list keeps its entries but none of them counts as selected.
+template <class F>
+void fillingList(QComboBox& list, F&& fill) {
+  try {
+    std::forward<F>(fill)();
+  } catch (...) {
+    list.setCurrentIndex(-1);
+    throw;
+  }
+}
+
+}  // namespace
+
+void TKarvex::LoadSettings() {
+  // The first-run dialog; the application-wide one does not exist yet.
+  const auto setup = std::make_unique<TFSetup>(this);
+
+  TRegistry registry;
+  registry.OpenKey(kSettingsKey, true);
+  // A damaged settings file is named once, then treated as a key that cannot be opened.
+  if (!registry.OpenError().empty()) reportError(fromSettings(registry.OpenError()));
+
+  try {
+    resize(width(), registry.ReadInteger("LRHeight"));
+    resize(registry.ReadInteger("LRWidth"), height());
+  } catch (const ERegistryException&) {
+    resize(width(), kDefaultHeight);
+    resize(kDefaultWidth, height());
+  }
+
+  fillingList(*ComboBox1, [&] {
+    for (int place = 0;; ++place) {
+      const std::string path = registry.ReadString(logValueName(place));
+      if (path.empty()) break;
+      ComboBox1->addItem(fromSettings(path));
+    }
+
+    if (ComboBox1->count() == 0) {
+      MessageBoxA(nullptr, "Please set Your log file(s)", "Karvex", MB_OK);
+      if (setup->ShowModal() == TFSetup::mrOk) {
+        ComboBox1->clear();
+        for (int place = 0; place < setup->ListBox1->count(); ++place) {
+          const QString path = setup->ListBox1->item(place)->text();
+          ComboBox1->addItem(path);
+          registry.WriteString(logValueName(place), toSettings(path));
+        }
+      }
+    }
+  });
+  registry.CloseKey();
+
+  // Set from code: raises no change notification, the caller loads the log itself.
+  ComboBox1->setCurrentIndex(0);
+}
+
+void TKarvex::bSetupClick() {
+  FSetup->ListBox1->clear();
+  for (int i = 0; i < ComboBox1->count(); ++i) FSetup->ListBox1->addItem(ComboBox1->itemText(i));
+
+  if (FSetup->ShowModal() == TFSetup::mrOk) {
+    TRegistry registry;
+    ComboBox1->clear();
+    registry.OpenKey(kSettingsKey, false);
+    fillingList(*ComboBox1, [&] {
+      const int n = FSetup->ListBox1->count();
+      for (int place = 0; place < n; ++place) {
+        const QString path = FSetup->ListBox1->item(place)->text();
+        registry.WriteString(logValueName(place), toSettings(path));
+        ComboBox1->addItem(path);
+      }
+      for (int place = n; registry.DeleteValue(logValueName(place)); ++place) {
+      }
+    });
+  }
+
+  ComboBox1->setCurrentIndex(0);
+
+  // The grid and the raw viewer must speak of the same file: when the selection now names
+  // another log than the one shown, it is loaded as a change of selection loads it.
+  if (ComboBox1->currentIndex() >= 0 && selectedLog(*ComboBox1) != LoadedFile()) ComboBox1Change();
+}
+
+void TKarvex::StoreSize() {
+  TRegistry registry;
+  registry.OpenKey(kSettingsKey, false);
+  registry.WriteInteger("LRWidth", frameGeometry().width());
+  registry.WriteInteger("LRHeight", frameGeometry().height());
+}
+
+void TKarvex::Button1Click() {
+  const int r = List1->Selection().Top;
+  const auto n = static_cast<int>(sessionCount(FOffsets));
+  if (r < 1 || r > n) return;
+
+  TFileStream file(toSettings(selectedLog(*ComboBox1)));
+  const Offset start = FOffsets[static_cast<std::size_t>(r - 1)];
+  const auto len = static_cast<std::size_t>(FOffsets[static_cast<std::size_t>(r)] - start);
+  std::vector<char> buffer(len + 1);
+  file.Seek(start);
+  const std::size_t got = file.Read(buffer.data(), len);
+  buffer[got] = '\0';
+
+  // The text ends at the first zero byte, wherever it lies.
+  Form1->Memo1->setPlainText(displayText(std::string_view(buffer.data())));
+  Form1->ShowModal();
+}
+
+void TKarvex::List1KeyPress(char& Key) {
+  if (Key == '\r' || Key == ' ') Button1Click();
+}
+
+void TKarvex::Image1Click() {
+  Form2->ShowModal();
+}
+
+}  // namespace karvex
