@@ -14,6 +14,9 @@ namespace karvex {
 
 class TFileStream;
 
+// Sessions are read through a window of this size; a larger session is read on its own.
+constexpr std::size_t LoadWindowSize = std::size_t{8} << 20;
+
 struct SessionError {
   std::size_t index = 0;  // 0-based session index
   std::string message;    // the EConvertError's text
@@ -22,9 +25,12 @@ struct SessionError {
 // sessions must have an element per offset, all as the index left them. afterSession(k)
 // runs once per session, in order, after it was parsed (or its parse failed). Errors
 // other than conversion errors (memory, I/O exceptions) end the load and propagate.
+// Only the indexed bytes are read; a session that reaches past the end of a file cut
+// short since the index gets what is still there.
 std::vector<SessionError> loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
                                        std::vector<TRec>& sessions, const FormatSettings& fs,
-                                       const std::function<void(std::size_t)>& afterSession);
+                                       const std::function<void(std::size_t)>& afterSession,
+                                       std::size_t windowSize = LoadWindowSize);
 
 // Releases every transfer record of every session; the arrays keep their lengths.
 void FreeTransfers(std::vector<TRec>& sessions, const std::vector<Offset>& offsets);

@@ -1,1 +1,204 @@
-// Not written yet.
+#include "log/session_parser.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace karvex {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// The run of at most length characters of line from start; a negative length takes the
+// rest of the line, line end included. Never reaches past the line.
+std::string_view piece(std::string_view line, std::int64_t start, std::int64_t length) {
+  if (start < 0 || static_cast<std::size_t>(start) >= line.size()) return {};
+  const std::string_view rest = line.substr(static_cast<std::size_t>(start));
+  if (length < 0) return rest;
+  return rest.substr(0, static_cast<std::size_t>(length));
+}
+
+// First occurrence of what in line at or after from; an empty text is never found.
+std::size_t find(std::string_view line, std::string_view what, std::size_t from = 0) {
+  if (what.empty() || from > line.size()) return npos;
+  return line.find(what, from);
+}
+
+bool contains(std::string_view text, std::string_view what) {
+  return find(text, what) != npos;
+}
+
+std::int64_t offsetDiff(std::size_t a, std::size_t b) {
+  return static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b);
+}
+
+void removeCommas(std::string& text) {
+  std::erase(text, ',');
+}
+
+// The two clock constants are written with ":" whatever the user's separator is.
+struct DayConstants {
+  double lastSecond;  // 23:59:59
+  double oneSecond;   // 00:00:01
+};
+
+DayConstants dayConstants(const FormatSettings& fs) {
+  FormatSettings colon = fs;
+  colon.TimeSeparator = ':';
+  return {StrToTime("23:59:59", colon), StrToTime("00:00:01", colon)};
+}
+
+// end - start, or across midnight when end is earlier.
+double timeBetween(double start, double end, const FormatSettings& fs) {
+  if (end >= start) return end - start;
+  const DayConstants day = dayConstants(fs);
+  return (day.lastSecond + end) + day.oneSecond - start;
+}
+
+std::uint64_t transferSpeed(std::string_view sizeText, std::string_view start, std::string_view end,
+                            const FormatSettings& fs) {
+  const TimeParts t = DecodeTime(GetTimeL(start, end, fs));
+  std::int64_t elapsed = std::int64_t{t.Hour} * 3600 + std::int64_t{t.Min} * 60 + t.Sec;
+  if (elapsed == 0) elapsed = 1;
+  const std::int64_t size = StrToInt64(sizeText);
+  // Wraps like any unsigned counter should a log give a negative size.
+  return static_cast<std::uint64_t>(size / elapsed);
+}
+
+// The speed a transfer line carries itself: the characters from offset 23 up to the
+// fifth before the keyword.
+std::uint64_t ownSpeed(std::string_view line, std::size_t keyword) {
+  return static_cast<std::uint64_t>(StrToInt64(piece(line, 23, offsetDiff(keyword, 28))));
+}
+
+struct Transfer {
+  std::string_view name;
+  std::string_view start;
+  std::string sizeText;
+};
+
+// " Receiving 'NAME' (SIZEb)": the keyword followed at once by a quote.
+void readReceiving(std::string_view line, Transfer& recv) {
+  constexpr std::string_view keyword = " Receiving ";
+  const std::size_t c = find(line, keyword);
+  if (c == npos || c + 11 >= line.size() || line[c + 11] != '\'') return;
+  const std::size_t q = find(line, "'", c + 12);
+  if (q == npos) return;  // no closing quote: the size cannot be located
+  recv.name = piece(line, static_cast<std::int64_t>(c + 12), offsetDiff(q, c + 12));
+  recv.start = piece(line, 14, 8);
+  const std::size_t b = find(line, "b", q + 3);
+  recv.sizeText =
+      piece(line, static_cast<std::int64_t>(q + 3), b == npos ? -1 : offsetDiff(b, q + 3));
+  removeCommas(recv.sizeText);
+}
+
+// " Sending 'NAME' (SIZEb)", only with the keyword right after the clock time.
+void readSending(std::string_view line, Transfer& send) {
+  constexpr std::string_view keyword = " Sending ";
+  const std::size_t k = find(line, keyword);
+  if (k != 22) return;
+  const std::size_t e = find(line, "' (", k + 10);
+  if (e == npos) return;  // the size cannot be located
+  send.name = piece(line, static_cast<std::int64_t>(k + 10), offsetDiff(e, k + 10));
+  send.start = piece(line, 14, 8);
+  const std::size_t b = find(line, "b", e + 3);
+  send.sizeText =
+      piece(line, static_cast<std::int64_t>(e + 3), b == npos ? -1 : offsetDiff(b, e + 3));
+  removeCommas(send.sizeText);
+}
+
+void readReceived(std::string_view line, TRec& rec, const Transfer& recv,
+                  const FormatSettings& fs) {
+  const std::size_t m = find(line, " Received ");
+  if (m == npos) return;
+  ++rec.RecvCount;
+  TSRFile file;
+  file.Received = true;
+  if (m > 24)
+    file.Cps = ownSpeed(line, m);
+  else if (contains(line, recv.name))
+    file.Cps = transferSpeed(recv.sizeText, recv.start, piece(line, 14, 8), fs);
+  file.Size = StrToInt64(recv.sizeText);
+  rec.Files->push_back(std::move(file));
+}
+
+void readSent(std::string_view line, TRec& rec, const Transfer& send, const FormatSettings& fs) {
+  const std::size_t m = find(line, " Sent");
+  if (m == npos) return;
+  TSRFile file;
+  ++rec.SentCount;
+  file.Received = false;
+  if (m > 24) {
+    file.Cps = ownSpeed(line, m);
+  } else {
+    // The name after the first " '" (from offset 1 without one) up to the next quote.
+    const std::size_t quote = find(line, " '");
+    const std::size_t from = quote == npos ? 1 : quote + 2;
+    const std::size_t to = find(line, "'", from);
+    const std::string_view name =
+        piece(line, static_cast<std::int64_t>(from), to == npos ? -1 : offsetDiff(to, from));
+    if (contains(send.name, name)) {
+      file.Name = name;
+      file.Cps = transferSpeed(send.sizeText, send.start, piece(line, 14, 8), fs);
+    }
+  }
+  file.Size = StrToInt64(send.sizeText);
+  rec.Files->push_back(std::move(file));
+}
+
+}  // namespace
+
+double GetTimeL(std::string_view start, std::string_view end, const FormatSettings& fs) {
+  const double s = StrToTime(start, fs);
+  const double e = StrToTime(end, fs);
+  return timeBetween(s, e, fs);
+}
+
+void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs) {
+  static const std::string_view noLine;
+  const std::string_view first = lines.empty() ? noLine : lines.front();
+  rec.Date = piece(first, 2, 11);
+  rec.Time = piece(first, 14, 8);
+  rec.Files = std::make_unique<std::vector<TSRFile>>();
+
+  Transfer recv, send;
+  bool addressFound = false;
+  bool passwordFound = false;
+  // Every line but the last is examined; a session of one line examines that line.
+  const std::size_t examined = lines.size() <= 1 ? lines.size() : lines.size() - 1;
+  for (std::size_t i = 0; i < examined; ++i) {
+    const std::string_view line = lines[i];
+    if (!addressFound) {
+      const std::size_t m = find(line, "   Address :");
+      if (m != npos) {
+        addressFound = true;
+        // The length ignores m: it fits a keyword at offset 23 in a CR LF line.
+        rec.Address = piece(line, static_cast<std::int64_t>(m + 13), offsetDiff(line.size(), 38));
+      }
+    }
+    if (!passwordFound && contains(line, "Password-protected")) {
+      passwordFound = true;
+      rec.PwdProtected = true;
+    }
+    readReceiving(line, recv);
+    readSending(line, send);
+    readReceived(line, rec, recv, fs);
+    readSent(line, rec, send, fs);
+  }
+
+  const std::string_view last = lines.empty() ? noLine : lines.back();
+  const double end = StrToTime(piece(last, 14, 8), fs);
+  const double start = StrToTime(rec.Time.view(), fs);
+  const std::string duration = TimeToStr(timeBetween(start, end, fs), fs);
+  rec.Duration = std::string_view(duration).substr(0, 10);
+
+  if (!rec.Files->empty()) {
+    std::uint64_t recvSum = 0, sentSum = 0;
+    for (const TSRFile& file : *rec.Files) (file.Received ? recvSum : sentSum) += file.Cps;
+    rec.RecvCps = rec.RecvCount > 0 ? recvSum / rec.RecvCount : recvSum;
+    rec.SentCps = rec.SentCount > 0 ? sentSum / rec.SentCount : sentSum;
+  }
+}
+
+}  // namespace karvex

@@ -151,6 +151,7 @@ class TStringGrid : public QTableView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyboardSearch(const QString& search) override;
 
  private:
   void ensureCurrentRow();

@@ -1,0 +1,21 @@
+#pragma once
+// Decodes the log's single-byte text for output in UTF-8.
+
+#include <QStringDecoder>
+#include <string>
+#include <string_view>
+
+namespace karvex::report {
+
+class TextDecoder {
+ public:
+  explicit TextDecoder(const std::string& encoding);
+  bool isValid() const { return decoder_.isValid(); }
+  QString decode(std::string_view text);
+  std::string toUtf8(std::string_view text) { return decode(text).toStdString(); }
+
+ private:
+  QStringDecoder decoder_;
+};
+
+}  // namespace karvex::report

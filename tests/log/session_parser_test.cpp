@@ -1,0 +1,354 @@
+#include "log/session_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/exceptions.h"
+
+namespace karvex {
+namespace {
+
+FormatSettings pinnedFormat() {
+  FormatSettings fs;
+  fs.TimeSeparator = ':';
+  fs.LongTimeFormat = "h:mm:ss";
+  return fs;
+}
+
+// A log line: flag, date at 2-12, clock time at 14-21, then the message from offset 22.
+std::string line(const std::string& time, const std::string& message,
+                 const std::string& end = "\r\n") {
+  return "  21 Dec 2026 " + time + message + end;
+}
+std::string firstLine(const std::string& time, const std::string& end = "\r\n") {
+  return "^ 21 Dec 2026 " + time + " Calling 2:5020/1234" + end;
+}
+// The last line as the cutter hands it on: the marker's line, cut before the marker.
+std::string lastLine(const std::string& time) {
+  return "  21 Dec 2026 " + time;
+}
+
+struct File {
+  bool received;
+  std::string name;
+  std::int64_t size;
+  std::uint64_t cps;
+  bool operator==(const File&) const = default;
+};
+void PrintTo(const File& f, std::ostream* os) {
+  *os << (f.received ? "R " : "S ") << f.name << " " << f.size << " " << f.cps;
+}
+
+struct Expected {
+  std::string date = "21 Dec 2026";
+  std::string time = "10:00:00";
+  std::string address;
+  bool password = false;
+  std::string duration;
+  std::uint32_t recvCount = 0, sentCount = 0;
+  std::uint64_t recvCps = 0, sentCps = 0;
+  std::vector<File> files;
+  std::optional<std::string> error;  // the conversion error that ends the parse
+};
+
+struct ParseCase {
+  const char* name;
+  std::vector<std::string> lines;
+  Expected expected;
+};
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::vector<ParseCase> parseCases() {
+  std::vector<ParseCase> cases;
+  const auto add = [&](const char* name, std::vector<std::string> lines, Expected e) {
+    cases.push_back({name, std::move(lines), std::move(e)});
+  };
+
+  add("WorkedExample",
+      {firstLine("23:58:10"), line("23:58:15", "    Address : 2:5020/1234.5"),
+       line("23:58:20", " Password-protected session"),
+       line("23:59:30", " Receiving 'A.ZIP' (12,000b)"), line("00:00:30", " Received 'A.ZIP'"),
+       line("00:01:00", " Sending 'OUT\\B.ARC' (2,048b)"), line("00:01:08", " Sent 'B.ARC'"),
+       line("00:01:10", " Receiving 'C.ZIP' (350,000b)"),
+       line("00:01:30", " 3500 cps, Received 'C.ZIP'"), lastLine("00:02:00")},
+      {.time = "23:58:10",
+       .address = "2:5020/1234.5",
+       .password = true,
+       .duration = "0:03:50",
+       .recvCount = 2,
+       .sentCount = 1,
+       .recvCps = 1850,
+       .sentCps = 256,
+       .files = {{true, "", 12000, 200}, {false, "B.ARC", 2048, 256}, {true, "", 350000, 3500}}});
+
+  add("OneLineIsExaminedAndGivesTheEnd", {"^ 21 Dec 2026 10:00:00 Password-protected\r"},
+      {.password = true, .duration = "0:00:00"});
+  add("EndBeforeStartCountsAcrossMidnight", {firstLine("10:00:00"), lastLine("09:59:59")},
+      {.duration = "23:59:59"});
+  add("KeywordsInTheLastLineAreNotExamined",
+      {firstLine("10:00:00"), "  21 Dec 2026 10:00:09    Address : 1:2/3 Password-protected"},
+      {.duration = "0:00:09"});
+
+  // Transfer speeds.
+  add("EqualTimesCountAsOneSecond",
+      {firstLine("10:00:00"), line("10:00:05", " Receiving 'A.ZIP' (5,000b)"),
+       line("10:00:05", " Received 'A.ZIP'"), lastLine("10:00:06")},
+      {.duration = "0:00:06", .recvCount = 1, .recvCps = 5000, .files = {{true, "", 5000, 5000}}});
+  add("SpeedAcrossMidnight",
+      {firstLine("23:59:00"), line("23:59:50", " Sending 'OUT/B' (2,000b)"),
+       line("00:00:10", " Sent 'B'"), lastLine("00:00:20")},
+      {.time = "23:59:00",
+       .duration = "0:01:20",
+       .sentCount = 1,
+       .sentCps = 100,
+       .files = {{false, "B", 2000, 100}}});
+  add("SpeedOf100000IsKept",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'BIG' (200,000b)"),
+       line("10:00:02", " Received 'BIG'"), lastLine("10:00:03")},
+      {.duration = "0:00:03",
+       .recvCount = 1,
+       .recvCps = 100000,
+       .files = {{true, "", 200000, 100000}}});
+  add("AverageOfSpeedsAbove65535",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (1b)"),
+       line("10:00:01", " 40000 cps, Received 'A'"), line("10:00:02", " 40002 cps, Received 'A'"),
+       lastLine("10:00:03")},
+      {.duration = "0:00:03",
+       .recvCount = 2,
+       .recvCps = 40001,
+       .files = {{true, "", 1, 40000}, {true, "", 1, 40002}}});
+  add("SizeOf3GiBParses",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'ISO' (3,221,225,472b)"),
+       line("10:00:16", " Received 'ISO'"), lastLine("10:00:20")},
+      {.duration = "0:00:20",
+       .recvCount = 1,
+       .recvCps = 201326592,
+       .files = {{true, "", 3221225472, 201326592}}});
+  add("ReceivedWithoutTheNameHasNoSpeedButCounts",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'A.ZIP' (1,000b)"),
+       line("10:00:10", " Received 'A.ZIP'"), line("10:00:20", " Received 'OTHER.ZIP'"),
+       lastLine("10:00:30")},
+      {.duration = "0:00:30",
+       .recvCount = 2,
+       .recvCps = 50,
+       .files = {{true, "", 1000, 100}, {true, "", 1000, 0}}});
+  add("LaterReceivingReplacesEarlier",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (1,000b)"),
+       line("10:00:04", " Receiving 'B' (800b)"), line("10:00:08", " Received 'B'"),
+       lastLine("10:00:09")},
+      {.duration = "0:00:09", .recvCount = 1, .recvCps = 200, .files = {{true, "", 800, 200}}});
+  add("ReceivingWithoutQuoteAfterKeywordChangesNothing",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (1,000b)"),
+       line("10:00:04", " Receiving B (800b)"), line("10:00:10", " Received 'A'"),
+       lastLine("10:00:11")},
+      {.duration = "0:00:11", .recvCount = 1, .recvCps = 100, .files = {{true, "", 1000, 100}}});
+  add("ReceivingWithoutClosingQuoteIsIgnored",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (1,000b)"),
+       line("10:00:04", " Receiving 'B (800b)"), line("10:00:10", " Received 'A'"),
+       lastLine("10:00:11")},
+      {.duration = "0:00:11", .recvCount = 1, .recvCps = 100, .files = {{true, "", 1000, 100}}});
+  add("SendingWithoutQuoteParenIsIgnored",
+      {firstLine("10:00:00"), line("10:00:00", " Sending 'OUT/A' (1,000b)"),
+       line("10:00:04", " Sending 'OUT/B (800b)"), line("10:00:10", " Sent 'A'"),
+       lastLine("10:00:11")},
+      {.duration = "0:00:11", .sentCount = 1, .sentCps = 100, .files = {{false, "A", 1000, 100}}});
+  add("SentNameIsLookedForInTheRememberedName",
+      {firstLine("10:00:00"), line("10:00:00", " Sending 'B.ARC' (100b)"),
+       line("10:00:01", " Sent 'OUT\\B.ARC'"), lastLine("10:00:02")},
+      {.duration = "0:00:02", .sentCount = 1, .files = {{false, "", 100, 0}}});
+  add("SendingSizeOfOneCharacter",
+      {firstLine("10:00:00"), line("10:00:00", " Sending 'X' (5b)"), line("10:00:01", " Sent 'X'"),
+       lastLine("10:00:02")},
+      {.duration = "0:00:02", .sentCount = 1, .sentCps = 5, .files = {{false, "X", 5, 5}}});
+  add("OwnSpeedOfASentFile",
+      {firstLine("10:00:00"), line("10:00:00", " Sending 'A' (1,234,567b)"),
+       line("10:00:10", " 777 cps, Sent 'A'"), lastLine("10:00:20")},
+      {.duration = "0:00:20",
+       .sentCount = 1,
+       .sentCps = 777,
+       .files = {{false, "", 1234567, 777}}});
+  // Both keywords before offset 25, names that match nothing: two records, received first.
+  add("ReceivedAndSentInOneLine",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (100b)"),
+       line("10:00:00", " Sending 'OUT/C' (300b)"), "x Sent 'B' Received 'Q'\r\n",
+       lastLine("10:00:02")},
+      {.duration = "0:00:02",
+       .recvCount = 1,
+       .sentCount = 1,
+       .files = {{true, "", 100, 0}, {false, "", 300, 0}}});
+
+  // Address and password.
+  add("OnlyTheFirstAddressLineCounts",
+      {firstLine("10:00:00"), line("10:00:01", "    Address : 2:5020/1"),
+       line("10:00:02", "    Address : 2:5020/2"), lastLine("10:00:03")},
+      {.address = "2:5020/1", .duration = "0:00:03"});
+  add("AddressLineOf38CharactersGivesEmptyAndStops",
+      {firstLine("10:00:00"), line("10:00:01", "    Address : "),
+       line("10:00:02", "    Address : 9"), lastLine("10:00:03")},
+      {.duration = "0:00:03"});
+  add("ShortAddressLineGivesTheRestWithLineEnd",
+      {firstLine("10:00:00"), "   Address : 1:2\r\n", lastLine("10:00:03")},
+      {.address = "1:2\r\n", .duration = "0:00:03"});
+  add("AddressLongerThan253IsKeptWhole",
+      {firstLine("10:00:00"), line("10:00:01", "    Address : " + std::string(300, 'a')),
+       lastLine("10:00:03")},
+      {.address = std::string(300, 'a'), .duration = "0:00:03"});
+
+  // Failures: the record keeps what came before the error.
+  add("ReceivedBeforeAnyReceiving",
+      {firstLine("10:00:00"), line("10:00:01", "    Address : 1:2/3"),
+       line("10:00:02", " Received 'A'"), lastLine("10:00:03")},
+      {.address = "1:2/3", .recvCount = 1, .error = "'' is not a valid integer value"});
+  add("SentBeforeAnySending",
+      {firstLine("10:00:00"), line("10:00:01", " Receiving 'A' (100b)"),
+       line("10:00:02", " Received 'A'"), line("10:00:03", " Sent 'B'"), lastLine("10:00:04")},
+      {.recvCount = 1,
+       .sentCount = 1,
+       .files = {{true, "", 100, 100}},
+       .error = "'' is not a valid integer value"});
+  add("SendingAtOffset21IsIgnored",
+      {firstLine("10:00:00"), "  21 Dec 2026 10:00:1 Sending 'OUT/B' (300b)\r\n",
+       line("10:00:02", " Sent 'B'"), lastLine("10:00:03")},
+      {.sentCount = 1, .error = "'' is not a valid integer value"});
+  add("SendingAtOffset23IsIgnored",
+      {firstLine("10:00:00"), line("10:00:01", "  Sending 'OUT/B' (300b)"),
+       line("10:00:02", " Sent 'B'"), lastLine("10:00:03")},
+      {.sentCount = 1, .error = "'' is not a valid integer value"});
+  add("SizeWithAPoint",
+      {firstLine("10:00:00"), line("10:00:01", " Receiving 'A' (1.234b)"),
+       line("10:00:02", " Received 'A'"), lastLine("10:00:03")},
+      {.recvCount = 1, .error = "'1.234' is not a valid integer value"});
+  add("OwnSpeedWithAComma",
+      {firstLine("10:00:00"), line("10:00:01", " Receiving 'A' (1b)"),
+       line("10:00:02", " 3,500 cps, Received 'A'"), lastLine("10:00:03")},
+      {.recvCount = 1, .error = "'3,500' is not a valid integer value"});
+  add("ReceivedAtOffset25TakesTheRestOfTheLine",
+      {firstLine("10:00:00"), line("10:00:01", " Receiving 'A' (1b)"),
+       line("10:00:02", " 12 Received 'A'"), lastLine("10:00:03")},
+      {.recvCount = 1, .error = "'12 Received 'A'\r\n' is not a valid integer value"});
+  add("ReceivedAtOffset28TakesNothing",
+      {firstLine("10:00:00"), line("10:00:01", " Receiving 'A' (1b)"),
+       line("10:00:02", " 12345 Received 'A'"), lastLine("10:00:03")},
+      {.recvCount = 1, .error = "'' is not a valid integer value"});
+  add("BadTimeIsRaisedBeforeBadSize",
+      {firstLine("10:00:00"), line("10:00:01", " Receiving 'A' (1.5b)"),
+       line("1O:00:02", " Received 'A'"), lastLine("10:00:03")},
+      {.recvCount = 1, .error = "'1O:00:02' is not a valid time"});
+  add("BadEndTime", {firstLine("10:00:00"), lastLine("10:61:00")},
+      {.error = "'10:61:00' is not a valid time"});
+  add("LastLineTooShortForATime", {firstLine("10:00:00"), "  21 Dec"},
+      {.error = "'' is not a valid time"});
+  add("EmptyOnlyLine", {""}, {.date = "", .time = "", .error = "'' is not a valid time"});
+  add("CaretOnlyLine", {"^"}, {.date = "", .time = "", .error = "'' is not a valid time"});
+  return cases;
+}
+
+class ParseTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, RecordHoldsWhatTheLinesSay) {
+  const ParseCase& c = GetParam();
+  const Expected& x = c.expected;
+  const std::vector<std::string_view> lines(c.lines.begin(), c.lines.end());
+  TRec rec;
+  rec.Failed = true;  // set by the cutter; the parser never touches it
+  std::optional<std::string> error;
+  try {
+    ParseSession(lines, rec, pinnedFormat());
+  } catch (const EConvertError& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, x.error);
+  EXPECT_TRUE(rec.Failed);
+  EXPECT_EQ(rec.Date.view(), x.date);
+  EXPECT_EQ(rec.Time.view(), x.time);
+  EXPECT_EQ(rec.Address, x.address);
+  EXPECT_EQ(rec.PwdProtected, x.password);
+  EXPECT_EQ(rec.Duration.view(), x.duration);
+  EXPECT_EQ(rec.RecvCount, x.recvCount);
+  EXPECT_EQ(rec.SentCount, x.sentCount);
+  EXPECT_EQ(rec.RecvCps, x.recvCps);
+  EXPECT_EQ(rec.SentCps, x.sentCps);
+  ASSERT_TRUE(rec.Files);
+  std::vector<File> files;
+  for (const TSRFile& f : *rec.Files) files.push_back({f.Received, f.Name, f.Size, f.Cps});
+  EXPECT_EQ(files, x.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ParseTest, testing::ValuesIn(parseCases()),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST(ParseTest, CountsGoPast65535) {
+  std::vector<std::string> text{firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (7b)")};
+  for (int i = 0; i < 70000; ++i) text.push_back(line("10:00:01", " Received 'A'"));
+  text.push_back(lastLine("10:00:02"));
+  const std::vector<std::string_view> lines(text.begin(), text.end());
+  TRec rec;
+  ParseSession(lines, rec, pinnedFormat());
+  EXPECT_EQ(rec.RecvCount, 70000u);
+  EXPECT_EQ(rec.Files->size(), 70000u);
+  EXPECT_EQ(rec.RecvCps, 7u);
+}
+
+TEST(ParseTest, LongFileNameIsMatchedWhole) {
+  const std::string name(300, 'n');
+  std::vector<std::string> text{firstLine("10:00:00"),
+                                line("10:00:00", " Sending 'OUT/" + name + "' (10b)"),
+                                line("10:00:01", " Sent '" + name + "'"), lastLine("10:00:02")};
+  const std::vector<std::string_view> lines(text.begin(), text.end());
+  TRec rec;
+  ParseSession(lines, rec, pinnedFormat());
+  ASSERT_EQ(rec.Files->size(), 1u);
+  EXPECT_EQ((*rec.Files)[0].Name, name);
+  EXPECT_EQ((*rec.Files)[0].Cps, 10u);
+}
+
+TEST(ParseTest, DurationFollowsTheUsersLongTimeFormat) {
+  FormatSettings fs = pinnedFormat();
+  fs.LongTimeFormat = "hh:nn:ss";
+  const std::vector<std::string> text{firstLine("23:58:10"), lastLine("00:02:00")};
+  const std::vector<std::string_view> lines(text.begin(), text.end());
+  TRec rec;
+  ParseSession(lines, rec, fs);
+  EXPECT_EQ(rec.Duration.view(), "00:03:50");
+}
+
+struct TimeCase {
+  const char* start;
+  const char* end;
+  int seconds;
+};
+
+class GetTimeLTest : public testing::TestWithParam<TimeCase> {};
+
+TEST_P(GetTimeLTest, TimeFromStartToEnd) {
+  const TimeCase& c = GetParam();
+  const double t = GetTimeL(c.start, c.end, pinnedFormat());
+  EXPECT_GE(t, 0.0);
+  EXPECT_LT(t, 1.0);
+  EXPECT_EQ(std::lround(t * 86400.0), c.seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clock, GetTimeLTest,
+                         testing::Values(TimeCase{"10:00:00", "10:00:00", 0},
+                                         TimeCase{"10:00:00", "10:01:30", 90},
+                                         TimeCase{"23:58:10", "00:02:00", 230},
+                                         TimeCase{"10:00:00", "09:59:59", 86399},
+                                         TimeCase{"23:59:59", "00:00:00", 1}));
+
+TEST(GetTimeLTest, StartIsConvertedFirst) {
+  try {
+    GetTimeL("bad", "worse", pinnedFormat());
+    FAIL() << "no conversion error";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'bad' is not a valid time");
+  }
+}
+
+}  // namespace
+}  // namespace karvex

@@ -1,0 +1,157 @@
+// Runs karvex-report on logs under tests/fixtures/report and compares its whole output
+// with the expected files beside them.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string source(const std::string& relative) {
+  return std::string(KARVEX_SOURCE_DIR) + "/" + relative;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << "missing " << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct ReportRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+ReportRun runReport(const std::vector<std::string>& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LC_ALL", "C");  // pins the time format: hh:mm:ss
+  p.setProcessEnvironment(env);
+  QStringList list;
+  for (const std::string& a : args) list << QString::fromStdString(a);
+  p.start(KARVEX_REPORT, list);
+  p.waitForFinished(-1);
+  ReportRun r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAllStandardOutput().toStdString();
+  r.err = p.readAllStandardError().toStdString();
+  return r;
+}
+
+struct GoldenCase {
+  const char* name;
+  std::vector<std::string> args;  // log paths relative to the source tree
+  const char* expected;           // expected standard output, relative to the source tree
+};
+void PrintTo(const GoldenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReportGoldenTest : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(ReportGoldenTest, OutputIsTheExpectedFile) {
+  const GoldenCase& c = GetParam();
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) args.push_back(a.ends_with(".log") ? source(a) : a);
+  const ReportRun r = runReport(args);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, readFile(source(c.expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, ReportGoldenTest,
+    testing::Values(GoldenCase{"SampleJson",
+                               {"--json", "samples/sample.log"},
+                               "tests/fixtures/report/sample.expected.jsonl"},
+                    GoldenCase{"SampleTable",
+                               {"samples/sample.log"},
+                               "tests/fixtures/report/sample.expected.txt"},
+                    GoldenCase{"LfOnlyJson",
+                               {"--json", "tests/fixtures/report/lf_only.log"},
+                               "tests/fixtures/report/lf_only.expected.jsonl"},
+                    GoldenCase{"MendsJson",
+                               {"--json", "tests/fixtures/report/mends.log"},
+                               "tests/fixtures/report/mends.expected.jsonl"},
+                    GoldenCase{"BlockBoundaryJson",
+                               {"--json", "tests/fixtures/report/block_boundary.log"},
+                               "tests/fixtures/report/block_boundary.expected.jsonl"},
+                    GoldenCase{"NoMarkJson",
+                               {"--json", "tests/fixtures/report/no_mark.log"},
+                               "tests/fixtures/report/no_mark.expected.jsonl"}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST(ReportTest, TsvHasTheGridColumnsAndTheError) {
+  const ReportRun r = runReport({"--tsv", source("samples/sample.log")});
+  ASSERT_EQ(r.exitCode, 0);
+  const std::string header = "A\tP\tДата\tВремя\tАдрес\tДлительность\tR\tS\tR CPS\tS CPS\terror\n";
+  ASSERT_TRUE(r.out.starts_with(header));
+  EXPECT_NE(r.out.find("\n\t\t22 Dec 2026\t08:00:00\t2:5020/88\t\t1\t\t0\t\t'1.5M' is not a valid "
+                       "integer value\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("\nF\tP\t21 Dec 2026\t11:02:10\t2:5020/2110.4\t00:00:52\t\t\t\t\t\n"),
+            std::string::npos);
+}
+
+TEST(ReportTest, EncodingNamesTheLogsCodePage) {
+  const ReportRun r = runReport({"--json", "--encoding", "KOI8-R", source("samples/sample.log")});
+  ASSERT_EQ(r.exitCode, 0);
+  // The cp1251 bytes of the Cyrillic file name read as other letters in KOI8-R.
+  EXPECT_EQ(r.out.find("ОТВЕТ.TXT"), std::string::npos);
+  EXPECT_NE(r.out.find("\"name\":\"нрбер.TXT\""), std::string::npos) << r.out;
+}
+
+struct ExitCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exitCode;
+  std::string err;  // the start of standard error
+};
+void PrintTo(const ExitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReportExitTest : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(ReportExitTest, ExitCodeAndMessage) {
+  const ExitCase& c = GetParam();
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) args.push_back(a.ends_with(".log") ? source(a) : a);
+  const ReportRun r = runReport(args);
+  EXPECT_EQ(r.exitCode, c.exitCode);
+  EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+  if (c.exitCode != 0 || !c.err.empty()) {
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ReportExitTest,
+    testing::Values(ExitCase{"EmptyLog",
+                             {"tests/fixtures/report/empty.log"},
+                             0,
+                             "Лог-файл пуст или почти пуст ;-)\n"},
+                    ExitCase{"EmptyLogJson",
+                             {"--json", "tests/fixtures/report/empty.log"},
+                             0,
+                             "Лог-файл пуст или почти пуст ;-)\n"},
+                    ExitCase{
+                        "MissingFile",
+                        {"tests/fixtures/report/missing.log"},
+                        1,
+                        "Cannot open file " + source("tests/fixtures/report/missing.log") + "\n"},
+                    ExitCase{"NoArguments", {}, 2, ""},
+                    ExitCase{"JsonAndTsv", {"--json", "--tsv", "samples/sample.log"}, 2, ""},
+                    ExitCase{"UnknownOption", {"--xml", "samples/sample.log"}, 2, ""},
+                    ExitCase{"UnknownEncoding",
+                             {"--encoding", "no-such-code-page", "samples/sample.log"},
+                             2,
+                             "Unknown encoding no-such-code-page"}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+}  // namespace
