@@ -1,7 +1,8 @@
 #pragma once
 // Per-user settings under one key, with the operations and failures of a registry.
 // Windows: the real registry under HKEY_CURRENT_USER. Elsewhere: a text file in the
-// registry export format, $XDG_CONFIG_HOME/<key path>.reg (see registry_file_store.*).
+// registry export format, $XDG_CONFIG_HOME/<key path after "Software">.reg (see
+// registry_file_store.cpp).
 //
 // Texts are UTF-8 on this interface.
 
@@ -12,7 +13,7 @@
 namespace karvex {
 
 class TRegistry {
-public:
+ public:
   TRegistry();
   ~TRegistry();
   TRegistry(const TRegistry&) = delete;
@@ -41,7 +42,7 @@ public:
   // the settings file here when it cannot be parsed.
   const std::string& OpenError() const;
 
-private:
+ private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -166,6 +166,19 @@ bool replaceFile(const fs::path& file, const std::string& text) {
   return true;
 }
 
+// Temporary files of writes that never finished (the writer was killed). Called under
+// the write lock, when no write is under way, so any such file is left over.
+void removeStaleTemporaries(const fs::path& file) {
+  const std::string prefix = "." + file.filename().string() + ".";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+      fs::remove(entry.path(), ec);
+    }
+  }
+}
+
 std::string describeDamage(const fs::path& file, const registry::RegFileParse& parse) {
   return "The settings file " + file.string() + " is damaged (line " +
          std::to_string(parse.errorLine) + ": " + parse.error +
@@ -211,6 +224,7 @@ struct TRegistry::Impl {
     auto parse = registry::parseRegFile(text, location.section);
     if (!parse.ok) return false;
     if (!change(parse.values)) return true;
+    removeStaleTemporaries(location.file);
     return replaceFile(location.file, registry::formatRegFile(location.section, parse.values));
   }
 
@@ -251,6 +265,11 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   if (status == ReadStatus::kMissing && canCreate) {
     std::error_code ec;
     fs::create_directories(loc->file.parent_path(), ec);
+    if (ec) {
+      impl_->openError = "Cannot create the settings folder " + loc->file.parent_path().string() +
+                         ": " + ec.message();
+      return false;
+    }
     const WriteLock lock(loc->file);
     // Another copy may have created it while we waited for the lock.
     status = readWhole(loc->file, text, error);

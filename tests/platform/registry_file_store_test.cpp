@@ -40,6 +40,13 @@ std::string readFile(const fs::path& p) {
   return s.str();
 }
 
+std::vector<std::string> folderContents(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void writeFile(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -118,12 +125,8 @@ TEST_F(FileStore, LeavesNoTemporaryFilesBehind) {
   ASSERT_TRUE(reg.OpenKey(kKey, true)) << reg.OpenError();
   for (int i = 0; i < 20; ++i) reg.WriteInteger("v" + std::to_string(i), i);
   EXPECT_TRUE(reg.DeleteValue("v3"));
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(settingsFile().parent_path())) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Karvex.reg", "Karvex.reg.lock"}));
+  EXPECT_EQ(folderContents(settingsFile().parent_path()),
+            (std::vector<std::string>{"Karvex.reg", "Karvex.reg.lock"}));
 }
 
 TEST_F(FileStore, KeepsTheFileModeOnReplace) {
@@ -348,7 +351,7 @@ TEST_F(FileStore, WriterKilledMidWriteLeavesAWholeEarlierFile) {
   }
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> pause(0, 40);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 20; ++round) {
     const pid_t pid = spawnWriter({"loop", kKey});
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
@@ -362,6 +365,12 @@ TEST_F(FileStore, WriterKilledMidWriteLeavesAWholeEarlierFile) {
     EXPECT_TRUE(mirror == counter || mirror == counter - 1) << counter << " " << mirror;
     EXPECT_EQ(reg.ReadString("Padding"), padding);
   }
+  // The next write clears away what the killed writes left behind.
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, false)) << reg.OpenError();
+  reg.WriteInteger("Counter", 0);
+  EXPECT_EQ(folderContents(settingsFile().parent_path()),
+            (std::vector<std::string>{"Karvex.reg", "Karvex.reg.lock"}));
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ ScratchKey::ScratchKey(const std::string& name)
 
 ScratchKey::~ScratchKey() {
   remove();
+  // Fails while other tests still have keys there, and the last one removes it.
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KarvexTest");
 }
 
 void ScratchKey::remove() {

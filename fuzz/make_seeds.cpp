@@ -1,0 +1,65 @@
+// karvex_fuzz_seeds OUTDIR: writes OUTDIR/{parse,index,convert}/ seed files.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "log_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: karvex_fuzz_seeds OUTDIR\n";
+    return 2;
+  }
+  const fs::path root = argv[1];
+  for (const char* sub : {"parse", "index", "convert"}) fs::create_directories(root / sub);
+
+  int n = 0;
+  for (bool crlf : {true, false}) {
+    karvex::GeneratorOptions options;
+    options.crlf = crlf;
+    options.seed = crlf ? 7 : 8;
+    const std::string log = karvex::generateSessions(60, options);
+    writeFile(root / "index" / ("log" + std::to_string(n++)), log.substr(0, 8192));
+    // One file per session, from its caret up to the next one.
+    std::size_t at = log.find('^');
+    while (at != std::string::npos) {
+      const std::size_t next = log.find('^', at + 1);
+      const std::string_view session =
+          std::string_view(log).substr(at, next == std::string::npos ? next : next - at);
+      writeFile(root / "parse" / ("s" + std::to_string(n++)), session);
+      at = next;
+    }
+  }
+  const std::string_view texts[] = {"23:58:10",
+                                    "00:00:01",
+                                    "  7 : 05 ",
+                                    "12:00 PM",
+                                    "1:30 am",
+                                    "10:00:00.250",
+                                    "12,000",
+                                    "350000",
+                                    "$7FFFFFFF",
+                                    "-0x10",
+                                    "x1A",
+                                    "  -2147483648",
+                                    "9223372036854775807",
+                                    ""};
+  for (std::string_view t : texts) writeFile(root / "convert" / ("t" + std::to_string(n++)), t);
+  return 0;
+}

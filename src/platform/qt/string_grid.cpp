@@ -1,0 +1,501 @@
+#include "platform/qt/string_grid.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "platform/exceptions.h"
+#include "platform/qt/app_errors.h"
+#include "platform/qt/bitmap.h"
+#include "platform/qt/fonts.h"
+
+namespace karvex {
+
+namespace {
+
+// Lines between columns of the body, and the lines of the header row.
+const QColor bodyLineColor(128, 128, 128);
+const QColor fixedLineColor(Qt::black);
+
+[[noreturn]] void outOfRange() {
+  throw Exception("Grid index out of range");
+}
+
+}  // namespace
+
+// ---- TCanvas ----
+
+QPainter& TCanvas::painter() {
+  if (painter_ == nullptr) throw Exception("Canvas does not allow drawing");
+  return *painter_;
+}
+
+void TCanvas::bind(QPainter* painter, const QRect& clip, const QFont& font) {
+  painter_ = painter;
+  painter_->save();
+  painter_->setClipRect(clip, Qt::IntersectClip);
+  font_ = font;
+  // Unsmoothed text, so that every pixel of a text is exactly its colour.
+  font_.setStyleStrategy(QFont::NoAntialias);
+  painter_->setFont(font_);
+}
+
+void TCanvas::unbind() {
+  if (painter_ != nullptr) painter_->restore();
+  painter_ = nullptr;
+}
+
+void TCanvas::FillRect(const QRect& rect) {
+  painter().fillRect(rect, brushColor_);
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text) {
+  QPainter& p = painter();
+  const QFontMetrics metrics(font_, p.device());
+  p.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), brushColor_);
+  p.setPen(fontColor_);
+  p.drawText(x, y + metrics.ascent(), text);
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+  QPainter& p = painter();
+  if (!bitmap.Empty()) p.drawPixmap(x, y, bitmap.drawable());
+}
+
+namespace detail {
+
+// Rows and columns of the body; the texts live in the grid's GridCells. Nothing is kept
+// per row, so the row count is a number and nothing more.
+class GridModel : public QAbstractTableModel {
+ public:
+  GridModel(const GridCells& cells, QObject* parent) : QAbstractTableModel(parent), cells_(cells) {}
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : rows_;
+  }
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : cols_;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return cells_.text(index.column(), index.row() + 1);
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+    return cells_.text(section, 0);
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+  }
+
+  void setRows(int rows) {
+    if (rows > rows_) {
+      beginInsertRows(QModelIndex(), rows_, rows - 1);
+      rows_ = rows;
+      endInsertRows();
+    } else if (rows < rows_) {
+      beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+      rows_ = rows;
+      endRemoveRows();
+    }
+  }
+  void setCols(int cols) {
+    if (cols > cols_) {
+      beginInsertColumns(QModelIndex(), cols_, cols - 1);
+      cols_ = cols;
+      endInsertColumns();
+    } else if (cols < cols_) {
+      beginRemoveColumns(QModelIndex(), cols, cols_ - 1);
+      cols_ = cols;
+      endRemoveColumns();
+    }
+  }
+  void cellChanged(int col, int row) {
+    if (row == 0) {
+      emit headerDataChanged(Qt::Horizontal, col, col);
+    } else if (row - 1 < rows_) {
+      const QModelIndex cell = index(row - 1, col);
+      emit dataChanged(cell, cell, {Qt::DisplayRole});
+    }
+  }
+  void allChanged() {
+    if (rows_ > 0 && cols_ > 0)
+      emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1), {Qt::DisplayRole});
+  }
+
+ private:
+  const GridCells& cells_;
+  int rows_ = 0;
+  int cols_ = 0;
+};
+
+// The fixed row: drawn by the grid like every other cell, with column borders to drag.
+class GridHeader : public QHeaderView {
+ public:
+  explicit GridHeader(TStringGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {
+    setSectionResizeMode(QHeaderView::Interactive);
+    setMinimumSectionSize(1);
+    setStretchLastSection(false);
+    setSectionsMovable(false);
+    setSectionsClickable(false);
+    setHighlightSections(false);
+  }
+
+  QSize sizeHint() const override { return {length(), grid_->DefaultRowHeight() + 1}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), Qt::black);
+    for (int col = 0; col < count(); ++col) {
+      const QRect section(sectionViewportPosition(col), 0, sectionSize(col), height());
+      if (section.intersects(event->rect())) paintSection(&painter, section, col);
+    }
+  }
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+    grid_->paintCell(painter, rect, logicalIndex, 0);
+  }
+  // A double click on a border would fit the column to its texts: columns change only by
+  // dragging or from code.
+  void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+
+ private:
+  TStringGrid* grid_;
+};
+
+class GridDelegate : public QStyledItemDelegate {
+ public:
+  explicit GridDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    grid_->paintCell(painter, option.rect, index.column(), index.row() + 1);
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    return {grid_->ColWidths(index.column()) + 1, grid_->DefaultRowHeight()};
+  }
+
+ private:
+  TStringGrid* grid_;
+};
+
+}  // namespace detail
+
+// ---- TStringGrid ----
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
+  model_ = new detail::GridModel(cells_, this);
+  header_ = new detail::GridHeader(this);
+  setHorizontalHeader(header_);
+  setModel(model_);
+  setItemDelegate(new detail::GridDelegate(this));
+
+  setFrameShape(QFrame::NoFrame);
+  setShowGrid(false);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setTabKeyNavigation(false);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewport()->setCursor(Qt::ArrowCursor);
+
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, Qt::black);
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+  setFont(makeFont(QStringLiteral("MS Sans Serif"), 11, true));
+
+  QHeaderView* rows = verticalHeader();
+  rows->hide();
+  rows->setMinimumSectionSize(1);
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+
+  setDefaultRowHeight(rowHeight_);
+  setDefaultColWidth(defaultColWidth_);
+  setColCount(5);
+  setRowCount(5);
+}
+
+TStringGrid::~TStringGrid() = default;
+
+int TStringGrid::ColCount() const {
+  return model_->columnCount();
+}
+
+void TStringGrid::setColCount(int count) {
+  model_->setCols(std::max(count, 0));
+  ensureCurrentRow();
+}
+
+int TStringGrid::RowCount() const {
+  return model_->rowCount() + 1;
+}
+
+void TStringGrid::setRowCount(int count) {
+  count = std::max(count, 1);
+  if (count < RowCount()) cells_.dropRowsFrom(count);
+  model_->setRows(count - 1);
+  ensureCurrentRow();
+}
+
+void TStringGrid::setFixedRows(int count) {
+  if (count != 1) throw Exception("Fixed row count must be 1");
+}
+
+QString TStringGrid::Cells(int col, int row) const {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) outOfRange();
+  return cells_.text(col, row);
+}
+
+void TStringGrid::setCells(int col, int row, const QString& text) {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) outOfRange();
+  cells_.setText(col, row, text);
+  model_->cellChanged(col, row);
+}
+
+void TStringGrid::clearCells() {
+  cells_.clearBody();
+  model_->allChanged();
+}
+
+int TStringGrid::ColWidths(int col) const {
+  if (col < 0 || col >= ColCount()) outOfRange();
+  return header_->sectionSize(col) - 1;
+}
+
+void TStringGrid::setColWidths(int col, int width) {
+  if (col < 0 || col >= ColCount()) outOfRange();
+  header_->resizeSection(col, std::max(width, 0) + 1);
+}
+
+void TStringGrid::setDefaultColWidth(int width) {
+  defaultColWidth_ = std::max(width, 0);
+  header_->setDefaultSectionSize(defaultColWidth_ + 1);
+  for (int col = 0; col < ColCount(); ++col) header_->resizeSection(col, defaultColWidth_ + 1);
+}
+
+void TStringGrid::setDefaultRowHeight(int height) {
+  rowHeight_ = std::max(height, 1);
+  verticalHeader()->setDefaultSectionSize(rowHeight_);
+  header_->setFixedHeight(rowHeight_ + 1);
+  updateGeometries();
+}
+
+int TStringGrid::ClientWidth() const {
+  // Worked out from the sizes rather than read from the viewport: the scroll bars follow a
+  // change of the rows or the size only once the view has been laid out again.
+  const int frame = frameWidth();
+  const int width = this->width() - 2 * frame;
+  const int bodyHeight = height() - 2 * frame - (header_->isHidden() ? 0 : rowHeight_ + 1);
+  const long long rowsHeight = static_cast<long long>(RowCount() - 1) * rowHeight_;
+  const int bar = verticalScrollBar()->sizeHint().width();
+  const int barHeight = horizontalScrollBar()->sizeHint().height();
+  const Qt::ScrollBarPolicy vPolicy = verticalScrollBarPolicy();
+  const Qt::ScrollBarPolicy hPolicy = horizontalScrollBarPolicy();
+  bool vertical = vPolicy == Qt::ScrollBarAlwaysOn ||
+                  (vPolicy == Qt::ScrollBarAsNeeded && rowsHeight > bodyHeight);
+  const bool horizontal =
+      hPolicy == Qt::ScrollBarAlwaysOn ||
+      (hPolicy == Qt::ScrollBarAsNeeded && header_->length() > width - (vertical ? bar : 0));
+  if (!vertical && horizontal && vPolicy == Qt::ScrollBarAsNeeded)
+    vertical = rowsHeight > bodyHeight - barHeight;
+  return std::max(width - (vertical ? bar : 0), 0);
+}
+
+void TStringGrid::setFontColor(const QColor& color) {
+  fontColor_ = color;
+  viewport()->update();
+  header_->viewport()->update();
+}
+
+void TStringGrid::setFixedColor(const QColor& color) {
+  fixedColor_ = color;
+  header_->viewport()->update();
+}
+
+QColor TStringGrid::selectedColor() const {
+  return palette().color(QPalette::Active, QPalette::Highlight);
+}
+
+QColor TStringGrid::selectedTextColor() const {
+  return palette().color(QPalette::Active, QPalette::HighlightedText);
+}
+
+void TStringGrid::Refresh() {
+  executeDelayedItemsLayout();
+  header_->viewport()->repaint();
+  viewport()->repaint();
+}
+
+int TStringGrid::Row() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() + 1 : 0;
+}
+
+void TStringGrid::setRow(int row) {
+  if (row < 1 || row >= RowCount() || ColCount() == 0) outOfRange();
+  const QModelIndex cell = model_->index(row - 1, std::max(Col(), 0));
+  setCurrentIndex(cell);
+  executeDelayedItemsLayout();
+  scrollTo(cell);
+  // A hidden grid has no final size yet; it scrolls again once it shows.
+  scrollPending_ = !isVisible();
+}
+
+int TStringGrid::Col() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.column() : 0;
+}
+
+void TStringGrid::setCol(int col) {
+  if (col < 0 || col >= ColCount() || RowCount() < 2) outOfRange();
+  const QModelIndex cell = model_->index(std::max(Row(), 1) - 1, col);
+  setCurrentIndex(cell);
+  scrollTo(cell);
+}
+
+TGridRect TStringGrid::Selection() const {
+  const int row = Row();
+  return {0, row, std::max(ColCount() - 1, 0), row};
+}
+
+QRect TStringGrid::CellRect(int col, int row) const {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return {};
+  QRect cell;
+  QRect area;
+  if (row == 0) {
+    cell =
+        QRect(header_->sectionViewportPosition(col), 0, header_->sectionSize(col) - 1, rowHeight_);
+    area = header_->geometry();
+  } else {
+    cell = visualRect(model_->index(row - 1, col)).adjusted(0, 0, -1, 0);
+    area = viewport()->geometry();
+  }
+  cell.translate(area.topLeft());
+  return cell.intersects(area) ? cell.intersected(area) : QRect();
+}
+
+void TStringGrid::paintCell(QPainter* painter, const QRect& sectionRect, int col, int row) {
+  TGridDrawState state;
+  state.fixed = row == 0;
+  state.selected = !state.fixed && row == Row();
+  state.focused = state.selected && col == Col() && hasFocus();
+  // The line that follows each column, and in the header the one below the row, lie
+  // outside the cell.
+  const QRect cell = sectionRect.adjusted(0, 0, -1, state.fixed ? -1 : 0);
+
+  canvas_.bind(painter, sectionRect, font());
+  if (state.fixed) {
+    canvas_.setBrushColor(fixedColor_);
+    canvas_.setFontColor(fontColor_);
+  } else if (state.selected) {
+    canvas_.setBrushColor(selectedColor());
+    canvas_.setFontColor(selectedTextColor());
+  } else {
+    canvas_.setBrushColor(Qt::black);
+    canvas_.setFontColor(fontColor_);
+  }
+  canvas_.FillRect(cell);
+  if (state.fixed) {
+    painter->setPen(fixedColor_.lighter(160));
+    painter->drawLine(cell.topLeft(), cell.topRight());
+    painter->drawLine(cell.topLeft(), cell.bottomLeft());
+    painter->setPen(fixedColor_.darker(160));
+    painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+    painter->drawLine(cell.topRight(), cell.bottomRight());
+  }
+  const QString text = cells_.text(col, row);
+  if (!text.isEmpty()) {
+    QRect clip = cell;
+    if (state.fixed) clip.adjust(1, 1, -1, -1);  // the text stays inside the raised edge
+    painter->save();
+    painter->setClipRect(clip, Qt::IntersectClip);
+    canvas_.TextOut(cell.left() + 2, cell.top() + 2, text);
+    painter->restore();
+  }
+  if (OnDrawCell) {
+    painter->save();
+    painter->setClipRect(cell, Qt::IntersectClip);
+    guarded([&] { OnDrawCell(col, row, cell, state); });
+    painter->restore();
+  }
+  canvas_.unbind();
+
+  painter->save();
+  painter->setClipRect(sectionRect);
+  painter->setPen(state.fixed ? fixedLineColor : bodyLineColor);
+  painter->drawLine(sectionRect.topRight(), sectionRect.bottomRight());
+  if (state.fixed) painter->drawLine(sectionRect.bottomLeft(), sectionRect.bottomRight());
+  painter->restore();
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+  int code = -1;
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      code = 13;
+      break;
+    case Qt::Key_Escape:
+      code = 27;
+      break;
+    case Qt::Key_Backspace:
+      code = 8;
+      break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      break;  // moves the focus
+    default: {
+      const QString text = event->text();
+      if (text.size() == 1 && text[0].unicode() > 0 && text[0].unicode() < 256 &&
+          text[0].unicode() != 127)
+        code = text[0].unicode();
+    }
+  }
+  if (code < 0) {
+    QTableView::keyPressEvent(event);
+    return;
+  }
+  // A typed character goes to OnKeyPress only; the view would search its rows for it.
+  event->accept();
+  if (OnKeyPress) {
+    char key = static_cast<char>(static_cast<unsigned char>(code));
+    guarded([&] { OnKeyPress(key); });
+  }
+}
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTableView::mouseDoubleClickEvent(event);
+  if (OnDblClick) guarded([&] { OnDblClick(); });
+}
+
+void TStringGrid::showEvent(QShowEvent* event) {
+  QTableView::showEvent(event);
+  if (scrollPending_ && currentIndex().isValid()) {
+    executeDelayedItemsLayout();
+    scrollTo(currentIndex());
+  }
+  scrollPending_ = false;
+}
+
+void TStringGrid::keyboardSearch(const QString&) {
+  // Typed characters belong to OnKeyPress; they never move the current row.
+}
+
+void TStringGrid::ensureCurrentRow() {
+  if (model_->rowCount() > 0 && model_->columnCount() > 0 && !currentIndex().isValid())
+    selectionModel()->setCurrentIndex(
+        model_->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+}  // namespace karvex
