@@ -2,7 +2,8 @@
 // The main window: the session grid of the current log file, the drop-down list of log
 // files, the OK, LOG and Setup buttons and the logo.
 
-#include <QPixmap>
+#include <QRect>
+#include <QString>
 #include <QWidget>
 #include <memory>
 #include <string_view>
@@ -10,6 +11,9 @@
 
 #include "log/session_loader.h"
 #include "log/session_record.h"
+#include "platform/convert.h"
+#include "platform/qt/bitmap.h"
+#include "platform/qt/string_grid.h"
 
 class QComboBox;
 class QPushButton;
@@ -17,12 +21,12 @@ class QLabel;
 
 namespace karvex {
 
-class TStringGrid;
-
 class TKarvex : public QWidget {
   Q_OBJECT
 
-public:
+ public:
+  // Builds the window and runs FormCreate: the first log is loaded before this returns.
+  // An error in FormCreate is reported and the window is created all the same.
   explicit TKarvex(QWidget* parent = nullptr);
   ~TKarvex() override;
 
@@ -32,9 +36,9 @@ public:
   static constexpr int ButtonRowOffset = 27;
 
   // Glyphs drawn by List1DrawCell; null outside the window's life.
-  std::unique_ptr<QPixmap> FFailGlyph;
-  std::unique_ptr<QPixmap> FFailSelGlyph;
-  std::unique_ptr<QPixmap> FPwdGlyph;
+  std::unique_ptr<TBitmap> FFailGlyph;
+  std::unique_ptr<TBitmap> FFailSelGlyph;
+  std::unique_ptr<TBitmap> FPwdGlyph;
   std::vector<TRec> FSessions;
 
   TStringGrid* List1 = nullptr;
@@ -51,6 +55,7 @@ public:
   void FormResize();
   void FormClose();
   void OkButClick();
+  // Reloads the log selected in ComboBox1; also the reload entry point after Setup.
   void ComboBox1Change();
 
   // The current log (Karvex_ps.cpp).
@@ -61,6 +66,7 @@ public:
   void ShowSession(int Index);
   void ParseSession(const std::vector<std::string_view>& lines, int index);
   double GetTimeL(std::string_view start, std::string_view end) const;
+  void List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawState State);
 
   // Settings, the raw viewer and the About window (Karvex_ps_settings.cpp).
   void LoadSettings();
@@ -70,15 +76,37 @@ public:
   void List1KeyPress(char& Key);
   void Image1Click();
 
-  // The file the grid shows (the file last indexed), "" before the first load.
+  // The outer size (frame included), as the settings store it. Before the window is
+  // first shown the frame is not known yet and counts as none.
+  int outerWidth() const;
+  int outerHeight() const;
+  void setOuterWidth(int width);
+  void setOuterHeight(int height);
+
+  // The file the grid shows (the file last indexed), "" before the first load and after
+  // a load that failed to open its file.
   const QString& LoadedFile() const { return loadedFile_; }
 
-protected:
-  void resizeEvent(class QResizeEvent* event) override;
-  void closeEvent(class QCloseEvent* event) override;
+  // The log's single-byte text as the grid shows it.
+  static QString logText(std::string_view bytes);
 
-private:
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QSize frameExtra() const;
+  void applyMinimumSize();
+  QString selectedLogFile() const;
+
   QString loadedFile_;
+  FormatSettings formatSettings_;
+  bool shownOnce_ = false;
 };
+
+// The main window, set by the program entry for the whole run.
+extern TKarvex* Karvex;
 
 }  // namespace karvex

@@ -1,0 +1,433 @@
+#include "ui/Karvex_ps.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStringDecoder>
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "log/session_index.h"
+#include "log/session_parser.h"
+#include "platform/file_stream.h"
+#include "platform/qt/app_errors.h"
+#include "platform/qt/colors.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/gauge.h"
+#include "platform/qt/message_box.h"
+#include "ui/Karvex_Gauge.h"
+
+namespace karvex {
+
+TKarvex* Karvex = nullptr;
+
+namespace {
+
+constexpr std::uint32_t kRed = 0x000000FF;
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+constexpr std::uint32_t kGreen = 0x000FB530;
+
+struct Column {
+  const char* header;
+  int width;
+};
+// Column 4 (the address) takes what the others leave on every resize.
+const std::array<Column, 10> kColumns{{{"A", 15},
+                                       {"P", 15},
+                                       {"Дата", 75},
+                                       {"Время", 58},
+                                       {"Адрес", 185},
+                                       {"Длительность", 72},
+                                       {"R", 20},
+                                       {"S", 20},
+                                       {"R CPS", 41},
+                                       {"S CPS", 44}}};
+
+QString number(std::uint64_t value) {
+  return QString::number(value);
+}
+
+}  // namespace
+
+QString TKarvex::logText(std::string_view bytes) {
+#ifdef _WIN32
+  static QStringDecoder decoder(QStringDecoder::System);
+#else
+  static QStringDecoder decoder("windows-1251");
+#endif
+  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  if (!decoder.isValid()) return QString::fromLatin1(view);
+  return decoder.decode(view);
+}
+
+TKarvex::TKarvex(QWidget* parent)
+    : QWidget(parent, Qt::Window), formatSettings_(FormatSettings::fromUserLocale()) {
+  setObjectName("Karvex");
+  setWindowTitle("Karvex");
+  setWindowIcon(QIcon(resourcePath("ICON")));
+  setFont(makeFont("MS Sans Serif", 11));
+
+  List1 = new TStringGrid(this);
+  List1->setObjectName("List1");
+  List1->setGeometry(0, 0, 561, 265);
+  List1->setColCount(10);
+  List1->setRowCount(2);
+  List1->setFixedRows(1);
+  List1->setDefaultRowHeight(15);
+  QPalette gridPalette = List1->palette();
+  gridPalette.setColor(QPalette::Base, Qt::black);
+  List1->setPalette(gridPalette);
+  List1->setFont(makeFont("MS Sans Serif", 11, true));
+  for (int c = 0; c < 10; ++c) List1->setColWidths(c, kColumns[c].width);
+  List1->OnDrawCell = [this](int col, int row, const QRect& rect, TGridDrawState state) {
+    List1DrawCell(col, row, rect, state);
+  };
+  List1->OnKeyPress = [this](char& key) { guarded([&] { List1KeyPress(key); }); };
+  List1->OnDblClick = [this] { guarded([&] { Button1Click(); }); };
+
+  const QFont buttonFont = makeFont("Palatino Linotype", 13, true);
+  auto button = [&](const char* name, const char* caption, int left) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), this);
+    b->setObjectName(name);
+    b->setGeometry(left, 272, 73, 21);
+    b->setFont(buttonFont);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+  };
+  OkBut = button("OkBut", "&OK", 402);
+  Button1 = button("Button1", "&LOG", 324);
+  bSetup = button("bSetup", "&Setup", 245);
+  connect(OkBut, &QPushButton::clicked, this, [this] { guarded([&] { OkButClick(); }); });
+  connect(Button1, &QPushButton::clicked, this, [this] { guarded([&] { Button1Click(); }); });
+  connect(bSetup, &QPushButton::clicked, this, [this] { guarded([&] { bSetupClick(); }); });
+
+  ComboBox1 = new QComboBox(this);
+  ComboBox1->setObjectName("ComboBox1");
+  ComboBox1->setEditable(false);
+  ComboBox1->setGeometry(48, 272, 126, 21);
+  // activated, not currentIndexChanged: a selection set from code must not reload.
+  connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([&] { ComboBox1Change(); }); });
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName("Image1");
+  Image1->setGeometry(4, 267, 37, 33);
+  // The logo's background, the colour of its bottom-left pixel, is not drawn.
+  QPixmap logo(resourcePath("LOGO"));
+  if (!logo.isNull()) {
+    const QImage image = logo.toImage();
+    logo.setMask(
+        logo.createMaskFromColor(image.pixelColor(0, image.height() - 1), Qt::MaskInColor));
+  }
+  Image1->setPixmap(logo);
+  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Image1->setCursor(Qt::PointingHandCursor);
+  Image1->setToolTip("? About ?");
+  Image1->installEventFilter(this);
+
+  setTabOrder(List1, OkBut);
+  setTabOrder(OkBut, Button1);
+  setTabOrder(Button1, ComboBox1);
+  setTabOrder(ComboBox1, bSetup);
+
+  resize(571, 343);
+  applyMinimumSize();
+
+  guarded([&] { FormCreate(); });
+}
+
+TKarvex::~TKarvex() {
+  if (Karvex == this) Karvex = nullptr;
+}
+
+void TKarvex::FormCreate() {
+  auto glyph = [](const char* resource) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->LoadFromResourceName(resource);
+    bitmap->setTransparent(true);
+    bitmap->setTransparentColor(Qt::black);
+    return bitmap;
+  };
+  FFailGlyph = glyph("W1");
+  FFailSelGlyph = glyph("W3");
+  FPwdGlyph = glyph("W2");
+
+  for (int c = 0; c < 10; ++c) {
+    List1->setCells(c, 0, QString::fromUtf8(kColumns[c].header));
+    List1->setColWidths(c, kColumns[c].width);
+  }
+  List1->setFontColor(fromTColor(0x00A0DFE0));
+  List1->setFixedColor(fromTColor(0x00999999));
+
+  LoadSettings();
+  IndexSessions();
+  LoadSessions();
+}
+
+// --- Size and layout --------------------------------------------------------------
+
+QSize TKarvex::frameExtra() const {
+  if (!testAttribute(Qt::WA_WState_Created) || !isVisible()) return {0, 0};
+  return frameGeometry().size() - size();
+}
+
+int TKarvex::outerWidth() const {
+  return width() + frameExtra().width();
+}
+int TKarvex::outerHeight() const {
+  return height() + frameExtra().height();
+}
+void TKarvex::setOuterWidth(int w) {
+  resize(w - frameExtra().width(), height());
+}
+void TKarvex::setOuterHeight(int h) {
+  resize(width(), h - frameExtra().height());
+}
+
+void TKarvex::applyMinimumSize() {
+  const QSize extra = frameExtra();
+  setMinimumSize(423 - extra.width(), 120 - extra.height());
+}
+
+void TKarvex::FormResize() {
+  const int cw = width();
+  const int ch = height();
+  List1->setGeometry(0, 0, cw - ButtonGap, ch - 35);
+
+  int others = 0;
+  for (int c = 0; c < List1->ColCount(); ++c)
+    if (c != 4) others += List1->ColWidths(c);
+  List1->setColWidths(4, List1->ClientWidth() - others - 8);
+
+  bSetup->move(cw - 3 * (ButtonWidth + ButtonGap), ch - ButtonRowOffset);
+  Button1->move(cw - 2 * (ButtonWidth + ButtonGap), ch - ButtonRowOffset);
+  OkBut->move(cw - ButtonWidth - ButtonGap, ch - ButtonRowOffset);
+  ComboBox1->setGeometry(ComboBox1->x(), ch - ButtonRowOffset,
+                         cw + ComboBox1->x() - 4 * (ButtonWidth + ButtonGap) - 25,
+                         ComboBox1->height());
+  Image1->move(Image1->x(), ch - 34);
+}
+
+void TKarvex::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  guarded([&] { FormResize(); });
+}
+
+void TKarvex::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  applyMinimumSize();  // the frame is known from now on
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  if (const QScreen* where = screen()) {
+    const QRect area = where->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    move(area.left() + (area.width() - outer.width()) / 2,
+         area.top() + (area.height() - outer.height()) / 2);
+  }
+}
+
+// --- Window events ----------------------------------------------------------------
+
+void TKarvex::OkButClick() {
+  close();
+}
+
+void TKarvex::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void TKarvex::FormClose() {
+  // A size that cannot be stored is reported, and the window closes all the same.
+  guarded([&] { StoreSize(); });
+  FFailGlyph.reset();
+  FFailSelGlyph.reset();
+  FPwdGlyph.reset();
+  FreeTransfers();
+}
+
+void TKarvex::ComboBox1Change() {
+  List1->hide();
+  FreeTransfers();
+  FOffsets.clear();
+  FSessions.clear();
+  IndexSessions();
+  LoadSessions();
+  List1->show();
+}
+
+bool TKarvex::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Image1 && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+      Image1->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+    guarded([&] { Image1Click(); });
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// --- The current log --------------------------------------------------------------
+
+QString TKarvex::selectedLogFile() const {
+  return ComboBox1->currentIndex() >= 0 ? ComboBox1->currentText() : QString();
+}
+
+void TKarvex::IndexSessions() {
+  loadedFile_.clear();
+  const QString name = selectedLogFile();
+  TFileStream file(name.toStdString());
+  indexSessions(file, FOffsets);
+  FSessions.resize(FOffsets.size());
+  loadedFile_ = name;
+}
+
+void TKarvex::AddItem() {
+  FOffsets.push_back(0);
+  FSessions.resize(FOffsets.size());
+}
+
+void TKarvex::FreeTransfers() {
+  karvex::FreeTransfers(FSessions, FOffsets);
+}
+
+void TKarvex::LoadSessions() {
+  List1->setRowCount(2);
+  List1->clearCells();
+  if (FOffsets.empty()) {
+    MessageBoxA(nullptr, QString::fromUtf8("Лог-файл пуст или почти пуст ;-)"), "Karvex",
+                MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  const int n = static_cast<int>(sessionCount(FOffsets));
+  std::vector<SessionError> errors;
+  {
+    // Owned by this window for one load; destroyed on every path out of it.
+    const std::unique_ptr<TGaugeForm> gauge = std::make_unique<TGaugeForm>(this);
+    gauge->Show();
+    gauge->Gauge1->setMaxValue(n);
+    TFileStream file(selectedLogFile().toStdString());
+    List1->setRowCount(n + 1);
+    errors = loadSessions(file, FOffsets, FSessions, formatSettings_, [&](std::size_t k) {
+      ShowSession(static_cast<int>(k));
+      gauge->Gauge1->setProgress(static_cast<int>(k));
+    });
+  }
+  if (n >= 1) List1->setRow(n);
+  if (!errors.empty()) {
+    const SessionError& first = errors.front();
+    reportError(QString("%1\n\nRow %2 could not be read completely; sessions with errors: %3.")
+                    .arg(QString::fromStdString(first.message))
+                    .arg(first.index + 1)
+                    .arg(errors.size()));
+  }
+}
+
+void TKarvex::ShowSession(int Index) {
+  TRec& r = FSessions[static_cast<std::size_t>(Index)];
+  if (r.Failed || !r.PwdProtected) {
+    if (r.Address.empty()) r.Address = "Unknown";
+  } else {
+    const int row = Index + 1;
+    List1->setCells(2, row, logText(r.Date));
+    List1->setCells(3, row, logText(r.Time));
+    List1->setCells(4, row, logText(r.Address));
+    List1->setCells(5, row, logText(r.Duration));
+    if (r.RecvCount != 0) List1->setCells(6, row, number(r.RecvCount));
+    if (r.SentCount != 0) List1->setCells(7, row, number(r.SentCount));
+    if (r.Files && !r.Files->empty()) {
+      if (r.RecvCount > 0) List1->setCells(8, row, number(r.RecvCps));
+      if (r.SentCount > 0) List1->setCells(9, row, number(r.SentCps));
+    }
+  }
+  if (Index == static_cast<int>(sessionCount(FOffsets)) - 1) List1->Refresh();
+}
+
+void TKarvex::ParseSession(const std::vector<std::string_view>& lines, int index) {
+  karvex::ParseSession(lines, FSessions[static_cast<std::size_t>(index)], formatSettings_);
+}
+
+double TKarvex::GetTimeL(std::string_view start, std::string_view end) const {
+  return karvex::GetTimeL(start, end, formatSettings_);
+}
+
+// --- Painting ---------------------------------------------------------------------
+
+void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawState State) {
+  const int n = static_cast<int>(sessionCount(FOffsets));
+  if (State.fixed || ARow < 1 || ARow > n) return;
+  const TRec& r = FSessions[static_cast<std::size_t>(ARow - 1)];
+  TCanvas& canvas = List1->Canvas();
+  const int x = Rect.left() + 2;
+  const int y = Rect.top() + 2;
+
+  auto texts = [&] {
+    switch (ACol) {
+      case 2:
+        canvas.TextOut(x, y, logText(r.Date));
+        break;
+      case 3:
+        canvas.TextOut(x, y, logText(r.Time));
+        break;
+      case 4:
+        canvas.TextOut(x, y, logText(r.Address));
+        break;
+      case 5:
+        canvas.TextOut(x, y, logText(r.Duration));
+        break;
+      case 6:
+        if (r.RecvCount != 0) canvas.TextOut(x, y, number(r.RecvCount));
+        break;
+      case 7:
+        if (r.SentCount != 0) canvas.TextOut(x, y, number(r.SentCount));
+        break;
+      case 8:
+        if (r.RecvCount != 0) canvas.TextOut(x, y, number(r.RecvCps));
+        break;
+      case 9:
+        if (r.SentCount != 0) canvas.TextOut(x, y, number(r.SentCps));
+        break;
+      default:
+        break;
+    }
+  };
+
+  if (r.Failed) {
+    const TBitmap* glyph = nullptr;
+    if (State.selected) {
+      canvas.setFontColor(fromTColor(kWhite));
+      canvas.setBrushColor(fromTColor(kRed));
+      canvas.FillRect(Rect);
+      glyph = FFailSelGlyph.get();
+    } else {
+      canvas.setFontColor(fromTColor(kRed));
+      glyph = FFailGlyph.get();
+    }
+    if (ACol == 0) {
+      if (glyph != nullptr) canvas.Draw(Rect.left(), Rect.top(), *glyph);
+    } else {
+      texts();
+    }
+  }
+  if (r.PwdProtected && ACol == 1 && FPwdGlyph) canvas.Draw(Rect.left(), Rect.top(), *FPwdGlyph);
+  if (!r.Failed && !r.PwdProtected) {
+    if (State.selected) {
+      canvas.setFontColor(fromTColor(kWhite));
+      canvas.setBrushColor(fromTColor(kGreen));
+      canvas.FillRect(Rect);
+    } else {
+      canvas.setFontColor(fromTColor(kGreen));
+    }
+    if (ACol == 1)
+      canvas.FillRect(Rect);
+    else
+      texts();
+  }
+}
+
+}  // namespace karvex

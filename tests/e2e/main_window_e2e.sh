@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The program in a real X window on the sample log: the window appears with the session
+# grid painted (green rows of successful sessions, red ones of failed sessions), the OK
+# button closes it, and the settings then hold the window's outer size.
+#
+# Usage: bash main_window_e2e.sh PROGRAM SOURCE_DIR WORK_DIR
+# With KARVEX_SCREENSHOT=FILE the window's picture is also copied to FILE.
+set -euo pipefail
+program=$1
+src=$2
+work=$3
+
+fail() {
+  echo "main_window_e2e: $*" >&2
+  exit 1
+}
+
+rm -rf "$work"
+mkdir -p "$work/config/Quillbeck"
+[ -s "$src/samples/sample.log" ] || fail "no sample log in $src/samples"
+log=$work/sample.log
+cp "$src/samples/sample.log" "$log"
+reg=$work/config/Quillbeck/Karvex.reg
+escaped=$(printf '%s' "$log" | sed 's/\\/\\\\/g; s/"/\\"/g')
+printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n"Log0"="%s"\n"LRWidth"=dword:%08x\n"LRHeight"=dword:%08x\n' \
+  "$escaped" 640 400 >"$reg"
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+unset QT_QPA_PLATFORM
+
+XDG_CONFIG_HOME=$work/config "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+
+# The sample log holds a session with a number that cannot be read: its load ends with one
+# message box (captioned Karvex like the main window) before the main window shows.
+wid=""
+messages=0
+for _ in $(seq 300); do
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
+  for w in $(xdotool search --onlyvisible --name '^Karvex$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 400 ]; then
+      wid=$w
+    else
+      messages=$((messages + 1))
+      import -window "$w" "$work/message$messages.png"
+      xdotool windowfocus --sync "$w" key Return
+    fi
+  done
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no 640x400 window named Karvex appeared: $(cat "$work/program.log")"
+[ "$messages" -eq 1 ] || fail "expected one message box about the unreadable session, saw $messages"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+geometry="${WIDTH}x${HEIGHT}"
+
+shot=$work/window.png
+colours=""
+for _ in $(seq 30); do
+  sleep 0.2
+  import -window "$wid" "$shot"
+  colours=$(convert "$shot" -format %c histogram:info:-)
+  if grep -qi '#30B50F' <<<"$colours" && grep -qi '#FF0000' <<<"$colours"; then
+    break
+  fi
+done
+grep -qi '#30B50F' <<<"$colours" || fail "no green (48,181,15) session text in the window"
+grep -qi '#FF0000' <<<"$colours" || fail "no red failed-session text or flag in the window"
+grep -qi '#999999' <<<"$colours" || fail "no grey header row in the window"
+if [ -n "${KARVEX_SCREENSHOT:-}" ]; then cp "$shot" "$KARVEX_SCREENSHOT"; fi
+
+# A new size, so that what the close stores cannot be what the settings held before.
+xdotool windowsize "$wid" 700 450
+for _ in $(seq 50); do
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$WIDTH" -eq 700 ] && [ "$HEIGHT" -eq 450 ] && break
+  sleep 0.1
+done
+[ "$WIDTH" -eq 700 ] && [ "$HEIGHT" -eq 450 ] || fail "the window was not resized: ${WIDTH}x$HEIGHT"
+sleep 0.3
+
+# The OK button: 73 x 21 at (CW - 75, CH - 27).
+xdotool mousemove --window "$wid" $((WIDTH - 75 + 36)) $((HEIGHT - 27 + 10)) click 1
+for _ in $(seq 100); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$program_pid" 2>/dev/null; then fail "the OK button did not end the program"; fi
+wait "$program_pid" || fail "the program exited with $?: $(cat "$work/program.log")"
+
+grep -qi "^\"LRWidth\"=dword:$(printf '%08x' "$WIDTH")" "$reg" ||
+  fail "LRWidth is not the window's width $WIDTH: $(cat "$reg")"
+grep -qi "^\"LRHeight\"=dword:$(printf '%08x' "$HEIGHT")" "$reg" ||
+  fail "LRHeight is not the window's height $HEIGHT: $(cat "$reg")"
+grep -qF "\"Log0\"=\"$escaped\"" "$reg" || fail "the log list was lost: $(cat "$reg")"
+echo "main_window_e2e: ok (opened at $geometry, closed at ${WIDTH}x$HEIGHT)"
