@@ -117,7 +117,8 @@ void readReceiving(std::string_view line, Transfer& recv) {
 
 // " Sending 'NAME' (SIZEb)", only with the keyword right after the clock time.
 void readSending(std::string_view line, Transfer& send) {
-  const std::size_t k = SendingKeyword.in(line);
+  // Only the first occurrence counts, so one ending past offset 31 cannot be it.
+  const std::size_t k = SendingKeyword.in(line.substr(0, std::min<std::size_t>(line.size(), 31)));
   if (k != 22) return;
   const std::size_t e = find(line, "' (", k + 10);
   if (e == npos) return;  // the size cannot be located
