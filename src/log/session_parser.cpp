@@ -212,8 +212,11 @@ void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const F
   const std::string_view last = lines.empty() ? noLine : lines.back();
   const double end = StrToTime(piece(last, 14, 8), fs);
   const double start = StrToTime(rec.Time.view(), fs);
-  const std::string duration = TimeToStr(timeBetween(start, end, fs), fs);
+  const double length = timeBetween(start, end, fs);
+  const std::string duration = TimeToStr(length, fs);
   rec.Duration = std::string_view(duration).substr(0, 10);
+  const TimeParts t = DecodeTime(length);
+  rec.DurationSeconds = std::uint32_t{t.Hour} * 3600 + std::uint32_t{t.Min} * 60 + t.Sec;
 
   if (!rec.Files->empty()) {
     std::uint64_t recvSum = 0, sentSum = 0;
