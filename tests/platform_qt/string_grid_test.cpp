@@ -210,17 +210,23 @@ TEST_F(GridTest, CanvasRefusesToDrawOutsidePainting) {
   EXPECT_THROW(grid.Canvas().TextOut(0, 0, QStringLiteral("x")), Exception);
 }
 
-TEST_F(GridTest, AnExceptionInOwnerDrawIsReportedAndPaintingGoesOn) {
+TEST_F(GridTest, AnExceptionInOwnerDrawIsReportedOnceThePaintIsOver) {
   std::vector<QString> reports;
   setErrorReporter([&](const QString& text) { reports.push_back(text); });
   grid.OnDrawCell = [&](int col, int row, const QRect&, TGridDrawState) {
-    if (col == 2 && row == 4) throw EConvertError("'x' is not a valid integer value");
+    if (row == 4 && col == 2) throw EConvertError("'x' is not a valid integer value");
+    if (row == 4 && col == 3) throw EConvertError("second");
   };
-  grid.setCells(3, 4, QStringLiteral("after"));
-  const QImage image = picture();
-  ASSERT_FALSE(reports.empty());
+  grid.setCells(3, 5, QStringLiteral("after"));
+  QApplication::processEvents();
+  reports.clear();
+  const QImage image = test::grab(&grid);
+  EXPECT_TRUE(reports.empty()) << "no report from within painting";
+  QApplication::processEvents();
+  // One report for the paint, with the first error's text; the other cells were drawn.
+  ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports.front(), QStringLiteral("'x' is not a valid integer value"));
-  EXPECT_GT(test::countPixels(image, grid.CellRect(3, 4), kFontColor), 5);
+  EXPECT_GT(test::countPixels(image, grid.CellRect(3, 5), kFontColor), 5);
 }
 
 TEST_F(GridTest, SelectsWholeRowsAndNeverTheHeader) {
