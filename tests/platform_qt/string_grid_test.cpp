@@ -421,7 +421,10 @@ TEST_P(ClientWidth, LeavesOutAVerticalScrollBarThatShows) {
   const ClientWidthCase& c = GetParam();
   grid.setRowCount(c.rows);
   const int before = grid.ClientWidth();  // not laid out again yet
-  QTest::qWait(1);                        // lets the view lay itself out
+  // The view lays itself out from the event loop, in more than one step.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return grid.verticalScrollBar()->isVisible() == c.verticalBar; }));
+  QApplication::processEvents();
   EXPECT_EQ(grid.verticalScrollBar()->isVisible(), c.verticalBar);
   EXPECT_EQ(grid.ClientWidth(), grid.viewport()->width());
   EXPECT_EQ(before, grid.viewport()->width());
@@ -463,14 +466,14 @@ TEST(HiddenGrid, ShowsTheCurrentRowSetWhileHidden) {
   window.resize(300, 200);
   grid.resize(300, 200);
   window.show();
-  QTest::qWait(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !grid.CellRect(1, 1000).isEmpty(); }));
   EXPECT_FALSE(grid.CellRect(1, 1000).isEmpty());
 
   grid.hide();
   grid.setRowCount(2001);
   grid.setRow(2000);
   grid.show();
-  QTest::qWait(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !grid.CellRect(1, 2000).isEmpty(); }));
   EXPECT_FALSE(grid.CellRect(1, 2000).isEmpty());
   EXPECT_TRUE(grid.CellRect(1, 1000).isEmpty());
 }
