@@ -17,8 +17,9 @@ fail() {
 
 rm -rf "$work"
 mkdir -p "$work/config/Quillbeck"
-log=$src/samples/sample.log
-[ -s "$log" ] || fail "no sample log at $log"
+[ -s "$src/samples/sample.log" ] || fail "no sample log in $src/samples"
+log=$work/sample.log
+cp "$src/samples/sample.log" "$log"
 reg=$work/config/Quillbeck/Karvex.reg
 escaped=$(printf '%s' "$log" | sed 's/\\/\\\\/g; s/"/\\"/g')
 printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n"Log0"="%s"\n"LRWidth"=dword:%08x\n"LRHeight"=dword:%08x\n' \
