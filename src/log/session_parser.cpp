@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace karvex {
@@ -28,6 +29,28 @@ std::size_t find(std::string_view line, std::string_view what, std::size_t from 
 bool contains(std::string_view text, std::string_view what) {
   return find(text, what) != npos;
 }
+
+// A fixed keyword, searched for with a skip table: most of them begin with a blank, and
+// a plain search stops at every blank of the line.
+class Keyword {
+ public:
+  explicit Keyword(std::string_view text) : searcher_(text.begin(), text.end()) {}
+  // First occurrence in line, or npos.
+  std::size_t in(std::string_view line) const {
+    const auto found = searcher_(line.begin(), line.end()).first;
+    return found == line.end() ? npos : static_cast<std::size_t>(found - line.begin());
+  }
+
+ private:
+  std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
+};
+
+const Keyword AddressKeyword{"   Address :"};
+const Keyword PasswordKeyword{"Password-protected"};
+const Keyword ReceivingKeyword{" Receiving "};
+const Keyword SendingKeyword{" Sending "};
+const Keyword ReceivedKeyword{" Received "};
+const Keyword SentKeyword{" Sent"};
 
 std::int64_t offsetDiff(std::size_t a, std::size_t b) {
   return static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b);
@@ -80,8 +103,7 @@ struct Transfer {
 
 // " Receiving 'NAME' (SIZEb)": the keyword followed at once by a quote.
 void readReceiving(std::string_view line, Transfer& recv) {
-  constexpr std::string_view keyword = " Receiving ";
-  const std::size_t c = find(line, keyword);
+  const std::size_t c = ReceivingKeyword.in(line);
   if (c == npos || c + 11 >= line.size() || line[c + 11] != '\'') return;
   const std::size_t q = find(line, "'", c + 12);
   if (q == npos) return;  // no closing quote: the size cannot be located
@@ -95,8 +117,7 @@ void readReceiving(std::string_view line, Transfer& recv) {
 
 // " Sending 'NAME' (SIZEb)", only with the keyword right after the clock time.
 void readSending(std::string_view line, Transfer& send) {
-  constexpr std::string_view keyword = " Sending ";
-  const std::size_t k = find(line, keyword);
+  const std::size_t k = SendingKeyword.in(line);
   if (k != 22) return;
   const std::size_t e = find(line, "' (", k + 10);
   if (e == npos) return;  // the size cannot be located
@@ -110,7 +131,7 @@ void readSending(std::string_view line, Transfer& send) {
 
 void readReceived(std::string_view line, TRec& rec, const Transfer& recv,
                   const FormatSettings& fs) {
-  const std::size_t m = find(line, " Received ");
+  const std::size_t m = ReceivedKeyword.in(line);
   if (m == npos) return;
   ++rec.RecvCount;
   TSRFile file;
@@ -124,7 +145,7 @@ void readReceived(std::string_view line, TRec& rec, const Transfer& recv,
 }
 
 void readSent(std::string_view line, TRec& rec, const Transfer& send, const FormatSettings& fs) {
-  const std::size_t m = find(line, " Sent");
+  const std::size_t m = SentKeyword.in(line);
   if (m == npos) return;
   TSRFile file;
   ++rec.SentCount;
@@ -170,14 +191,14 @@ void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const F
   for (std::size_t i = 0; i < examined; ++i) {
     const std::string_view line = lines[i];
     if (!addressFound) {
-      const std::size_t m = find(line, "   Address :");
+      const std::size_t m = AddressKeyword.in(line);
       if (m != npos) {
         addressFound = true;
         // The length ignores m: it fits a keyword at offset 23 in a CR LF line.
         rec.Address = piece(line, static_cast<std::int64_t>(m + 13), offsetDiff(line.size(), 38));
       }
     }
-    if (!passwordFound && contains(line, "Password-protected")) {
+    if (!passwordFound && PasswordKeyword.in(line) != npos) {
       passwordFound = true;
       rec.PwdProtected = true;
     }

@@ -15,22 +15,23 @@ std::string shownAddress(const TRec& rec) {
 }
 
 GridRow gridRow(const TRec& rec) {
-  GridRow row;
-  row[0] = rec.Failed ? "F" : "";
-  row[1] = rec.PwdProtected ? "P" : "";
-  row[2] = rec.Date.view();
-  row[3] = rec.Time.view();
-  row[4] = shownAddress(rec);
-  row[5] = rec.Duration.view();
-  if (rec.RecvCount != 0) row[6] = std::to_string(rec.RecvCount);
-  if (rec.SentCount != 0) row[7] = std::to_string(rec.SentCount);
   // A password-protected successful row has stored texts, written only when the session
   // has transfer records; the grid draws the other kinds from the counts alone.
   const bool passwordSuccessful = !rec.Failed && rec.PwdProtected;
   const bool speeds = !passwordSuccessful || (rec.Files && !rec.Files->empty());
-  if (speeds && rec.RecvCount != 0) row[8] = std::to_string(rec.RecvCps);
-  if (speeds && rec.SentCount != 0) row[9] = std::to_string(rec.SentCps);
-  return row;
+  const auto count = [](std::uint64_t n, bool shown) {
+    return shown ? std::to_string(n) : std::string();
+  };
+  return {rec.Failed ? "F" : "",
+          rec.PwdProtected ? "P" : "",
+          std::string(rec.Date.view()),
+          std::string(rec.Time.view()),
+          shownAddress(rec),
+          std::string(rec.Duration.view()),
+          count(rec.RecvCount, rec.RecvCount != 0),
+          count(rec.SentCount, rec.SentCount != 0),
+          count(rec.RecvCps, speeds && rec.RecvCount != 0),
+          count(rec.SentCps, speeds && rec.SentCount != 0)};
 }
 
 }  // namespace karvex::report

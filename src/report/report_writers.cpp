@@ -32,50 +32,61 @@ class JsonWriter : public ReportWriter {
       : out_(out), decoder_(decoder), fs_(fs) {}
 
   void session(const SessionOut& s) override {
+    using Json = nlohmann::ordered_json;
     const TRec& r = *s.rec;
-    nlohmann::ordered_json j;
-    j["row"] = s.index + 1;
-    j["offset"] = s.offset;
-    j["length"] = s.length;
-    j["failed"] = r.Failed;
-    j["password"] = r.PwdProtected;
-    j["date"] = decoder_.toUtf8(r.Date.view());
-    j["time"] = decoder_.toUtf8(r.Time.view());
-    j["address"] = decoder_.toUtf8(shownAddress(r));
-    j["duration"] = decoder_.toUtf8(r.Duration.view());
-    if (const auto seconds = durationSeconds(r.Duration.view(), fs_))
-      j["duration_seconds"] = *seconds;
-    else
-      j["duration_seconds"] = nullptr;
-    j["received"] = r.RecvCount;
-    j["sent"] = r.SentCount;
-    j["recv_cps"] = r.RecvCps;
-    j["sent_cps"] = r.SentCps;
-    j["files"] = nlohmann::ordered_json::array();
+    // Members are appended in the order of the keys, with no lookup by key.
+    Json j = Json::object();
+    auto& members = j.get_ref<Json::object_t&>();
+    members.reserve(16);
+    const auto add = [&members](const char* key, Json value) {
+      members.emplace_back(key, std::move(value));
+    };
+    add("row", s.index + 1);
+    add("offset", s.offset);
+    add("length", s.length);
+    add("failed", r.Failed);
+    add("password", r.PwdProtected);
+    add("date", text(r.Date.view()));
+    add("time", text(r.Time.view()));
+    add("address", text(shownAddress(r)));
+    add("duration", text(r.Duration.view()));
+    const auto seconds = durationSeconds(r.Duration.view(), fs_);
+    add("duration_seconds", seconds ? Json(*seconds) : Json(nullptr));
+    add("received", r.RecvCount);
+    add("sent", r.SentCount);
+    add("recv_cps", r.RecvCps);
+    add("sent_cps", r.SentCps);
+    Json files = Json::array();
     if (r.Files) {
+      auto& list = files.get_ref<Json::array_t&>();
+      list.reserve(r.Files->size());
       for (const TSRFile& f : *r.Files) {
-        nlohmann::ordered_json file;
-        file["received"] = f.Received;
-        file["name"] = decoder_.toUtf8(f.Name);
-        file["size"] = f.Size;
-        file["cps"] = f.Cps;
-        j["files"].push_back(std::move(file));
+        Json file = Json::object();
+        auto& fm = file.get_ref<Json::object_t&>();
+        fm.reserve(4);
+        fm.emplace_back("received", f.Received);
+        fm.emplace_back("name", text(f.Name));
+        fm.emplace_back("size", f.Size);
+        fm.emplace_back("cps", f.Cps);
+        list.push_back(std::move(file));
       }
     }
-    if (s.error != nullptr)
-      j["error"] = decoder_.toUtf8(*s.error);
-    else
-      j["error"] = nullptr;
-    put(out_, j.dump());
-    put(out_, "\n");
+    add("files", std::move(files));
+    add("error", s.error ? Json(text(*s.error)) : Json(nullptr));
+    line_ = j.dump();
+    line_ += '\n';
+    put(out_, line_);
   }
 
   void finish(std::size_t, std::size_t, std::size_t) override {}
 
  private:
+  std::string text(std::string_view single) { return decoder_.toUtf8(single); }
+
   std::FILE* out_;
   TextDecoder& decoder_;
   const FormatSettings& fs_;
+  std::string line_;
 };
 
 // Tabs and line ends inside a text would break the columns; they become blanks.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QIcon>
 #include <QPainter>
 
@@ -17,6 +19,11 @@ struct PictureCase {
   QColor mustHave;  // a colour the description names
   QColor alsoHas;   // and a second one
 };
+
+// Test names in CTest show the case by its name.
+void PrintTo(const PictureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Pictures : public ::testing::TestWithParam<PictureCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <climits>
 #include <vector>
@@ -19,6 +21,11 @@ struct RangeCase {
   std::int32_t expectedProgress;
   int expectedPercent;
 };
+
+// Test names in CTest show the case by its name.
+void PrintTo(const RangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GaugeRange : public ::testing::TestWithParam<RangeCase> {};
 
@@ -129,6 +136,10 @@ struct PieCase {
   bool covered[4];
 };
 
+void PrintTo(const PieCase& c, std::ostream* os) {
+  *os << c.percent << "%";
+}
+
 class Pie : public ShownGauge, public ::testing::WithParamInterface<PieCase> {};
 
 TEST_P(Pie, FillsClockwiseFromTwelveOClock) {
@@ -149,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(Gauge, Pie,
                                            PieCase{25, {true, false, false, false}},
                                            PieCase{50, {true, true, false, false}},
                                            PieCase{75, {true, true, true, false}},
-                                           PieCase{100, {true, true, true, true}}));
+                                           PieCase{100, {true, true, true, true}}),
+                         [](const auto& param) {
+                           return "p" + std::to_string(param.param.percent);
+                         });
 
 TEST_F(ShownGauge, PercentageTextIsInverted) {
   const QRect middle(35, 20, 41, 25);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <optional>
@@ -42,6 +44,11 @@ struct FlagsCase {
   unsigned flags;
   QMessageBox::Icon icon;
 };
+
+// Test names in CTest show the case by its name.
+void PrintTo(const FlagsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MessageBoxFlags : public ::testing::TestWithParam<FlagsCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -57,6 +59,11 @@ struct DrawCase {
   bool header;     // expect the header colours
   bool selected;   // expect the selection colours
 };
+
+// Test names in CTest show the case by its name.
+void PrintTo(const DrawCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DefaultDrawing : public GridTest, public ::testing::WithParamInterface<DrawCase> {};
 
@@ -344,6 +351,11 @@ struct KeyCase {
   int expected;  // the character OnKeyPress receives; -1: not called
 };
 
+// Test names in CTest show the case by its name.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class KeyPress : public GridTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyPress, TypedCharacterReachesOnKeyPress) {
@@ -392,6 +404,11 @@ struct ClientWidthCase {
   bool verticalBar;
 };
 
+// Test names in CTest show the case by its name.
+void PrintTo(const ClientWidthCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ClientWidth : public GridTest, public ::testing::WithParamInterface<ClientWidthCase> {};
 
 TEST_P(ClientWidth, LeavesOutAVerticalScrollBarThatShows) {
@@ -420,6 +437,36 @@ TEST_F(GridTest, RefreshPaintsAtOnce) {
   grid.setCells(2, 2, QStringLiteral("new"));
   grid.Refresh();  // no event processing in between
   EXPECT_GE(painted, 4 * 6);
+}
+
+}  // namespace
+}  // namespace karvex
+
+namespace karvex {
+namespace {
+
+// The main window loads its log before it is first shown: the row made current then must
+// be in view once the grid shows, and after a reload while the grid was hidden.
+TEST(HiddenGrid, ShowsTheCurrentRowSetWhileHidden) {
+  QWidget window;
+  TStringGrid grid(&window);
+  grid.setColCount(3);
+  grid.setDefaultRowHeight(15);
+  grid.setRowCount(1001);
+  grid.setRow(1000);  // before the grid has its final size
+  window.resize(300, 200);
+  grid.resize(300, 200);
+  window.show();
+  QTest::qWait(1);
+  EXPECT_FALSE(grid.CellRect(1, 1000).isEmpty());
+
+  grid.hide();
+  grid.setRowCount(2001);
+  grid.setRow(2000);
+  grid.show();
+  QTest::qWait(1);
+  EXPECT_FALSE(grid.CellRect(1, 2000).isEmpty());
+  EXPECT_TRUE(grid.CellRect(1, 1000).isEmpty());
 }
 
 }  // namespace

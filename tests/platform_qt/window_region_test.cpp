@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QWidget>
 #include <vector>
 
@@ -17,6 +19,11 @@ struct RegionCase {
   std::vector<QPoint> inside;
   std::vector<QPoint> outside;
 };
+
+// Test names in CTest show the case by its name.
+void PrintTo(const RegionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RoundRect : public ::testing::TestWithParam<RegionCase> {};
 

@@ -40,8 +40,9 @@ void TCanvas::bind(QPainter* painter, const QRect& clip, const QFont& font) {
   painter_->save();
   painter_->setClipRect(clip, Qt::IntersectClip);
   font_ = font;
-  // Unsmoothed text, so that every pixel of a text is exactly its colour.
-  font_.setStyleStrategy(QFont::NoAntialias);
+  // Unsmoothed text, so that every pixel of a text is exactly its colour, and no
+  // ligatures: a log text shows letter by letter as it stands.
+  font_.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferNoShaping));
   painter_->setFont(font_);
 }
 
@@ -348,8 +349,6 @@ void TStringGrid::setRow(int row) {
   setCurrentIndex(cell);
   executeDelayedItemsLayout();
   scrollTo(cell);
-  // A hidden grid has no final size yet; it scrolls again once it shows.
-  scrollPending_ = !isVisible();
 }
 
 int TStringGrid::Col() const {
@@ -477,15 +476,6 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   QTableView::mouseDoubleClickEvent(event);
   if (OnDblClick) guarded([&] { OnDblClick(); });
-}
-
-void TStringGrid::showEvent(QShowEvent* event) {
-  QTableView::showEvent(event);
-  if (scrollPending_ && currentIndex().isValid()) {
-    executeDelayedItemsLayout();
-    scrollTo(currentIndex());
-  }
-  scrollPending_ = false;
 }
 
 void TStringGrid::keyboardSearch(const QString&) {

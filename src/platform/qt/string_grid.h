@@ -151,7 +151,6 @@ class TStringGrid : public QTableView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void keyboardSearch(const QString& search) override;
 
  private:
@@ -165,7 +164,6 @@ class TStringGrid : public QTableView {
   QColor fixedColor_ = QColor(192, 192, 192);
   int defaultColWidth_ = 64;
   int rowHeight_ = 24;
-  bool scrollPending_ = false;  // Row set while hidden: scroll it into view when shown
 };
 
 }  // namespace karvex

@@ -1,0 +1,166 @@
+// Speed of reading a session log: the index (MB/s), cutting and parsing (sessions/s and
+// MB/s), the whole load through the read-ahead window, and the memory a loaded session
+// keeps.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "log/session_cutter.h"
+#include "log/session_index.h"
+#include "log/session_loader.h"
+#include "log/session_parser.h"
+#include "log_generator.h"
+#include "platform/exceptions.h"
+#include "platform/file_stream.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+using namespace karvex;
+
+constexpr std::uint64_t LogBytes = 64ull << 20;
+
+const std::string& generatedLog(bool crlf) {
+  static std::string logs[2];
+  std::string& log = logs[crlf ? 1 : 0];
+  if (log.empty()) {
+    std::ostringstream out;
+    GeneratorOptions options;
+    options.crlf = crlf;
+    generateLog(out, LogBytes, options);
+    log = std::move(out).str();
+  }
+  return log;
+}
+
+// The generated log as a file, for the benchmarks that read through the file stream.
+const std::string& generatedFile() {
+  static const std::string path = [] {
+    const auto p = std::filesystem::temp_directory_path() / "karvex_bench_log.log";
+    std::ofstream(p, std::ios::binary) << generatedLog(true);
+    return p.string();
+  }();
+  return path;
+}
+
+std::vector<Offset> indexOf(const std::string& log) {
+  std::vector<Offset> offsets;
+  indexSessions(
+      [&log](Offset offset, char* buffer, std::size_t count) -> std::size_t {
+        if (offset >= static_cast<Offset>(log.size())) return 0;
+        const std::size_t n = std::min(count, log.size() - static_cast<std::size_t>(offset));
+        std::memcpy(buffer, log.data() + offset, n);
+        return n;
+      },
+      static_cast<Offset>(log.size()), offsets);
+  return offsets;
+}
+
+FormatSettings benchFormat() {
+  FormatSettings fs;
+  fs.LongTimeFormat = "h:mm:ss";
+  return fs;
+}
+
+void BM_IndexMemory(benchmark::State& state) {
+  const std::string& log = generatedLog(true);
+  for (auto _ : state) benchmark::DoNotOptimize(indexOf(log));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_IndexMemory)->Unit(benchmark::kMillisecond);
+
+void BM_IndexFile(benchmark::State& state) {
+  const std::string& path = generatedFile();
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    TFileStream file(path);
+    std::vector<Offset> offsets;
+    indexSessions(file, offsets);
+    bytes += offsets.back();
+    benchmark::DoNotOptimize(offsets.data());
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_IndexFile)->Unit(benchmark::kMillisecond);
+
+void cutAndParse(benchmark::State& state, bool crlf) {
+  const std::string& log = generatedLog(crlf);
+  const std::vector<Offset> offsets = indexOf(log);
+  const std::size_t n = sessionCount(offsets);
+  const FormatSettings fs = benchFormat();
+  std::vector<std::string_view> lines;
+  std::size_t errors = 0;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::string_view bytes(log.data() + offsets[k],
+                                   static_cast<std::size_t>(offsets[k + 1] - offsets[k]));
+      TRec rec;
+      rec.Failed = cutSession(bytes, lines).failed;
+      try {
+        ParseSession(lines, rec, fs);
+      } catch (const EConvertError&) {
+        ++errors;
+      }
+      benchmark::DoNotOptimize(rec);
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          (offsets.back() - offsets.front()));
+  state.counters["errors_per_pass"] =
+      static_cast<double>(errors) / static_cast<double>(state.iterations());
+}
+void BM_CutParseCrLf(benchmark::State& state) {
+  cutAndParse(state, true);
+}
+void BM_CutParseLf(benchmark::State& state) {
+  cutAndParse(state, false);
+}
+BENCHMARK(BM_CutParseCrLf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CutParseLf)->Unit(benchmark::kMillisecond);
+
+// Index and load from the file, as the viewer does, and what the loaded sessions keep.
+void BM_IndexAndLoadFile(benchmark::State& state) {
+  const std::string& path = generatedFile();
+  const FormatSettings fs = benchFormat();
+  std::size_t sessions = 0;
+  double bytesPerSession = 0;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+#ifdef __GLIBC__
+    const std::size_t before = mallinfo2().uordblks;
+#endif
+    TFileStream file(path);
+    std::vector<Offset> offsets;
+    indexSessions(file, offsets);
+    std::vector<TRec> recs(offsets.size());
+    loadSessions(file, offsets, recs, fs, {});
+#ifdef __GLIBC__
+    const std::size_t after = mallinfo2().uordblks;
+    bytesPerSession = static_cast<double>(after - before) / static_cast<double>(offsets.size());
+#endif
+    sessions = sessionCount(offsets);
+    bytes += offsets.back();
+    benchmark::DoNotOptimize(recs.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * sessions));
+  state.SetBytesProcessed(bytes);
+  state.counters["sessions"] = static_cast<double>(sessions);
+  // Heap in use per session after the load: the record, its offset, its transfer list.
+  state.counters["heap_bytes_per_session"] = bytesPerSession;
+  state.counters["sizeof_TRec"] = sizeof(TRec);
+}
+BENCHMARK(BM_IndexAndLoadFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
