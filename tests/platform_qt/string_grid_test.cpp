@@ -210,17 +210,23 @@ TEST_F(GridTest, CanvasRefusesToDrawOutsidePainting) {
   EXPECT_THROW(grid.Canvas().TextOut(0, 0, QStringLiteral("x")), Exception);
 }
 
-TEST_F(GridTest, AnExceptionInOwnerDrawIsReportedAndPaintingGoesOn) {
+TEST_F(GridTest, AnExceptionInOwnerDrawIsReportedOnceThePaintIsOver) {
   std::vector<QString> reports;
   setErrorReporter([&](const QString& text) { reports.push_back(text); });
   grid.OnDrawCell = [&](int col, int row, const QRect&, TGridDrawState) {
-    if (col == 2 && row == 4) throw EConvertError("'x' is not a valid integer value");
+    if (row == 4 && col == 2) throw EConvertError("'x' is not a valid integer value");
+    if (row == 4 && col == 3) throw EConvertError("second");
   };
-  grid.setCells(3, 4, QStringLiteral("after"));
-  const QImage image = picture();
-  ASSERT_FALSE(reports.empty());
+  grid.setCells(3, 5, QStringLiteral("after"));
+  QApplication::processEvents();
+  reports.clear();
+  const QImage image = test::grab(&grid);
+  EXPECT_TRUE(reports.empty()) << "no report from within painting";
+  QApplication::processEvents();
+  // One report for the paint, with the first error's text; the other cells were drawn.
+  ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports.front(), QStringLiteral("'x' is not a valid integer value"));
-  EXPECT_GT(test::countPixels(image, grid.CellRect(3, 4), kFontColor), 5);
+  EXPECT_GT(test::countPixels(image, grid.CellRect(3, 5), kFontColor), 5);
 }
 
 TEST_F(GridTest, SelectsWholeRowsAndNeverTheHeader) {
@@ -415,7 +421,10 @@ TEST_P(ClientWidth, LeavesOutAVerticalScrollBarThatShows) {
   const ClientWidthCase& c = GetParam();
   grid.setRowCount(c.rows);
   const int before = grid.ClientWidth();  // not laid out again yet
-  QTest::qWait(1);                        // lets the view lay itself out
+  // The view lays itself out from the event loop, in more than one step.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return grid.verticalScrollBar()->isVisible() == c.verticalBar; }));
+  QApplication::processEvents();
   EXPECT_EQ(grid.verticalScrollBar()->isVisible(), c.verticalBar);
   EXPECT_EQ(grid.ClientWidth(), grid.viewport()->width());
   EXPECT_EQ(before, grid.viewport()->width());
@@ -457,14 +466,14 @@ TEST(HiddenGrid, ShowsTheCurrentRowSetWhileHidden) {
   window.resize(300, 200);
   grid.resize(300, 200);
   window.show();
-  QTest::qWait(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !grid.CellRect(1, 1000).isEmpty(); }));
   EXPECT_FALSE(grid.CellRect(1, 1000).isEmpty());
 
   grid.hide();
   grid.setRowCount(2001);
   grid.setRow(2000);
   grid.show();
-  QTest::qWait(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !grid.CellRect(1, 2000).isEmpty(); }));
   EXPECT_FALSE(grid.CellRect(1, 2000).isEmpty());
   EXPECT_TRUE(grid.CellRect(1, 1000).isEmpty());
 }

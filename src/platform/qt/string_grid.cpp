@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/exceptions.h"
@@ -425,7 +426,11 @@ void TStringGrid::paintCell(QPainter* painter, const QRect& sectionRect, int col
   if (OnDrawCell) {
     painter->save();
     painter->setClipRect(cell, Qt::IntersectClip);
-    guarded([&] { OnDrawCell(col, row, cell, state); });
+    try {
+      OnDrawCell(col, row, cell, state);
+    } catch (const std::exception& e) {
+      reportAfterPainting(QString::fromUtf8(e.what()));
+    }
     painter->restore();
   }
   canvas_.unbind();
@@ -480,6 +485,18 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TStringGrid::keyboardSearch(const QString&) {
   // Typed characters belong to OnKeyPress; they never move the current row.
+}
+
+void TStringGrid::reportAfterPainting(const QString& text) {
+  // The error report is a modal message box: opened inside painting it would run events,
+  // and paint this grid again, from within its own paint. The first error of a paint is
+  // reported once the paint is over.
+  if (reportPending_) return;
+  reportPending_ = true;
+  QTimer::singleShot(0, this, [this, text] {
+    reportPending_ = false;
+    reportError(text);
+  });
 }
 
 void TStringGrid::ensureCurrentRow() {

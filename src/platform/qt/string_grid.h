@@ -139,7 +139,9 @@ class TStringGrid : public QTableView {
   std::size_t storedRowCount() const { return cells_.storedRows(); }
 
   // Called for every cell painted, header cells (State.fixed) included, after the grid's
-  // own drawing, with Canvas() bound to the cell. Rect is in Canvas() coordinates.
+  // own drawing, with Canvas() bound to the cell. Rect is in Canvas() coordinates. An
+  // exception it throws ends that cell's drawing; the application's error report shows
+  // the first one of a paint as soon as the paint is over.
   std::function<void(int ACol, int ARow, const QRect& Rect, TGridDrawState State)> OnDrawCell;
   // A typed character in the grid: Enter gives 13, Space 32, Esc 27.
   std::function<void(char& Key)> OnKeyPress;
@@ -155,6 +157,7 @@ class TStringGrid : public QTableView {
 
  private:
   void ensureCurrentRow();
+  void reportAfterPainting(const QString& text);
 
   GridCells cells_;
   detail::GridModel* model_ = nullptr;    // owned by this widget
@@ -164,6 +167,7 @@ class TStringGrid : public QTableView {
   QColor fixedColor_ = QColor(192, 192, 192);
   int defaultColWidth_ = 64;
   int rowHeight_ = 24;
+  bool reportPending_ = false;
 };
 
 }  // namespace karvex

@@ -1,0 +1,119 @@
+// The About window: the e-mail link handed to the shell, and the ways it does and does not
+// close.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <vector>
+
+#include "platform/qt/app_errors.h"
+#include "platform/qt/shell_execute.h"
+#include "support/modal.h"
+#include "ui/Karvex_ps3.h"
+
+namespace karvex {
+namespace {
+
+using test::whenModal;
+
+struct ShellCall {
+  QWidget* owner;
+  QString verb;
+  QString file;
+};
+
+class AboutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setShellOpener([this](QWidget* owner, const QString& verb, const QString& file) {
+      calls.push_back({owner, verb, file});
+    });
+    setErrorReporter([this](const QString& text) { reported.push_back(text); });
+  }
+  void TearDown() override {
+    setShellOpener({});
+    setErrorReporter({});
+  }
+  std::vector<ShellCall> calls;
+  std::vector<QString> reported;
+};
+
+TEST_F(AboutTest, TheAddressOpensAMailtoLinkAndTheWindowStaysOpen) {
+  TForm2 form;
+  bool stayedOpen = false;
+  whenModal([&](QWidget* modal) {
+    ASSERT_EQ(modal, &form);
+    QTest::mouseClick(form.Label4, Qt::LeftButton);
+    QApplication::processEvents();
+    stayedOpen = form.isVisible();
+    form.Button1->click();
+  });
+  EXPECT_EQ(form.ShowModal(), 2);
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].owner, &form);
+  EXPECT_EQ(calls[0].verb, "open");
+  EXPECT_EQ(calls[0].file, "mailto:" + form.Label4->text());
+  EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(AboutTest, TheLinkFollowsTheLabelsText) {
+  TForm2 form;
+  form.Label4->setText("someone.else@quillbeck.example");
+  form.Label4Click();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].file, "mailto:someone.else@quillbeck.example");
+}
+
+TEST_F(AboutTest, OtherLabelsOpenNothing) {
+  TForm2 form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  for (QLabel* label : {form.Label1, form.Label2, form.Label3, form.Image1})
+    QTest::mouseClick(label, Qt::LeftButton);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(AboutTest, TheAddressLooksLikeALink) {
+  const TForm2 form;
+  EXPECT_TRUE(form.Label4->font().underline());
+  EXPECT_EQ(form.Label4->palette().color(QPalette::WindowText), QColor(Qt::blue));
+  EXPECT_EQ(form.Label4->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_TRUE(form.Label4->text().contains('@'));
+}
+
+struct KeyCase {
+  const char* name;
+  Qt::Key key;
+};
+
+class AboutKeyTest : public AboutTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(AboutKeyTest, EscAndEnterDoNotCloseIt) {
+  TForm2 form;
+  bool stayedOpen = false;
+  whenModal([&](QWidget*) {
+    form.Button1->setFocus();
+    QTest::keyClick(form.Button1, GetParam().key);
+    QTest::keyClick(&form, GetParam().key);
+    QApplication::processEvents();
+    stayedOpen = form.isVisible();
+    form.close();  // the close box
+  });
+  EXPECT_EQ(form.ShowModal(), 2);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AboutKeyTest,
+                         ::testing::Values(KeyCase{"Esc", Qt::Key_Escape},
+                                           KeyCase{"Enter", Qt::Key_Return},
+                                           KeyCase{"KeypadEnter", Qt::Key_Enter}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace karvex

@@ -1,0 +1,293 @@
+// The log file list dialog: its handlers, its modal results, the keys it ignores, and the
+// open-file step, both through a chooser of the test's own and through the real dialog.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "support/modal.h"
+#include "ui/Karvex_psSetup.h"
+
+namespace karvex {
+namespace {
+
+using test::whenModal;
+
+QStringList items(const QListWidget& list) {
+  QStringList out;
+  for (int i = 0; i < list.count(); ++i) out << list.item(i)->text();
+  return out;
+}
+
+class SetupDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialog = std::make_unique<TFSetup>();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  }
+  void fill(const QStringList& paths) {
+    dialog->ListBox1->clear();
+    dialog->ListBox1->addItems(paths);
+  }
+  std::unique_ptr<TFSetup> dialog;
+};
+
+struct AddCase {
+  const char* name;
+  QStringList before;
+  QString edit;
+  QStringList after;
+};
+
+class SetupAddTest : public SetupDialogTest, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(SetupAddTest, AppendsTheEditUnchangedAndReturnsTheFocusToIt) {
+  const AddCase& c = GetParam();
+  fill(c.before);
+  dialog->Edit1->setText(c.edit);
+  dialog->ListBox1->setFocus();
+  ASSERT_TRUE(dialog->ListBox1->hasFocus());
+
+  QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+
+  EXPECT_EQ(items(*dialog->ListBox1), c.after);
+  EXPECT_EQ(dialog->Edit1->text(), QString());
+  EXPECT_TRUE(dialog->Edit1->hasFocus());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SetupAddTest,
+    ::testing::Values(AddCase{"Empty", {"/a.log"}, "", {"/a.log"}},
+                      AddCase{"Blanks", {"/a.log"}, "   ", {"/a.log", "   "}},
+                      AddCase{"Duplicate", {"/a.log"}, "/a.log", {"/a.log", "/a.log"}},
+                      AddCase{"UntrimmedToEmptyList", {}, " /b.log ", {" /b.log "}},
+                      AddCase{"NoSuchFile", {"/a.log"}, "/nowhere/x", {"/a.log", "/nowhere/x"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct DeleteCase {
+  const char* name;
+  int selected;  // -1: none
+  QStringList after;
+};
+
+class SetupDeleteTest : public SetupDialogTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(SetupDeleteTest, RemovesOnlyTheSelectedItem) {
+  const DeleteCase& c = GetParam();
+  fill({"/a.log", "/b.log", "/c.log"});
+  dialog->ListBox1->setCurrentRow(c.selected);
+  if (c.selected < 0) dialog->ListBox1->clearSelection();
+
+  QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+  EXPECT_EQ(items(*dialog->ListBox1), c.after);
+
+  // The deletion leaves nothing selected, so a second Delete removes nothing more.
+  QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+  EXPECT_EQ(items(*dialog->ListBox1), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, SetupDeleteTest,
+                         ::testing::Values(DeleteCase{"None", -1, {"/a.log", "/b.log", "/c.log"}},
+                                           DeleteCase{"First", 0, {"/b.log", "/c.log"}},
+                                           DeleteCase{"Middle", 1, {"/a.log", "/c.log"}},
+                                           DeleteCase{"Last", 2, {"/a.log", "/b.log"}}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// --- Modal results and keys -----------------------------------------------------------
+
+struct ModalCase {
+  const char* name;
+  std::function<void(TFSetup&)> act;
+  int result;
+};
+
+class SetupModalTest : public ::testing::TestWithParam<ModalCase> {};
+
+TEST_P(SetupModalTest, EndsWithItsModalResult) {
+  TFSetup dialog;
+  bool acted = false;
+  whenModal([&](QWidget* modal) {
+    acted = true;
+    ASSERT_EQ(modal, &dialog);
+    GetParam().act(dialog);
+  });
+  EXPECT_EQ(dialog.ShowModal(), GetParam().result);
+  EXPECT_TRUE(acted);
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SetupModalTest,
+    ::testing::Values(ModalCase{"Ok", [](TFSetup& d) { d.Button3->click(); }, 1},
+                      ModalCase{"Cancel", [](TFSetup& d) { d.Button4->click(); }, 2},
+                      ModalCase{"CloseBox", [](TFSetup& d) { d.close(); }, 2},
+                      ModalCase{"OkByAltKey",
+                                [](TFSetup& d) { QTest::keyClick(&d, Qt::Key_O, Qt::AltModifier); },
+                                1}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct KeyCase {
+  const char* name;
+  Qt::Key key;
+  const char* focus;  // objectName of the control that has the focus
+};
+
+class SetupKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(SetupKeyTest, EnterAndEscDoNothingOfTheirOwn) {
+  const KeyCase& c = GetParam();
+  TFSetup dialog;
+  dialog.ListBox1->addItems({"/a.log", "/b.log"});
+  dialog.ListBox1->setCurrentRow(1);
+  bool stayedOpen = false;
+  QStringList itemsAfter;
+  whenModal([&](QWidget*) {
+    auto* target = dialog.findChild<QWidget*>(c.focus);
+    target->setFocus();
+    QTest::keyClick(target, c.key);
+    QApplication::processEvents();
+    stayedOpen = dialog.isVisible();
+    itemsAfter = items(*dialog.ListBox1);
+    dialog.Button4->click();
+  });
+  EXPECT_EQ(dialog.ShowModal(), 2);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(itemsAfter, QStringList({"/a.log", "/b.log"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SetupKeyTest,
+                         ::testing::Values(KeyCase{"EscInEdit", Qt::Key_Escape, "Edit1"},
+                                           KeyCase{"EnterInEdit", Qt::Key_Return, "Edit1"},
+                                           KeyCase{"EscInList", Qt::Key_Escape, "ListBox1"},
+                                           KeyCase{"EnterInList", Qt::Key_Return, "ListBox1"},
+                                           KeyCase{"EnterOnOk", Qt::Key_Return, "Button3"},
+                                           KeyCase{"EnterOnDelete", Qt::Key_Enter, "Button2"},
+                                           KeyCase{"EscOnCancel", Qt::Key_Escape, "Button4"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(SetupDialog, KeepsItsEditBetweenShowings) {
+  TFSetup dialog;
+  whenModal([&](QWidget*) {
+    QTest::keyClicks(dialog.Edit1, "/var/log/half-typed");
+    dialog.Button4->click();
+  });
+  ASSERT_EQ(dialog.ShowModal(), 2);
+
+  QString seen;
+  whenModal([&](QWidget*) {
+    seen = dialog.Edit1->text();
+    dialog.Button3->click();
+  });
+  ASSERT_EQ(dialog.ShowModal(), 1);
+  EXPECT_EQ(seen, "/var/log/half-typed");
+}
+
+TEST(SetupDialog, TabGoesFromTheEditThroughTheListToTheButtonsInOrder) {
+  TFSetup dialog;
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  dialog.Edit1->setFocus();
+  QStringList order{QApplication::focusWidget()->objectName()};
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(order, QStringList({"Edit1", "ListBox1", "Button1", "Button2", "Button3", "Button4"}));
+  EXPECT_EQ(dialog.SpeedButton1->focusPolicy(), Qt::NoFocus);
+}
+
+// --- The open-file step ---------------------------------------------------------------
+
+TEST(SetupBrowse, TheEditTakesTheOpenDialogsFileNameWhateverTheOutcome) {
+  TFSetup dialog;
+  struct Step {
+    QString typed;                  // in Edit1 before the click
+    std::optional<QString> answer;  // the chooser's answer; nothing: cancelled
+    QString prefilled;              // what the open-file dialog starts with
+    QString edit;                   // Edit1 afterwards
+  };
+  const std::vector<Step> steps{
+      {"/typed/by/hand.log", std::nullopt, "", ""},
+      {"", QString("/logs/first.log"), "", "/logs/first.log"},
+      {"/typed/again.log", std::nullopt, "/logs/first.log", "/logs/first.log"},
+      {"", QString("/logs/second.log"), "/logs/first.log", "/logs/second.log"},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    SCOPED_TRACE(i);
+    QStringList filters;
+    QString prefilled = "<not run>";
+    dialog.setFileChooser([&](QFileDialog& open) -> std::optional<QString> {
+      filters = open.nameFilters();
+      prefilled = dialog.OpenDialogFileName();
+      return s.answer;
+    });
+    dialog.Edit1->setText(s.typed);
+    const int before = dialog.ListBox1->count();
+    dialog.SpeedButton1->click();
+    EXPECT_EQ(filters, QStringList({"LogFile (*.log)", "All (*.*)"}));
+    EXPECT_EQ(prefilled, s.prefilled);
+    EXPECT_EQ(dialog.Edit1->text(), s.edit);
+    EXPECT_EQ(dialog.ListBox1->count(), before);  // the user adds it with Add
+  }
+}
+
+// The user types a name into the open-file dialog's file name field and confirms it.
+QLineEdit* fileNameField(QWidget* modal) {
+  return modal == nullptr ? nullptr : modal->findChild<QLineEdit*>("fileNameEdit");
+}
+
+TEST(SetupBrowse, TheRealOpenDialogChoosesAndCancels) {
+  QTemporaryDir dir;
+  const QString chosen = dir.filePath("mailer.log");
+  {
+    QFile file(chosen);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  TFSetup dialog;
+  dialog.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+
+  QString filterShown;
+  whenModal([&](QWidget* modal) {
+    auto* open = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(open, nullptr);
+    filterShown = open->selectedNameFilter();
+    QLineEdit* field = fileNameField(modal);
+    ASSERT_NE(field, nullptr);
+    field->setText(chosen);
+    static_cast<QDialog*>(open)->accept();  // as the Open button does
+    if (open->isVisible()) open->reject();
+  });
+  dialog.SpeedButton1->click();
+  EXPECT_EQ(filterShown, "LogFile (*.log)");
+  EXPECT_EQ(dialog.Edit1->text(), chosen);
+
+  dialog.Edit1->setText("/typed/over.log");
+  QString prefilled;
+  QString prefilledFolder;
+  whenModal([&](QWidget* modal) {
+    auto* open = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(open, nullptr);
+    if (QLineEdit* field = fileNameField(modal)) prefilled = field->text();
+    prefilledFolder = open->directory().absolutePath();
+    open->reject();
+  });
+  dialog.SpeedButton1->click();
+  EXPECT_EQ(QDir(prefilledFolder).filePath(prefilled), chosen);
+  EXPECT_EQ(dialog.Edit1->text(), chosen);
+}
+
+}  // namespace
+}  // namespace karvex

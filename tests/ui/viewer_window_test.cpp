@@ -1,0 +1,238 @@
+// The raw session viewer on its own: the geometry it takes at creation and stores at every
+// close, the ways it closes, the keys that do not close it, and its layout.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/qt/app_errors.h"
+#include "settings_sandbox.h"
+#include "support/modal.h"
+#include "ui/Karvex_ps2.h"
+
+namespace karvex {
+namespace {
+
+using test::SettingsSandbox;
+using test::whenModal;
+
+using Stored = std::map<std::string, std::variant<std::int32_t, std::string>>;
+
+class ViewerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setErrorReporter([this](const QString& text) { reported.push_back(text); });
+  }
+  void TearDown() override { setErrorReporter({}); }
+  void store(const Stored& values) {
+    for (const auto& [name, value] : values) {
+      if (const auto* number = std::get_if<std::int32_t>(&value))
+        sandbox.writeInteger(name, *number);
+      else
+        sandbox.writeString(name, std::get<std::string>(value));
+    }
+  }
+
+  SettingsSandbox sandbox;
+  std::vector<QString> reported;
+};
+
+// --- Geometry at creation -------------------------------------------------------------
+
+struct CreateCase {
+  const char* name;
+  Stored stored;
+  QRect geometry;  // outer frame
+  std::vector<QString> reported;
+};
+
+class ViewerCreateTest : public ViewerTest, public ::testing::WithParamInterface<CreateCase> {};
+
+TEST_P(ViewerCreateTest, TakesEachStoredValueThatIsPresent) {
+  const CreateCase& c = GetParam();
+  store(c.stored);
+  const TForm1 form;
+  EXPECT_EQ(form.frameGeometry(), c.geometry);
+  EXPECT_EQ(reported, c.reported);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.windowTitle(), "Log");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ViewerCreateTest,
+    ::testing::Values(
+        CreateCase{"NoSettingsAtAll", {}, QRect(168, 155, 497, 285), {}},
+        CreateCase{"OtherValuesOnly", {{"LRWidth", 500}}, QRect(168, 155, 497, 285), {}},
+        CreateCase{"AllFour",
+                   {{"left", 300}, {"top", 200}, {"width", 640}, {"height", 480}},
+                   QRect(300, 200, 640, 480),
+                   {}},
+        CreateCase{"WidthOnly", {{"width", 600}}, QRect(168, 155, 600, 285), {}},
+        CreateCase{"TopAsText",
+                   {{"left", 300}, {"top", std::string("200")}, {"width", 640}, {"height", 480}},
+                   QRect(300, 155, 497, 285),
+                   {"Invalid data type for 'top'"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// --- Closing --------------------------------------------------------------------------
+
+struct CloseCase {
+  const char* name;
+  std::function<void(TForm1&)> act;
+};
+
+class ViewerCloseTest : public ViewerTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ViewerCloseTest, ClosesAndStoresItsOuterFrame) {
+  store({{"LRWidth", 500}});  // the key exists, as after any start
+  TForm1 form;
+  bool acted = false;
+  whenModal([&](QWidget* modal) {
+    ASSERT_EQ(modal, &form);
+    form.move(321, 234);
+    form.resize(555, 333);
+    QApplication::processEvents();
+    acted = true;
+    GetParam().act(form);
+  });
+  EXPECT_EQ(form.ShowModal(), 2);
+  ASSERT_TRUE(acted);
+  EXPECT_FALSE(form.isVisible());
+  const QRect outer = form.frameGeometry();
+  EXPECT_EQ(sandbox.integer("left"), outer.left());
+  EXPECT_EQ(sandbox.integer("top"), outer.top());
+  EXPECT_EQ(sandbox.integer("width"), outer.width());
+  EXPECT_EQ(sandbox.integer("height"), outer.height());
+  EXPECT_EQ(outer.topLeft(), QPoint(321, 234));
+  EXPECT_TRUE(reported.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ViewerCloseTest,
+    ::testing::Values(
+        CloseCase{"EscInTheText",
+                  [](TForm1& f) {
+                    f.Memo1->setFocus();
+                    QTest::keyClick(f.Memo1, Qt::Key_Escape);
+                  }},
+        CloseCase{"EscOnTheButton",
+                  [](TForm1& f) {
+                    f.Button1->setFocus();
+                    QTest::keyClick(f.Button1, Qt::Key_Escape);
+                  }},
+        CloseCase{"EscInTheWindow", [](TForm1& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        CloseCase{"CloseButton", [](TForm1& f) { QTest::mouseClick(f.Button1, Qt::LeftButton); }},
+        CloseCase{"SpaceOnTheButton",
+                  [](TForm1& f) {
+                    f.Button1->setFocus();
+                    QTest::keyClick(f.Button1, Qt::Key_Space);
+                  }},
+        CloseCase{"CloseBox", [](TForm1& f) { f.close(); }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ViewerTest, StoresItsGeometryAtEveryClose) {
+  store({{"LRWidth", 500}});
+  TForm1 form;
+  for (const QPoint where : {QPoint(10, 20), QPoint(400, 300)}) {
+    whenModal([&](QWidget*) {
+      form.move(where);
+      QApplication::processEvents();
+      QTest::keyClick(form.Memo1, Qt::Key_Escape);
+    });
+    form.ShowModal();
+    EXPECT_EQ(sandbox.integer("left"), where.x());
+    EXPECT_EQ(sandbox.integer("top"), where.y());
+  }
+}
+
+TEST_F(ViewerTest, AFailedStoreIsReportedAndTheViewerClosesAllTheSame) {
+  // No settings key at all: every write fails.
+  TForm1 form;
+  whenModal([&](QWidget*) { QTest::keyClick(form.Memo1, Qt::Key_Escape); });
+  EXPECT_EQ(form.ShowModal(), 2);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(reported, std::vector<QString>{"Failed to set data for 'left'"});
+  EXPECT_FALSE(sandbox.hasSettingsFile());
+}
+
+struct KeyCase {
+  const char* name;
+  const char* target;  // objectName; "" for the window
+  Qt::Key key;
+};
+
+class ViewerKeyTest : public ViewerTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ViewerKeyTest, OtherKeysLeaveItOpen) {
+  const KeyCase& c = GetParam();
+  store({{"LRWidth", 500}});
+  TForm1 form;
+  form.Memo1->setPlainText("line one\nline two\n");
+  bool stayedOpen = false;
+  whenModal([&](QWidget*) {
+    QWidget* target = *c.target ? form.findChild<QWidget*>(c.target) : &form;
+    target->setFocus();
+    QTest::keyClick(target, c.key);
+    QApplication::processEvents();
+    stayedOpen = form.isVisible();
+    form.Button1->click();
+  });
+  form.ShowModal();
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(form.Memo1->toPlainText(), "line one\nline two\n");  // read-only
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ViewerKeyTest,
+                         ::testing::Values(KeyCase{"LetterInTheText", "Memo1", Qt::Key_A},
+                                           KeyCase{"EnterInTheText", "Memo1", Qt::Key_Return},
+                                           KeyCase{"DeleteInTheText", "Memo1", Qt::Key_Delete},
+                                           KeyCase{"EnterOnTheButton", "Button1", Qt::Key_Return},
+                                           KeyCase{"LetterInTheWindow", "", Qt::Key_Q}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// --- Layout ---------------------------------------------------------------------------
+
+struct LayoutCase {
+  QSize client;
+  QRect button;
+  QRect memo;
+};
+
+class ViewerLayoutTest : public ViewerTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(ViewerLayoutTest, TheTextFillsTheWindowAboveAFullWidthButton) {
+  TForm1 form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.resize(GetParam().client);
+  QApplication::processEvents();
+  ASSERT_EQ(form.size(), GetParam().client);
+  EXPECT_EQ(form.Button1->geometry(), GetParam().button);
+  EXPECT_EQ(form.Memo1->geometry(), GetParam().memo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ViewerLayoutTest,
+    ::testing::Values(LayoutCase{{600, 400}, {0, 375, 600, 25}, {0, 0, 600, 373}},
+                      LayoutCase{{497, 285}, {0, 260, 497, 25}, {0, 0, 497, 258}},
+                      LayoutCase{{200, 60}, {0, 35, 200, 25}, {0, 0, 200, 33}}));
+
+TEST_F(ViewerTest, TheTextBoxNeitherWrapsNorTakesInput) {
+  TForm1 form;
+  EXPECT_TRUE(form.Memo1->isReadOnly());
+  EXPECT_EQ(form.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_TRUE(QFontInfo(form.Memo1->font()).fixedPitch());
+}
+
+}  // namespace
+}  // namespace karvex
