@@ -5,20 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "platform/exceptions.h"
 #include "report/grid_texts.h"
 
 namespace karvex::report {
-
-std::optional<long> durationSeconds(std::string_view duration, const FormatSettings& fs) {
-  if (duration.empty()) return std::nullopt;
-  try {
-    const TimeParts t = DecodeTime(StrToTime(duration, fs));
-    return long{t.Hour} * 3600 + long{t.Min} * 60 + t.Sec;
-  } catch (const EConvertError&) {
-    return std::nullopt;
-  }
-}
 
 namespace {
 
@@ -28,8 +17,7 @@ void put(std::FILE* out, const std::string& text) {
 
 class JsonWriter : public ReportWriter {
  public:
-  JsonWriter(std::FILE* out, TextDecoder& decoder, const FormatSettings& fs)
-      : out_(out), decoder_(decoder), fs_(fs) {}
+  JsonWriter(std::FILE* out, TextDecoder& decoder) : out_(out), decoder_(decoder) {}
 
   void session(const SessionOut& s) override {
     using Json = nlohmann::ordered_json;
@@ -50,8 +38,8 @@ class JsonWriter : public ReportWriter {
     add("time", text(r.Time.view()));
     add("address", text(shownAddress(r)));
     add("duration", text(r.Duration.view()));
-    const auto seconds = durationSeconds(r.Duration.view(), fs_);
-    add("duration_seconds", seconds ? Json(*seconds) : Json(nullptr));
+    // No duration when the parse ended before it.
+    add("duration_seconds", r.Duration.empty() ? Json(nullptr) : Json(r.DurationSeconds));
     add("received", r.RecvCount);
     add("sent", r.SentCount);
     add("recv_cps", r.RecvCps);
@@ -85,7 +73,6 @@ class JsonWriter : public ReportWriter {
 
   std::FILE* out_;
   TextDecoder& decoder_;
-  const FormatSettings& fs_;
   std::string line_;
 };
 
@@ -164,11 +151,11 @@ class TableWriter : public ReportWriter {
 
 }  // namespace
 
-std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out, TextDecoder& decoder,
-                                         const FormatSettings& fs) {
+std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out,
+                                         TextDecoder& decoder) {
   switch (format) {
     case ReportFormat::Json:
-      return std::make_unique<JsonWriter>(out, decoder, fs);
+      return std::make_unique<JsonWriter>(out, decoder);
     case ReportFormat::Tsv:
       return std::make_unique<TsvWriter>(out, decoder);
     case ReportFormat::Table:
