@@ -161,6 +161,40 @@ void BM_IndexAndLoadFile(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexAndLoadFile)->Unit(benchmark::kMillisecond);
 
+// The heap a loaded session without transfers keeps: its record, its offset and its empty
+// transfer list.
+void BM_MemoryPerSessionWithoutTransfers(benchmark::State& state) {
+  const std::string one =
+      "^ 22 Dec 2026 10:00:00 Calling 2:5020/7\r\n"
+      "+ 22 Dec 2026 10:00:01    Address : 2:5020/7\r\n"
+      "- 22 Dec 2026 10:00:30 No answer, hanging up\r\n";
+  const auto path = std::filesystem::temp_directory_path() / "karvex_bench_plain.log";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < 200000; ++i) out << one;
+  }
+  const FormatSettings fs = benchFormat();
+  double perSession = 0;
+  for (auto _ : state) {
+#ifdef __GLIBC__
+    const std::size_t before = mallinfo2().uordblks;
+#endif
+    TFileStream file(path.string());
+    std::vector<Offset> offsets;
+    indexSessions(file, offsets);
+    std::vector<TRec> recs(offsets.size());
+    loadSessions(file, offsets, recs, fs, {});
+#ifdef __GLIBC__
+    perSession = static_cast<double>(mallinfo2().uordblks - before) /
+                 static_cast<double>(sessionCount(offsets));
+#endif
+    benchmark::DoNotOptimize(recs.data());
+  }
+  state.counters["heap_bytes_per_session"] = perSession;
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_MemoryPerSessionWithoutTransfers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "log/session_cutter.h"
+#include "log/session_parser.h"
 #include "platform/convert.h"
 #include "platform/exceptions.h"
 
@@ -160,6 +161,35 @@ TEST_P(GeneratedLog, HoldsEveryKindOfSession) {
   EXPECT_GT(acrossMidnight, 0u);
   EXPECT_GT(hugeSize, 0u);
   EXPECT_GT(fastSpeed, 0u);
+}
+
+// A generated log is one the parser reads without a conversion error: every file's size,
+// speed and clock times are well formed, and every transfer line becomes a record.
+TEST_P(GeneratedLog, ParsesWithoutConversionErrors) {
+  const std::string log = generateSessions(2000, options());
+  std::string_view before;
+  const auto sessions = splitSessions(log, before);
+  const FormatSettings fs;
+  std::vector<std::string_view> lines;
+  std::size_t files = 0;
+  for (std::string_view session : sessions) {
+    const SessionCut cut = cutSession(session, lines);
+    TRec rec;
+    rec.Failed = cut.failed;
+    ASSERT_NO_THROW(ParseSession(lines, rec, fs)) << session;
+    ASSERT_TRUE(rec.Files);
+    std::size_t transferLines = 0;
+    for (std::size_t i = 0; i + 1 < lines.size() || i == 0; ++i) {
+      if (lines[i].find(" Received ") != std::string_view::npos) ++transferLines;
+      if (lines[i].find(" Sent") != std::string_view::npos) ++transferLines;
+    }
+    EXPECT_EQ(rec.Files->size(), transferLines) << session;
+    EXPECT_EQ(rec.RecvCount + rec.SentCount, transferLines) << session;
+    EXPECT_EQ(std::string_view(rec.Date), session.substr(2, 11));
+    EXPECT_EQ(std::string_view(rec.Time), session.substr(14, 8));
+    files += rec.Files->size();
+  }
+  EXPECT_GT(files, sessions.size());
 }
 
 TEST_P(GeneratedLog, IsTheSameForASeedAndGrowsByWholeSessions) {

@@ -117,7 +117,8 @@ void readReceiving(std::string_view line, Transfer& recv) {
 
 // " Sending 'NAME' (SIZEb)", only with the keyword right after the clock time.
 void readSending(std::string_view line, Transfer& send) {
-  const std::size_t k = SendingKeyword.in(line);
+  // Only the first occurrence counts, so one ending past offset 31 cannot be it.
+  const std::size_t k = SendingKeyword.in(line.substr(0, std::min<std::size_t>(line.size(), 31)));
   if (k != 22) return;
   const std::size_t e = find(line, "' (", k + 10);
   if (e == npos) return;  // the size cannot be located
@@ -211,8 +212,11 @@ void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const F
   const std::string_view last = lines.empty() ? noLine : lines.back();
   const double end = StrToTime(piece(last, 14, 8), fs);
   const double start = StrToTime(rec.Time.view(), fs);
-  const std::string duration = TimeToStr(timeBetween(start, end, fs), fs);
+  const double length = timeBetween(start, end, fs);
+  const std::string duration = TimeToStr(length, fs);
   rec.Duration = std::string_view(duration).substr(0, 10);
+  const TimeParts t = DecodeTime(length);
+  rec.DurationSeconds = std::uint32_t{t.Hour} * 3600 + std::uint32_t{t.Min} * 60 + t.Sec;
 
   if (!rec.Files->empty()) {
     std::uint64_t recvSum = 0, sentSum = 0;

@@ -33,6 +33,9 @@ struct TRec {
   ShortText<10> Duration;
   std::uint32_t RecvCount = 0;
   std::uint32_t SentCount = 0;
+  // The duration in whole seconds, set with Duration, for output that needs a number:
+  // the text follows the user's time format and may be cut or carry an AM/PM marker.
+  std::uint32_t DurationSeconds = 0;
   std::uint64_t RecvCps = 0;
   std::uint64_t SentCps = 0;
   // Null until the session is parsed: a session whose load never reached it has no list.

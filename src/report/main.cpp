@@ -40,7 +40,7 @@ int printReport(const std::string& logFile, report::ReportFormat format,
 
   static char outBuffer[1 << 16];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
-  const auto writer = report::makeWriter(format, stdout, decoder, fs);
+  const auto writer = report::makeWriter(format, stdout, decoder);
   const std::size_t n = sessionCount(offsets);
   std::size_t failed = 0, withErrors = 0;
   std::vector<Offset> slice;

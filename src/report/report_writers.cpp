@@ -2,23 +2,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "platform/exceptions.h"
 #include "report/grid_texts.h"
 
 namespace karvex::report {
-
-std::optional<long> durationSeconds(std::string_view duration, const FormatSettings& fs) {
-  if (duration.empty()) return std::nullopt;
-  try {
-    const TimeParts t = DecodeTime(StrToTime(duration, fs));
-    return long{t.Hour} * 3600 + long{t.Min} * 60 + t.Sec;
-  } catch (const EConvertError&) {
-    return std::nullopt;
-  }
-}
 
 namespace {
 
@@ -28,8 +19,7 @@ void put(std::FILE* out, const std::string& text) {
 
 class JsonWriter : public ReportWriter {
  public:
-  JsonWriter(std::FILE* out, TextDecoder& decoder, const FormatSettings& fs)
-      : out_(out), decoder_(decoder), fs_(fs) {}
+  JsonWriter(std::FILE* out, TextDecoder& decoder) : out_(out), decoder_(decoder) {}
 
   void session(const SessionOut& s) override {
     using Json = nlohmann::ordered_json;
@@ -50,8 +40,8 @@ class JsonWriter : public ReportWriter {
     add("time", text(r.Time.view()));
     add("address", text(shownAddress(r)));
     add("duration", text(r.Duration.view()));
-    const auto seconds = durationSeconds(r.Duration.view(), fs_);
-    add("duration_seconds", seconds ? Json(*seconds) : Json(nullptr));
+    // No duration when the parse ended before it.
+    add("duration_seconds", r.Duration.empty() ? Json(nullptr) : Json(r.DurationSeconds));
     add("received", r.RecvCount);
     add("sent", r.SentCount);
     add("recv_cps", r.RecvCps);
@@ -85,7 +75,6 @@ class JsonWriter : public ReportWriter {
 
   std::FILE* out_;
   TextDecoder& decoder_;
-  const FormatSettings& fs_;
   std::string line_;
 };
 
@@ -119,56 +108,72 @@ class TsvWriter : public ReportWriter {
   TextDecoder& decoder_;
 };
 
-// Keeps every row, since the widths are known only at the end.
+// Characters of a UTF-8 text, which is its width in a terminal for the scripts we print.
+qsizetype widthOf(std::string_view utf8) {
+  return std::count_if(utf8.begin(), utf8.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+// Keeps every row, since the widths are known only at the end: all cells in one UTF-8
+// buffer, each followed by a tab, so that a large log costs about its output in memory.
 class TableWriter : public ReportWriter {
  public:
   TableWriter(std::FILE* out, TextDecoder& decoder) : out_(out), decoder_(decoder) {
-    std::array<QString, 10> heads;
-    for (std::size_t c = 0; c < heads.size(); ++c) heads[c] = QString::fromUtf8(gridHeadings()[c]);
-    rows_.push_back(heads);
+    for (std::size_t c = 0; c < Columns; ++c) addCell(c, gridHeadings()[c]);
   }
 
   void session(const SessionOut& s) override {
-    std::array<QString, 10> cells;
     const GridRow row = gridRow(*s.rec);
-    for (std::size_t c = 0; c < cells.size(); ++c) cells[c] = tsvField(decoder_.decode(row[c]));
-    rows_.push_back(std::move(cells));
+    for (std::size_t c = 0; c < Columns; ++c)
+      addCell(c, tsvField(decoder_.decode(row[c])).toStdString());
   }
 
   void finish(std::size_t sessions, std::size_t failed, std::size_t withErrors) override {
-    std::array<qsizetype, 10> width{};
-    for (const auto& row : rows_)
-      for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
-    for (const auto& row : rows_) {
-      QString line;
-      for (std::size_t c = 0; c < row.size(); ++c) {
-        if (c > 0) line += QStringLiteral("  ");
+    std::string line;
+    std::size_t at = 0;
+    while (at < cells_.size()) {
+      line.clear();
+      for (std::size_t c = 0; c < Columns; ++c) {
+        const std::size_t end = cells_.find('\t', at);
+        const std::string_view cell(cells_.data() + at, end - at);
+        at = end + 1;
+        if (c > 0) line += "  ";
         // Counts and speeds line up on the right, texts on the left.
-        line += c >= 6 ? row[c].rightJustified(width[c]) : row[c].leftJustified(width[c]);
+        const std::string pad(static_cast<std::size_t>(width_[c] - widthOf(cell)), ' ');
+        if (c >= 6) line += pad;
+        line += cell;
+        if (c < 6) line += pad;
       }
-      while (line.endsWith(u' ')) line.chop(1);
-      put(out_, line.toStdString() + "\n");
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      line += '\n';
+      put(out_, line);
     }
-    put(out_, QStringLiteral("%1 sessions, %2 failed, %3 with errors\n")
-                  .arg(sessions)
-                  .arg(failed)
-                  .arg(withErrors)
-                  .toStdString());
+    put(out_, std::to_string(sessions) + " sessions, " + std::to_string(failed) + " failed, " +
+                  std::to_string(withErrors) + " with errors\n");
   }
 
  private:
+  static constexpr std::size_t Columns = 10;
+
+  void addCell(std::size_t column, std::string_view utf8) {
+    width_[column] = std::max(width_[column], widthOf(utf8));
+    cells_ += utf8;
+    cells_ += '\t';
+  }
+
   std::FILE* out_;
   TextDecoder& decoder_;
-  std::vector<std::array<QString, 10>> rows_;
+  std::string cells_;
+  std::array<qsizetype, Columns> width_{};
 };
 
 }  // namespace
 
-std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out, TextDecoder& decoder,
-                                         const FormatSettings& fs) {
+std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out,
+                                         TextDecoder& decoder) {
   switch (format) {
     case ReportFormat::Json:
-      return std::make_unique<JsonWriter>(out, decoder, fs);
+      return std::make_unique<JsonWriter>(out, decoder);
     case ReportFormat::Tsv:
       return std::make_unique<TsvWriter>(out, decoder);
     case ReportFormat::Table:

@@ -3,11 +3,9 @@
 
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "log/session_record.h"
-#include "platform/convert.h"
 #include "report/text_decoder.h"
 
 namespace karvex::report {
@@ -30,10 +28,6 @@ class ReportWriter {
 
 enum class ReportFormat { Table, Tsv, Json };
 
-std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out, TextDecoder& decoder,
-                                         const FormatSettings& fs);
-
-// Seconds of a duration text, or nothing when it is empty or no clock time.
-std::optional<long> durationSeconds(std::string_view duration, const FormatSettings& fs);
+std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out, TextDecoder& decoder);
 
 }  // namespace karvex::report

@@ -8,13 +8,13 @@
 namespace karvex::report {
 
 class TextDecoder {
-public:
+ public:
   explicit TextDecoder(const std::string& encoding);
   bool isValid() const { return decoder_.isValid(); }
   QString decode(std::string_view text);
   std::string toUtf8(std::string_view text);
 
-private:
+ private:
   QStringDecoder decoder_;
   bool asciiAsIs_ = false;  // the code page reads bytes below 0x80 as ASCII
 };

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -217,11 +218,29 @@ void TKarvex::FormResize() {
 void TKarvex::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   guarded([&] { FormResize(); });
+  adoptFrame();
+}
+
+// Sizes set before the window was on the screen are outer sizes, as the settings hold
+// them, but the frame is known only once the window system has framed the window: its
+// size is then taken off the client area, once, so that the outer size is what was set.
+void TKarvex::adoptFrame() {
+  if (frameAdopted_ || !isVisible()) return;
+  const QSize extra = frameExtra();
+  if (extra.width() <= 0 && extra.height() <= 0) return;
+  frameAdopted_ = true;
+  applyMinimumSize();
+  resize(size() - extra);
+}
+
+void TKarvex::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  adoptFrame();
 }
 
 void TKarvex::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  applyMinimumSize();  // the frame is known from now on
+  adoptFrame();
   if (shownOnce_) return;
   shownOnce_ = true;
   if (const QScreen* where = screen()) {

@@ -77,7 +77,8 @@ class TKarvex : public QWidget {
   void Image1Click();
 
   // The outer size (frame included), as the settings store it. Before the window is
-  // first shown the frame is not known yet and counts as none.
+  // framed on the screen the frame is not known: a size set then is taken as the outer
+  // size once the frame is known.
   int outerWidth() const;
   int outerHeight() const;
   void setOuterWidth(int width);
@@ -94,16 +95,19 @@ class TKarvex : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QSize frameExtra() const;
   void applyMinimumSize();
+  void adoptFrame();
   QString selectedLogFile() const;
 
   QString loadedFile_;
   FormatSettings formatSettings_;
   bool shownOnce_ = false;
+  bool frameAdopted_ = false;
 };
 
 // The main window, set by the program entry for the whole run.

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <optional>
 
 #include "platform/qt/app_errors.h"
@@ -158,10 +159,22 @@ void TForm1::setTop(int top) {
   move(x(), top);
 }
 void TForm1::setWidth(int w) {
+  if (!isVisible()) wantWidth_ = w;
   resize(w - frameExtra().width(), height());
 }
 void TForm1::setHeight(int h) {
+  if (!isVisible()) wantHeight_ = h;
   resize(width(), h - frameExtra().height());
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The stored size is the outer frame; the frame's own size is known only from now on.
+  const QSize extra = frameExtra();
+  if (wantWidth_) resize(*wantWidth_ - extra.width(), height());
+  if (wantHeight_) resize(width(), *wantHeight_ - extra.height());
+  wantWidth_.reset();
+  wantHeight_.reset();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

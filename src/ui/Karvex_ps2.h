@@ -4,6 +4,7 @@
 // in the settings from one run to the next.
 
 #include <QDialog>
+#include <optional>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -55,11 +56,15 @@ class TForm1 : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QSize frameExtra() const;
+  // An outer size set before the frame was known, applied again once it is.
+  std::optional<int> wantWidth_;
+  std::optional<int> wantHeight_;
   // Runs FormKeyPress for a typed character; true when the window closed because of it.
   bool keyPressed(QKeyEvent* event);
 };

@@ -5,7 +5,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QString>
-#include <QStringDecoder>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,22 +43,6 @@ std::string toSettings(const QString& text) {
   return text.toStdString();
 }
 
-QString selectedLog(const QComboBox& list) {
-  return list.currentIndex() >= 0 ? list.currentText() : QString();
-}
-
-// The log's single-byte text for display; the bytes themselves are never changed.
-QString displayText(std::string_view bytes) {
-#ifdef _WIN32
-  QStringDecoder decoder(QStringDecoder::System);
-#else
-  QStringDecoder decoder("windows-1251");
-#endif
-  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  if (!decoder.isValid()) return QString::fromLatin1(view);
-  return decoder.decode(view);
-}
-
 // Filling the drop-down list from code selects its first entry as a side effect; when a
 // handler fails half-way, the list keeps its entries but none of them counts as selected.
 template <class F>
@@ -84,11 +67,11 @@ void TKarvex::LoadSettings() {
   if (!registry.OpenError().empty()) reportError(fromSettings(registry.OpenError()));
 
   try {
-    resize(width(), registry.ReadInteger("LRHeight"));
-    resize(registry.ReadInteger("LRWidth"), height());
+    setOuterHeight(registry.ReadInteger("LRHeight"));
+    setOuterWidth(registry.ReadInteger("LRWidth"));
   } catch (const ERegistryException&) {
-    resize(width(), kDefaultHeight);
-    resize(kDefaultWidth, height());
+    setOuterHeight(kDefaultHeight);
+    setOuterWidth(kDefaultWidth);
   }
 
   fillingList(*ComboBox1, [&] {
@@ -140,14 +123,14 @@ void TKarvex::bSetupClick() {
 
   // The grid and the raw viewer must speak of the same file: when the selection now names
   // another log than the one shown, it is loaded as a change of selection loads it.
-  if (ComboBox1->currentIndex() >= 0 && selectedLog(*ComboBox1) != LoadedFile()) ComboBox1Change();
+  if (ComboBox1->currentIndex() >= 0 && selectedLogFile() != LoadedFile()) ComboBox1Change();
 }
 
 void TKarvex::StoreSize() {
   TRegistry registry;
   registry.OpenKey(kSettingsKey, false);
-  registry.WriteInteger("LRWidth", frameGeometry().width());
-  registry.WriteInteger("LRHeight", frameGeometry().height());
+  registry.WriteInteger("LRWidth", outerWidth());
+  registry.WriteInteger("LRHeight", outerHeight());
 }
 
 void TKarvex::Button1Click() {
@@ -155,7 +138,7 @@ void TKarvex::Button1Click() {
   const auto n = static_cast<int>(sessionCount(FOffsets));
   if (r < 1 || r > n) return;
 
-  TFileStream file(toSettings(selectedLog(*ComboBox1)));
+  TFileStream file(toSettings(selectedLogFile()));
   const Offset start = FOffsets[static_cast<std::size_t>(r - 1)];
   const auto len = static_cast<std::size_t>(FOffsets[static_cast<std::size_t>(r)] - start);
   std::vector<char> buffer(len + 1);
@@ -164,7 +147,7 @@ void TKarvex::Button1Click() {
   buffer[got] = '\0';
 
   // The text ends at the first zero byte, wherever it lies.
-  Form1->Memo1->setPlainText(displayText(std::string_view(buffer.data())));
+  Form1->Memo1->setPlainText(logText(std::string_view(buffer.data())));
   Form1->ShowModal();
 }
 

@@ -249,6 +249,15 @@ std::vector<ParseCase> parseCases() {
   return cases;
 }
 
+// Seconds of an expected "h:mm:ss" text; 0 for none.
+std::uint32_t secondsOf(const std::string& duration) {
+  if (duration.empty()) return 0;
+  const std::size_t a = duration.find(':'), b = duration.rfind(':');
+  return static_cast<std::uint32_t>(std::stoul(duration.substr(0, a)) * 3600 +
+                                    std::stoul(duration.substr(a + 1, b - a - 1)) * 60 +
+                                    std::stoul(duration.substr(b + 1)));
+}
+
 class ParseTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseTest, RecordHoldsWhatTheLinesSay) {
@@ -270,6 +279,7 @@ TEST_P(ParseTest, RecordHoldsWhatTheLinesSay) {
   EXPECT_EQ(rec.Address, x.address);
   EXPECT_EQ(rec.PwdProtected, x.password);
   EXPECT_EQ(rec.Duration.view(), x.duration);
+  EXPECT_EQ(rec.DurationSeconds, secondsOf(x.duration));
   EXPECT_EQ(rec.RecvCount, x.recvCount);
   EXPECT_EQ(rec.SentCount, x.sentCount);
   EXPECT_EQ(rec.RecvCps, x.recvCps);
@@ -308,15 +318,29 @@ TEST(ParseTest, LongFileNameIsMatchedWhole) {
   EXPECT_EQ((*rec.Files)[0].Cps, 10u);
 }
 
-TEST(ParseTest, DurationFollowsTheUsersLongTimeFormat) {
+struct FormatCase {
+  const char* format;
+  const char* duration;
+};
+
+class DurationFormatTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(DurationFormatTest, TextFollowsTheUsersFormatSecondsDoNot) {
   FormatSettings fs = pinnedFormat();
-  fs.LongTimeFormat = "hh:nn:ss";
+  fs.LongTimeFormat = GetParam().format;
   const std::vector<std::string> text{firstLine("23:58:10"), lastLine("00:02:00")};
   const std::vector<std::string_view> lines(text.begin(), text.end());
   TRec rec;
   ParseSession(lines, rec, fs);
-  EXPECT_EQ(rec.Duration.view(), "00:03:50");
+  EXPECT_EQ(rec.Duration.view(), GetParam().duration);
+  EXPECT_EQ(rec.DurationSeconds, 230u);
 }
+
+// A 12-hour text is cut to its first 10 characters.
+INSTANTIATE_TEST_SUITE_P(Formats, DurationFormatTest,
+                         testing::Values(FormatCase{"h:mm:ss", "0:03:50"},
+                                         FormatCase{"hh:nn:ss", "00:03:50"},
+                                         FormatCase{"hh:nn:ss ampm", "12:03:50 A"}));
 
 struct TimeCase {
   const char* start;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "platform/qt/app_errors.h"
@@ -90,6 +91,9 @@ struct KeyCase {
   const char* name;
   Qt::Key key;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AboutKeyTest : public AboutTest, public ::testing::WithParamInterface<KeyCase> {};
 

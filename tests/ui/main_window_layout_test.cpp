@@ -1,7 +1,10 @@
 // The main window's layout on every change of its size.
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 
 #include "platform/qt/bitmap.h"
 
@@ -64,18 +67,57 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LayoutTest, ::testing::ValuesIn(kLayouts),
 
 using MainWindowLayoutTest = MainWindowTest;
 
-TEST_F(MainWindowLayoutTest, WidenedColumnIsKeptAndTakenFromTheAddress) {
+TEST_F(MainWindowLayoutTest, DraggedColumnIsKeptAndTakenFromTheAddress) {
   writeSettings({writeLog("two.log", logOf({{}, {.completed = false}}))});
   open();
   window->resize(571, 343);
   TStringGrid* grid = window->List1;
-  grid->setColWidths(2, 120);  // as the user leaves it after dragging the border
-  window->resize(600, 343);
-  EXPECT_EQ(grid->ColWidths(2), 120);
-  EXPECT_EQ(grid->ColWidths(4), 598 - (360 - 75 + 120) - 8);
-  window->resize(423, 343);
-  EXPECT_EQ(grid->ColWidths(2), 120);
-  EXPECT_EQ(grid->ColWidths(4), 421 - (360 - 75 + 120) - 8);
+  ASSERT_EQ(grid->ColWidths(2), 75);
+
+  // Drag the border right of column 2 in the header row 45 pixels to the right.
+  QHeaderView* header = grid->horizontalHeader();
+  QWidget* target = header->viewport();
+  const int border = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+  const int y = header->height() / 2;
+  QTest::mousePress(target, Qt::LeftButton, {}, {border, y});
+  QTest::mouseMove(target, {border + 20, y});
+  QTest::mouseMove(target, {border + 45, y});
+  QTest::mouseRelease(target, Qt::LeftButton, {}, {border + 45, y});
+  ASSERT_EQ(grid->ColWidths(2), 120);
+
+  struct Step {
+    int clientWidth;
+    int addressWidth;  // what is left of the grid's width after the others, less 8
+  };
+  for (const Step& step : {Step{600, 598 - (360 - 75 + 120) - 8}, Step{571, 569 - 405 - 8},
+                           Step{900, 898 - 405 - 8}}) {
+    window->resize(step.clientWidth, 343);
+    EXPECT_EQ(grid->ColWidths(2), 120) << step.clientWidth;
+    EXPECT_EQ(grid->ColWidths(4), step.addressWidth) << step.clientWidth;
+  }
+}
+
+TEST_F(MainWindowLayoutTest, AddressLeavesRoomForTheVerticalScrollBar) {
+  writeSettings({writeLog("long.log", logOf(std::vector<SessionText>(40)))});
+  open();
+  window->resize(571, 343);
+  TStringGrid* grid = window->List1;
+  ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+  const int bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+  ASSERT_GT(bar, 0);
+  EXPECT_EQ(grid->ColWidths(4), 569 - bar - 360 - 8);
+}
+
+TEST_F(MainWindowLayoutTest, StoredOuterSizeComesBackUnchanged) {
+  writeSettings({writeLog("two.log", logOf({{}}))}, 640, 400);
+  open();
+  EXPECT_EQ(window->frameGeometry().size(), QSize(640, 400));
+  EXPECT_EQ(window->size(), QSize(640, 400) - kFrame);
+  window->close();
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Quillbeck\\Karvex", false));
+  EXPECT_EQ(reg.ReadInteger("LRWidth"), 640);
+  EXPECT_EQ(reg.ReadInteger("LRHeight"), 400);
 }
 
 TEST_F(MainWindowLayoutTest, LogoBackgroundIsNotDrawn) {

@@ -1,6 +1,6 @@
 #pragma once
-// A settings store of one test's own: XDG_CONFIG_HOME points at a fresh folder while the
-// sandbox lives, and the test reads and writes the program's key through the store itself.
+// A settings folder of one test's own, and the program's key read and written through the
+// settings store itself.
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -17,26 +17,10 @@ namespace karvex::test {
 
 inline constexpr const char* kSettingsKey = "\\Software\\Quillbeck\\Karvex";
 
-class SettingsSandbox {
+// The program's key, read and written through the store itself, in whatever folder
+// XDG_CONFIG_HOME names at the moment of the call.
+class SettingsValues {
  public:
-  SettingsSandbox()
-      : hadPrevious_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
-        previous_(qgetenv("XDG_CONFIG_HOME")) {
-    qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
-  }
-  ~SettingsSandbox() {
-    if (hadPrevious_)
-      qputenv("XDG_CONFIG_HOME", previous_);
-    else
-      qunsetenv("XDG_CONFIG_HOME");
-  }
-  SettingsSandbox(const SettingsSandbox&) = delete;
-  SettingsSandbox& operator=(const SettingsSandbox&) = delete;
-
-  QString folder() const { return dir_.path(); }
-  QString settingsFile() const { return dir_.path() + "/Quillbeck/Karvex.reg"; }
-  bool hasSettingsFile() const { return QFileInfo::exists(settingsFile()); }
-
   void writeInteger(const std::string& name, std::int32_t value) {
     TRegistry registry;
     registry.OpenKey(kSettingsKey, true);
@@ -74,6 +58,27 @@ class SettingsSandbox {
       return std::nullopt;
     }
   }
+};
+
+// XDG_CONFIG_HOME points at a fresh folder while the sandbox lives.
+class SettingsSandbox : public SettingsValues {
+ public:
+  SettingsSandbox()
+      : hadPrevious_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
+        previous_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
+  }
+  ~SettingsSandbox() {
+    if (hadPrevious_)
+      qputenv("XDG_CONFIG_HOME", previous_);
+    else
+      qunsetenv("XDG_CONFIG_HOME");
+  }
+  SettingsSandbox(const SettingsSandbox&) = delete;
+  SettingsSandbox& operator=(const SettingsSandbox&) = delete;
+
+  QString settingsFile() const { return dir_.path() + "/Quillbeck/Karvex.reg"; }
+  bool hasSettingsFile() const { return QFileInfo::exists(settingsFile()); }
 
  private:
   QTemporaryDir dir_;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include "support/modal.h"
 #include "ui/Karvex_psSetup.h"
@@ -50,6 +51,9 @@ struct AddCase {
   QString edit;
   QStringList after;
 };
+void PrintTo(const AddCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SetupAddTest : public SetupDialogTest, public ::testing::WithParamInterface<AddCase> {};
 
@@ -81,6 +85,9 @@ struct DeleteCase {
   int selected;  // -1: none
   QStringList after;
 };
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SetupDeleteTest : public SetupDialogTest, public ::testing::WithParamInterface<DeleteCase> {};
 
@@ -112,6 +119,9 @@ struct ModalCase {
   std::function<void(TFSetup&)> act;
   int result;
 };
+void PrintTo(const ModalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SetupModalTest : public ::testing::TestWithParam<ModalCase> {};
 
@@ -143,6 +153,9 @@ struct KeyCase {
   Qt::Key key;
   const char* focus;  // objectName of the control that has the focus
 };
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SetupKeyTest : public ::testing::TestWithParam<KeyCase> {};
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -55,6 +56,9 @@ struct CreateCase {
   QRect geometry;  // outer frame
   std::vector<QString> reported;
 };
+void PrintTo(const CreateCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ViewerCreateTest : public ViewerTest, public ::testing::WithParamInterface<CreateCase> {};
 
@@ -84,12 +88,33 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Invalid data type for 'top'"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(ViewerTest, TheStoredGeometryIsTheOuterFrameOnceShown) {
+  store({{"left", 300}, {"top", 200}, {"width", 640}, {"height", 480}});
+  TForm1 form;
+  QRect shown;
+  whenModal([&](QWidget*) {
+    QApplication::processEvents();
+    shown = form.frameGeometry();
+    form.Button1->click();
+  });
+  form.ShowModal();
+  EXPECT_EQ(shown, QRect(300, 200, 640, 480));
+  // Closed where it was opened: the stored values come back unchanged.
+  EXPECT_EQ(sandbox.integer("left"), 300);
+  EXPECT_EQ(sandbox.integer("top"), 200);
+  EXPECT_EQ(sandbox.integer("width"), 640);
+  EXPECT_EQ(sandbox.integer("height"), 480);
+}
+
 // --- Closing --------------------------------------------------------------------------
 
 struct CloseCase {
   const char* name;
   std::function<void(TForm1&)> act;
 };
+void PrintTo(const CloseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ViewerCloseTest : public ViewerTest, public ::testing::WithParamInterface<CloseCase> {};
 
@@ -170,6 +195,9 @@ struct KeyCase {
   const char* target;  // objectName; "" for the window
   Qt::Key key;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ViewerKeyTest : public ViewerTest, public ::testing::WithParamInterface<KeyCase> {};
 
