@@ -74,12 +74,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--bytes") {
       bytes = parseCount(value(), true);
       if (!bytes) return usage();
-    } else if (!arg.empty() && arg[0] == '-') {
-      return usage();
-    } else if (outFile.empty()) {
+    } else if (outFile.empty() && (arg.empty() || arg[0] != '-')) {
       outFile = arg;
     } else {
-      return usage();
+      return usage();  // an unknown option, or a second file name
     }
   }
   if (outFile.empty() || (sessions && bytes)) return usage();

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The first start in a real X window with no settings at all: the program asks for the log
+# files, the Setup dialog takes a typed path with Add and Ok, the main window then shows
+# that log's sessions, and after the close the settings hold the path as Log0.
+#
+# Usage: bash first_run_e2e.sh PROGRAM SOURCE_DIR WORK_DIR
+# With KARVEX_SCREENSHOT_DIR=DIR the pictures taken on the way are also copied to DIR.
+set -euo pipefail
+program=$1
+src=$2
+work=$3
+
+fail() {
+  echo "first_run_e2e: $*" >&2
+  exit 1
+}
+
+rm -rf "$work"
+mkdir -p "$work/config"
+[ -s "$src/samples/sample.log" ] || fail "no sample log in $src/samples"
+log=$work/logs/sample.log
+mkdir -p "$work/logs"
+cp "$src/samples/sample.log" "$log"
+reg=$work/config/Quillbeck/Karvex.reg
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+unset QT_QPA_PLATFORM
+
+XDG_CONFIG_HOME=$work/config "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+
+alive() {
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
+}
+# The one visible window whose name is exactly $1, waiting for it (up to 30 s).
+window_named() {
+  local w
+  for _ in $(seq 300); do
+    alive
+    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+    if [ -n "$w" ]; then
+      echo "$w"
+      return
+    fi
+    sleep 0.1
+  done
+  fail "no window named $1 appeared: $(cat "$work/program.log")"
+}
+shoot() {
+  import -window "$1" "$work/$2.png"
+  if [ -n "${KARVEX_SCREENSHOT_DIR:-}" ]; then cp "$work/$2.png" "$KARVEX_SCREENSHOT_DIR/"; fi
+}
+# Left click at client coordinates (x, y) of window $1.
+click() {
+  xdotool mousemove --sync --window "$1" "$2" "$3" click 1
+}
+
+# 1. The prompt: a message box captioned Karvex, before any main window.
+prompt=$(window_named Karvex)
+eval "$(xdotool getwindowgeometry --shell "$prompt")"
+[ "$WIDTH" -lt 423 ] || fail "the first Karvex window is ${WIDTH}x$HEIGHT, not a message box"
+shoot "$prompt" prompt
+[ -e "$reg" ] || fail "the settings key was not created before the prompt"
+grep -q '"Log0"' "$reg" && fail "Log0 is stored before the user chose anything"
+xdotool windowfocus --sync "$prompt" key Return
+
+# 2. The Setup dialog: the path typed into the edit (it has the focus), Add, then Ok.
+setup=$(window_named Setup)
+eval "$(xdotool getwindowgeometry --shell "$setup")"
+[ "$WIDTH" -eq 322 ] && [ "$HEIGHT" -eq 137 ] || fail "the Setup dialog is ${WIDTH}x$HEIGHT"
+xdotool windowfocus --sync "$setup"
+sleep 0.2
+xdotool type --delay 5 --window "$setup" "$log"
+click "$setup" $((224 + 44)) $((8 + 12))  # Add
+sleep 0.3
+shoot "$setup" setup
+click "$setup" $((224 + 44)) $((72 + 12))  # Ok
+
+# 3. The main window on the chosen log. The sample log holds one session with a number that
+#    cannot be read; its load ends with one more message box, captioned Karvex too.
+wid=""
+messages=0
+for _ in $(seq 300); do
+  alive
+  for w in $(xdotool search --onlyvisible --name '^Karvex$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$WIDTH" -eq 423 ] && [ "$HEIGHT" -eq 329 ]; then
+      wid=$w
+    else
+      messages=$((messages + 1))
+      xdotool windowfocus --sync "$w" key Return
+    fi
+  done
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no 423x329 main window appeared: $(cat "$work/program.log")"
+[ "$messages" -ge 1 ] || fail "no message about the sample's unreadable session"
+grep -q '"Log0"' "$reg" || fail "Ok stored no Log0: $(cat "$reg")"
+
+colours=""
+for _ in $(seq 30); do
+  sleep 0.2
+  shoot "$wid" window
+  colours=$(convert "$work/window.png" -format %c histogram:info:-)
+  if grep -qi '#30B50F' <<<"$colours" && grep -qi '#FF0000' <<<"$colours"; then break; fi
+done
+grep -qi '#30B50F' <<<"$colours" || fail "no green (48,181,15) session text in the window"
+grep -qi '#FF0000' <<<"$colours" || fail "no red failed-session text or flag in the window"
+grep -qi '#999999' <<<"$colours" || fail "no grey header row in the window"
+
+# 4. Close with the OK button (73 x 21 at CW - 75, CH - 27); the settings keep the path.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+click "$wid" $((WIDTH - 75 + 36)) $((HEIGHT - 27 + 10))
+for _ in $(seq 100); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$program_pid" 2>/dev/null; then fail "the OK button did not end the program"; fi
+wait "$program_pid" || fail "the program exited with $?: $(cat "$work/program.log")"
+
+escaped=$(printf '%s' "$log" | sed 's/\\/\\\\/g; s/"/\\"/g')
+grep -qF "\"Log0\"=\"$escaped\"" "$reg" || fail "Log0 does not hold $log: $(cat "$reg")"
+grep -q '"Log1"' "$reg" && fail "more than one log stored: $(cat "$reg")"
+grep -qi '^"LRWidth"=dword:' "$reg" || fail "the close stored no size: $(cat "$reg")"
+echo "first_run_e2e: ok (prompt, Setup with $log, grid, Log0 stored)"
