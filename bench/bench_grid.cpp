@@ -68,6 +68,26 @@ void BM_GridRepaintAfterJump(benchmark::State& state) {
 }
 BENCHMARK(BM_GridRepaintAfterJump)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
+// A load stores the texts of every password-protected session: eight cells a row.
+void BM_GridStoreTexts(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const QString text = QStringLiteral("2:5020/1042");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto grid = std::make_unique<karvex::TStringGrid>();
+    setUp(*grid);
+    grid->setRowCount(rows + 1);
+    state.ResumeTiming();
+    for (int row = 1; row <= rows; ++row)
+      for (int col = 2; col < 10; ++col) grid->setCells(col, row, text);
+    state.PauseTiming();
+    grid.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * rows * 8);
+}
+BENCHMARK(BM_GridStoreTexts)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -12,6 +12,7 @@ constexpr std::string_view AbortedMarker = "Session aborted";
 // The session's bytes up to, not including, the first zero byte. What was read is
 // followed by a zero byte, so this is the whole text when it holds none.
 std::string_view textBeforeZero(std::string_view bytes) {
+  if (bytes.empty()) return bytes;  // nothing read: there may be no buffer at all
   const void* zero = std::memchr(bytes.data(), '\0', bytes.size());
   if (zero == nullptr) return bytes;
   return bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data()));

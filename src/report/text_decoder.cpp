@@ -10,7 +10,8 @@ TextDecoder::TextDecoder(const std::string& encoding) : decoder_(encoding.c_str(
   if (!decoder_.isValid()) return;
   std::string ascii;
   for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
-  asciiAsIs_ = decode(ascii) == QLatin1StringView(ascii.data(), ascii.size());
+  asciiAsIs_ =
+      decode(ascii) == QLatin1StringView(ascii.data(), static_cast<qsizetype>(ascii.size()));
 }
 
 std::string TextDecoder::toUtf8(std::string_view text) {

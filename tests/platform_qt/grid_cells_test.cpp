@@ -44,5 +44,29 @@ TEST(GridCells, ClearingTheBodyKeepsTheHeader) {
   EXPECT_EQ(cells.text(1, 0), QStringLiteral("P"));
 }
 
+TEST(GridCells, WritesInAnyOrderReadBackAfterDropsAndClears) {
+  GridCells cells;
+  cells.setColumns(10);
+  const struct {
+    int col, row;
+    const char* text;
+  } writes[] = {{2, 5, "a"}, {3, 5, "b"}, {2, 3, "c"}, {9, 5, "d"}, {2, 8, "e"}, {4, 3, "f"}};
+  for (const auto& w : writes) cells.setText(w.col, w.row, QString::fromLatin1(w.text));
+  for (const auto& w : writes)
+    EXPECT_EQ(cells.text(w.col, w.row), QString::fromLatin1(w.text)) << w.col << "," << w.row;
+  EXPECT_EQ(cells.storedRows(), 3u);
+
+  cells.dropRowsFrom(5);  // the row written last goes
+  cells.setText(1, 8, QStringLiteral("g"));
+  EXPECT_EQ(cells.text(2, 8), QString()) << "a dropped row comes back empty";
+  EXPECT_EQ(cells.text(1, 8), QStringLiteral("g"));
+  EXPECT_EQ(cells.text(2, 3), QStringLiteral("c"));
+  cells.clearBody();
+  cells.setText(2, 3, QStringLiteral("h"));
+  EXPECT_EQ(cells.text(4, 3), QString());
+  EXPECT_EQ(cells.text(2, 3), QStringLiteral("h"));
+  EXPECT_EQ(cells.storedRows(), 1u);
+}
+
 }  // namespace
 }  // namespace karvex

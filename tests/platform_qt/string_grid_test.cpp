@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -437,6 +438,24 @@ INSTANTIATE_TEST_SUITE_P(Grid, ClientWidth,
                                            ClientWidthCase{"rows_that_do_not_fit", 40, true},
                                            ClientWidthCase{"a_million_rows", 1000000, true}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(GridTest, AStoredTextOfAShownGridIsPaintedWithoutRefresh) {
+  std::vector<DrawCall> calls;
+  grid.OnDrawCell = [&](int col, int row, const QRect& rect, TGridDrawState state) {
+    calls.push_back({col, row, rect, state});
+  };
+  QApplication::processEvents();
+  calls.clear();
+  grid.setCells(2, 4, QStringLiteral("late"));
+  grid.setCells(2, 0, QStringLiteral("Head"));
+  QApplication::processEvents();
+  const auto painted = [&](int col, int row) {
+    return std::any_of(calls.begin(), calls.end(),
+                       [&](const DrawCall& c) { return c.col == col && c.row == row; });
+  };
+  EXPECT_TRUE(painted(2, 4));
+  EXPECT_TRUE(painted(2, 0));
+}
 
 TEST_F(GridTest, RefreshPaintsAtOnce) {
   int painted = 0;

@@ -29,20 +29,27 @@ void GridCells::setText(int col, int row, const QString& text) {
     put(header_, col, text);
     return;
   }
-  auto it = body_.find(row);
+  Body::iterator it = last_ != body_.end() && last_->first == row ? last_ : body_.find(row);
   if (it == body_.end()) {
     if (text.isEmpty()) return;  // an empty text costs nothing
-    it = body_.emplace(row, std::vector<QString>()).first;
+    // Rows arrive in ascending order during a load: then the end is the right place.
+    const Body::iterator hint =
+        body_.empty() || row > body_.rbegin()->first ? body_.end() : body_.lower_bound(row);
+    it = body_.emplace_hint(hint, row, std::vector<QString>());
+    it->second.reserve(static_cast<std::size_t>(std::max(columns_, col + 1)));
   }
+  last_ = it;
   put(it->second, col, text);
 }
 
 void GridCells::clearBody() {
   body_.clear();
+  last_ = body_.end();
 }
 
 void GridCells::dropRowsFrom(int row) {
   body_.erase(body_.lower_bound(std::max(row, 1)), body_.end());
+  last_ = body_.end();
 }
 
 }  // namespace karvex

@@ -12,6 +12,10 @@ namespace karvex {
 
 class GridCells {
  public:
+  GridCells() = default;
+  GridCells(const GridCells&) = delete;  // last_ points into body_
+  GridCells& operator=(const GridCells&) = delete;
+
   // "" for a cell that holds no text.
   QString text(int col, int row) const;
   void setText(int col, int row, const QString& text);
@@ -21,10 +25,16 @@ class GridCells {
   void dropRowsFrom(int row);
   // Body rows that hold stored text (the header does not count).
   std::size_t storedRows() const { return body_.size(); }
+  // The grid's column count: a row's texts get room for that many at once.
+  void setColumns(int columns) { columns_ = columns; }
 
  private:
+  using Body = std::map<int, std::vector<QString>>;
+
   std::vector<QString> header_;
-  std::map<int, std::vector<QString>> body_;
+  Body body_;
+  Body::iterator last_ = body_.end();  // the row written last: a load writes row by row
+  int columns_ = 0;
 };
 
 }  // namespace karvex

@@ -236,6 +236,7 @@ int TStringGrid::ColCount() const {
 
 void TStringGrid::setColCount(int count) {
   model_->setCols(std::max(count, 0));
+  cells_.setColumns(ColCount());
   ensureCurrentRow();
 }
 
@@ -262,7 +263,9 @@ QString TStringGrid::Cells(int col, int row) const {
 void TStringGrid::setCells(int col, int row, const QString& text) {
   if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) outOfRange();
   cells_.setText(col, row, text);
-  model_->cellChanged(col, row);
+  // The view paints from cells_; a hidden grid has nothing on screen to update, and a load
+  // that stores texts row by row should not pay for telling it.
+  if (isVisible()) model_->cellChanged(col, row);
 }
 
 void TStringGrid::clearCells() {

@@ -13,18 +13,29 @@ namespace karvex::test {
 void whenModal(std::function<void(QWidget*)> action, int timeoutMs) {
   auto* timer = new QTimer(qApp);  // deletes itself once done
   auto clock = std::make_shared<QElapsedTimer>();
+  auto shownFor = std::make_shared<QElapsedTimer>();
   clock->start();
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, timer,
-                   [timer, clock, timeoutMs, act = std::move(action)]() {
+                   [timer, clock, shownFor, timeoutMs, act = std::move(action)]() {
+                     const auto finish = [timer] {
+                       timer->stop();
+                       timer->deleteLater();
+                     };
                      QWidget* modal = QApplication::activeModalWidget();
                      if (modal != nullptr && modal->isVisible()) {
-                       timer->stop();
-                       timer->deleteLater();
-                       act(modal);
+                       // Keys and mnemonics reach only the active window: wait until the modal
+                       // window is active (a busy machine activates it some time after it shows).
+                       if (!shownFor->isValid()) {
+                         shownFor->start();
+                         modal->activateWindow();
+                       }
+                       if (QApplication::activeWindow() == modal || shownFor->elapsed() > 1000) {
+                         finish();
+                         act(modal);
+                       }
                      } else if (clock->elapsed() > timeoutMs) {
-                       timer->stop();
-                       timer->deleteLater();
+                       finish();
                      }
                    });
   timer->start();

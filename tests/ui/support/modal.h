@@ -13,8 +13,8 @@ class QWidget;
 namespace karvex::test {
 
 // Polls for a modal window from a timer (start it before the code that opens the window);
-// when one shows, runs action on it once. After timeoutMs without a modal window the timer
-// gives up and action never runs, so a test should record that action ran.
+// when one shows and has become the active window, runs action on it once. After timeoutMs without
+// a modal window the timer gives up and action never runs, so a test should record that action ran.
 void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 
 // Clicks the button of window whose text, without its mnemonic ampersand, is text. Returns
