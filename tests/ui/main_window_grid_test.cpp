@@ -142,6 +142,15 @@ TEST_F(GridTest, AddressesAndStoredTextsByKind) {
   EXPECT_EQ(grid->Row(), 4);
 }
 
+TEST_F(GridTest, LogTextIsShownInItsSingleByteCodePage) {
+  // "Адрес 1" in the Cyrillic single-byte code page of the log.
+  const std::string address = "\xC0\xE4\xF0\xE5\xF1 1";
+  writeSettings({writeLog("cyrillic.log", logOf({{.address = address, .password = true}}))});
+  open();
+  EXPECT_EQ(window->FSessions[0].Address, address) << "the record keeps the log's bytes";
+  EXPECT_EQ(window->List1->Cells(4, 1), QString::fromUtf8("Адрес 1"));
+}
+
 TEST_F(GridTest, HeaderIsGreyAndNeverSelected) {
   writeSettings({writeLog("grid.log", gridLog())});
   open();
