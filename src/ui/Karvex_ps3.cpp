@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <algorithm>
 
 #include "platform/qt/app_errors.h"
 #include "platform/qt/bitmap.h"
@@ -51,7 +52,9 @@ TForm2::TForm2(QWidget* owner)
   Label1->setFont(bold);
   Label1->adjustSize();
   Label2 = label("Label2", "E-Mail:", 112, 41);
-  Label4 = label("Label4", "mirela.tovarny@quillbeck.example", 147, 40);
+  // Right of "E-Mail:"; a substitute font wider than the designed one moves it along.
+  Label4 = label("Label4", "mirela.tovarny@quillbeck.example",
+                 std::max(147, Label2->geometry().right() + 4), 40);
   QFont link = font();
   link.setUnderline(true);
   Label4->setFont(link);
