@@ -146,10 +146,19 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
+// ".NAME.", the start of a temporary file's name beside the file. Appended piece by piece:
+// GCC 12 at -O3 warns falsely (-Wrestrict) about a literal + std::string&& here.
+std::string temporaryPrefix(const fs::path& file) {
+  std::string prefix(1, '.');
+  prefix += file.filename().string();
+  prefix += '.';
+  return prefix;
+}
+
 // Writes text to a temporary file in the same folder, makes it durable, then renames it
 // over the file: readers and a crash see the old contents or the new, whole.
 bool replaceFile(const fs::path& file, const std::string& text) {
-  std::string tmpl = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+  std::string tmpl = (file.parent_path() / temporaryPrefix(file).append("XXXXXX")).string();
   Fd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
   if (fd.get() < 0) return false;
   struct stat old {};
@@ -169,7 +178,7 @@ bool replaceFile(const fs::path& file, const std::string& text) {
 // Temporary files of writes that never finished (the writer was killed). Called under
 // the write lock, when no write is under way, so any such file is left over.
 void removeStaleTemporaries(const fs::path& file) {
-  const std::string prefix = "." + file.filename().string() + ".";
+  const std::string prefix = temporaryPrefix(file);
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
     const std::string name = entry.path().filename().string();
