@@ -59,7 +59,7 @@ void fillingList(QComboBox& list, F&& fill) {
 
 void TKarvex::LoadSettings() {
   // The first-run dialog; the application-wide one does not exist yet.
-  const auto setup = std::make_unique<TFSetup>(this);
+  auto setup = std::make_unique<TFSetup>(this);
 
   TRegistry registry;
   registry.OpenKey(kSettingsKey, true);
@@ -94,6 +94,7 @@ void TKarvex::LoadSettings() {
     }
   });
   registry.CloseKey();
+  setup.reset();
 
   // Set from code: raises no change notification, the caller loads the log itself.
   ComboBox1->setCurrentIndex(0);
