@@ -139,7 +139,7 @@ void TKarvex::Button1Click() {
   const auto n = static_cast<int>(sessionCount(FOffsets));
   if (r < 1 || r > n) return;
 
-  TFileStream file(toSettings(selectedLogFile()));
+  TFileStream file(selectedLogFile().toStdString());
   const Offset start = FOffsets[static_cast<std::size_t>(r - 1)];
   const auto len = static_cast<std::size_t>(FOffsets[static_cast<std::size_t>(r)] - start);
   std::vector<char> buffer(len + 1);
