@@ -10,10 +10,8 @@ program=$1
 src=$2
 work=$3
 
-fail() {
-  echo "main_window_e2e: $*" >&2
-  exit 1
-}
+name=main_window_e2e
+. "$(dirname "$0")/e2e_lib.sh"
 
 rm -rf "$work"
 mkdir -p "$work/config/Quillbeck"
@@ -25,26 +23,9 @@ escaped=$(printf '%s' "$log" | sed 's/\\/\\\\/g; s/"/\\"/g')
 printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n"Log0"="%s"\n"LRWidth"=dword:%08x\n"LRHeight"=dword:%08x\n' \
   "$escaped" 640 400 >"$reg"
 
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-}
-trap cleanup EXIT
+start_xvfb "$work"
 
-# Xvfb picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
-unset QT_QPA_PLATFORM
-
-XDG_CONFIG_HOME=$work/config "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
+start_program "$program" "$work/config" "$work/program.log"
 
 # The sample log holds a session with a number that cannot be read: its load ends with one
 # message box (captioned Karvex like the main window) before the main window shows. However
