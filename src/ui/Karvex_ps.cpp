@@ -119,14 +119,7 @@ TKarvex::TKarvex(QWidget* parent)
   Image1 = new QLabel(this);
   Image1->setObjectName("Image1");
   Image1->setGeometry(4, 267, 37, 33);
-  // The logo's background, the colour of its bottom-left pixel, is not drawn.
-  QPixmap logo(resourcePath("LOGO"));
-  if (!logo.isNull()) {
-    const QImage image = logo.toImage();
-    logo.setMask(
-        logo.createMaskFromColor(image.pixelColor(0, image.height() - 1), Qt::MaskInColor));
-  }
-  Image1->setPixmap(logo);
+  Image1->setPixmap(pictureWithoutBackground("LOGO"));
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Image1->setCursor(Qt::PointingHandCursor);
   Image1->setToolTip("? About ?");

@@ -5,38 +5,25 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <algorithm>
 
 #include "platform/qt/app_errors.h"
 #include "platform/qt/bitmap.h"
-#include "platform/qt/fonts.h"
 #include "platform/qt/shell_execute.h"
+#include "platform/qt/tool_window.h"
 
 namespace karvex {
 
 TForm2* Form2 = nullptr;
 
-TForm2::TForm2(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-  setObjectName("Form2");
-  setWindowTitle("About");
-  setFont(makeFont("MS Sans Serif", 11));
-  setAutoFillBackground(true);
-  setBackgroundRole(QPalette::Button);
-  setFixedSize(371, 89);
-  move(223, 203);
+TForm2::TForm2(QWidget* owner) : QDialog(owner, ToolWindowFlags) {
+  setUpToolWindow(*this, "Form2", "About", {371, 89}, {223, 203});
 
   Image1 = new QLabel(this);
   Image1->setObjectName("Image1");
   Image1->setGeometry(24, 27, 33, 38);
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  // The logo's background, the colour of its bottom-left pixel, is not drawn.
-  QPixmap logo(resourcePath("LOGO"));
-  if (!logo.isNull()) {
-    const QImage image = logo.toImage();
-    logo.setMask(
-        logo.createMaskFromColor(image.pixelColor(0, image.height() - 1), Qt::MaskInColor));
-  }
-  Image1->setPixmap(logo);
+  Image1->setPixmap(pictureWithoutBackground("LOGO"));
 
   auto label = [&](const char* name, const QString& text, int left, int top) {
     auto* l = new QLabel(text, this);
@@ -51,7 +38,9 @@ TForm2::TForm2(QWidget* owner)
   Label1->setFont(bold);
   Label1->adjustSize();
   Label2 = label("Label2", "E-Mail:", 112, 41);
-  Label4 = label("Label4", "mirela.tovarny@quillbeck.example", 147, 40);
+  // Right of "E-Mail:"; a substitute font wider than the designed one moves it along.
+  Label4 = label("Label4", "mirela.tovarny@quillbeck.example",
+                 std::max(147, Label2->geometry().right() + 4), 40);
   QFont link = font();
   link.setUnderline(true);
   Label4->setFont(link);

@@ -11,6 +11,7 @@
 
 #include "platform/qt/app_errors.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/tool_window.h"
 
 namespace karvex {
 
@@ -38,16 +39,8 @@ std::optional<QString> showOpenDialog(QFileDialog& dialog) {
 
 }  // namespace
 
-TFSetup::TFSetup(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      chooser_(showOpenDialog) {
-  setObjectName("FSetup");
-  setWindowTitle("Setup");
-  setFont(makeFont("MS Sans Serif", 11));
-  setAutoFillBackground(true);
-  setBackgroundRole(QPalette::Button);
-  setFixedSize(322, 137);
-  move(246, 187);
+TFSetup::TFSetup(QWidget* owner) : QDialog(owner, ToolWindowFlags), chooser_(showOpenDialog) {
+  setUpToolWindow(*this, "FSetup", "Setup", {322, 137}, {246, 187});
 
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");

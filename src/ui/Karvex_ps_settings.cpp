@@ -59,7 +59,7 @@ void fillingList(QComboBox& list, F&& fill) {
 
 void TKarvex::LoadSettings() {
   // The first-run dialog; the application-wide one does not exist yet.
-  const auto setup = std::make_unique<TFSetup>(this);
+  auto setup = std::make_unique<TFSetup>(this);
 
   TRegistry registry;
   registry.OpenKey(kSettingsKey, true);
@@ -94,6 +94,7 @@ void TKarvex::LoadSettings() {
     }
   });
   registry.CloseKey();
+  setup.reset();
 
   // Set from code: raises no change notification, the caller loads the log itself.
   ComboBox1->setCurrentIndex(0);
@@ -138,7 +139,7 @@ void TKarvex::Button1Click() {
   const auto n = static_cast<int>(sessionCount(FOffsets));
   if (r < 1 || r > n) return;
 
-  TFileStream file(toSettings(selectedLogFile()));
+  TFileStream file(selectedLogFile().toStdString());
   const Offset start = FOffsets[static_cast<std::size_t>(r - 1)];
   const auto len = static_cast<std::size_t>(FOffsets[static_cast<std::size_t>(r)] - start);
   std::vector<char> buffer(len + 1);

@@ -10,10 +10,8 @@ program=$1
 src=$2
 work=$3
 
-fail() {
-  echo "first_run_e2e: $*" >&2
-  exit 1
-}
+name=first_run_e2e
+. "$(dirname "$0")/e2e_lib.sh"
 
 rm -rf "$work"
 mkdir -p "$work/config"
@@ -23,25 +21,9 @@ mkdir -p "$work/logs"
 cp "$src/samples/sample.log" "$log"
 reg=$work/config/Quillbeck/Karvex.reg
 
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-}
-trap cleanup EXIT
+start_xvfb "$work"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
-unset QT_QPA_PLATFORM
-
-XDG_CONFIG_HOME=$work/config "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
+start_program "$program" "$work/config" "$work/program.log"
 
 alive() {
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"

@@ -85,6 +85,9 @@ TEST_F(AboutTest, TheAddressLooksLikeALink) {
   EXPECT_EQ(form.Label4->palette().color(QPalette::WindowText), QColor(Qt::blue));
   EXPECT_EQ(form.Label4->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_TRUE(form.Label4->text().contains('@'));
+  // Beside "E-Mail:", never over it, one pixel higher.
+  EXPECT_GT(form.Label4->x(), form.Label2->geometry().right());
+  EXPECT_EQ(form.Label4->y(), form.Label2->y() - 1);
 }
 
 struct KeyCase {

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -118,6 +119,16 @@ TEST_F(MainWindowLayoutTest, StoredOuterSizeComesBackUnchanged) {
   ASSERT_TRUE(reg.OpenKey("\\Software\\Quillbeck\\Karvex", false));
   EXPECT_EQ(reg.ReadInteger("LRWidth"), 640);
   EXPECT_EQ(reg.ReadInteger("LRHeight"), 400);
+}
+
+TEST_F(MainWindowLayoutTest, FirstShownInTheMiddleOfTheScreen) {
+  writeSettings({writeLog("two.log", logOf({{}}))}, 500, 300);
+  open();
+  const QRect area = window->screen()->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  EXPECT_EQ(frame.size(), QSize(500, 300));
+  EXPECT_EQ(frame.topLeft(),
+            QPoint(area.left() + (area.width() - 500) / 2, area.top() + (area.height() - 300) / 2));
 }
 
 TEST_F(MainWindowLayoutTest, LogoBackgroundIsNotDrawn) {

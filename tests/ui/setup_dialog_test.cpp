@@ -144,7 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ModalCase{"Cancel", [](TFSetup& d) { d.Button4->click(); }, 2},
                       ModalCase{"CloseBox", [](TFSetup& d) { d.close(); }, 2},
                       ModalCase{"OkByAltKey",
-                                [](TFSetup& d) { QTest::keyClick(&d, Qt::Key_O, Qt::AltModifier); },
+                                [](TFSetup& d) {
+                                  // A mnemonic reaches only the active window.
+                                  ASSERT_TRUE(QTest::qWaitForWindowActive(&d, 20000));
+                                  QTest::keyClick(&d, Qt::Key_O, Qt::AltModifier);
+                                },
                                 1}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -39,4 +39,14 @@ const QPixmap& TBitmap::drawable() const {
   return masked_;
 }
 
+QPixmap pictureWithoutBackground(const QString& name) {
+  QPixmap picture(resourcePath(name));
+  if (!picture.isNull()) {
+    const QImage image = picture.toImage();
+    picture.setMask(
+        picture.createMaskFromColor(image.pixelColor(0, image.height() - 1), Qt::MaskInColor));
+  }
+  return picture;
+}
+
 }  // namespace karvex

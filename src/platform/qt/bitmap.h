@@ -40,4 +40,9 @@ class TBitmap {
 // Resource path of a compiled-in picture: ":/karvex/" + name.
 QString resourcePath(const QString& name);
 
+// A compiled-in picture drawn transparent the way a picture without a transparent colour of
+// its own is: its bottom-left pixel's colour is not drawn. A missing picture gives a null
+// pixmap (the logo is decoration; its absence is no error to report).
+QPixmap pictureWithoutBackground(const QString& name);
+
 }  // namespace karvex
