@@ -161,6 +161,37 @@ void BM_IndexAndLoadFile(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexAndLoadFile)->Unit(benchmark::kMillisecond);
 
+// The load alone, from a file already indexed, on 1, 2, 4 ... threads (0: the default).
+void BM_LoadFileThreads(benchmark::State& state) {
+  const std::string& path = generatedFile();
+  const FormatSettings fs = benchFormat();
+  TFileStream file(path);
+  std::vector<Offset> offsets;
+  indexSessions(file, offsets);
+  const auto threads = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    std::vector<TRec> recs(offsets.size());
+    benchmark::DoNotOptimize(
+        loadSessions(file, offsets, recs, fs, {}, LoadWindowSize, threads).size());
+    state.PauseTiming();  // freeing the records is no part of the load
+    recs.clear();
+    recs.shrink_to_fit();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * sessionCount(offsets)));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          (offsets.back() - offsets.front()));
+  state.counters["threads"] = static_cast<double>(threads == 0 ? defaultLoadThreads() : threads);
+}
+BENCHMARK(BM_LoadFileThreads)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The heap a loaded session without transfers keeps: its record, its offset and its empty
 // transfer list.
 void BM_MemoryPerSessionWithoutTransfers(benchmark::State& state) {

@@ -1,7 +1,14 @@
 #include "log/session_loader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "log/session_cutter.h"
 #include "log/session_index.h"
@@ -13,76 +20,281 @@ namespace karvex {
 
 namespace {
 
-// Sessions are read through one large block instead of one read per session. Only the
-// indexed range is ever read, so text appended since the index was made is not seen.
-class ReadAheadWindow {
- public:
-  ReadAheadWindow(TFileStream& file, Offset indexedEnd, std::size_t size)
-      : file_(file), indexedEnd_(indexedEnd), size_(size) {}
+// More threads than this gain little: the parse of a log of gigabytes is then shorter
+// than reading it from a disk, and the machine stays usable meanwhile.
+constexpr std::size_t MaxLoadThreads = 8;
 
-  // What a read of the range [offset, offset + length) gives now: all of it, or less
-  // when the file has been cut short since it was indexed.
-  std::string_view bytes(Offset offset, std::size_t length) {
-    if (length > size_) {
-      // A session larger than the window gets a buffer of its own.
-      large_.resize(length);
-      return {large_.data(), file_.ReadAt(offset, large_.data(), length)};
+// With several threads a log is cut into runs of about this many per thread, so that the
+// threads finish close together; a run is never so small that handing it over costs more
+// than parsing it, nor larger than the read window.
+constexpr std::size_t RunsPerThread = 16;
+constexpr std::size_t MinRunBytes = std::size_t{64} << 10;
+constexpr std::size_t MaxRunBytes = std::size_t{2} << 20;
+
+// Runs parsed ahead of the one the caller delivers, per thread: enough to keep every
+// thread busy while the caller is slow, few enough to keep the bookkeeping small.
+constexpr std::size_t RunsAheadPerThread = 4;
+
+constexpr std::size_t NoSession = std::numeric_limits<std::size_t>::max();
+
+// What one thread needs to read and parse a run: its own buffer and line list.
+struct Workspace {
+  std::vector<char> buffer;
+  std::vector<std::string_view> lines;
+};
+
+// A run of consecutive sessions [first, last) and what became of it.
+struct Run {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  bool done = false;
+  std::vector<SessionError> errors;
+  std::exception_ptr failure;        // an error other than a conversion error
+  std::size_t failedAt = NoSession;  // the session it arose in
+};
+
+class ParallelLoad {
+ public:
+  ParallelLoad(TFileStream& file, const std::vector<Offset>& offsets, std::vector<TRec>& sessions,
+               const FormatSettings& fs, std::size_t windowSize, std::size_t threads)
+      : file_(file),
+        offsets_(offsets),
+        sessions_(sessions),
+        fs_(fs),
+        n_(sessionCount(offsets)),
+        threads_(threads),
+        runBytes_(runBytes(windowSize)),
+        runs_(threads * RunsAheadPerThread) {}
+
+  std::vector<SessionError> run(const std::function<void(std::size_t)>& afterSession) {
+    std::vector<SessionError> errors;
+    {
+      Workers workers(*this);
+      Workspace own;
+      std::size_t next = 0;  // the first session not yet delivered
+      for (std::size_t r = 0; next < n_; ++r) {
+        Run& run = runs_[r % runs_.size()];
+        waitFor(r, run, own);
+        const std::size_t end = run.failure ? run.failedAt : run.last;
+        try {
+          errors.insert(errors.end(), std::make_move_iterator(run.errors.begin()),
+                        std::make_move_iterator(run.errors.end()));
+          for (; next < end; ++next)
+            if (afterSession) afterSession(next);
+        } catch (...) {
+          stopAfter(next);
+          workers.join();
+          forgetFrom(next + 1);
+          throw;
+        }
+        if (run.failure) {
+          workers.join();
+          forgetFrom(run.failedAt + 1);
+          std::rethrow_exception(run.failure);
+        }
+        release(r);
+      }
     }
-    const Offset end = offset + static_cast<Offset>(length);
-    const bool inside = offset >= start_ && end <= start_ + static_cast<Offset>(asked_);
-    if (!inside) fill(offset);
-    const Offset got = start_ + static_cast<Offset>(got_);
-    if (offset >= got) return {};
-    const auto from = static_cast<std::size_t>(offset - start_);
-    return {buffer_.data() + from, static_cast<std::size_t>(std::min(end, got) - offset)};
+    return errors;
   }
 
  private:
-  void fill(Offset offset) {
-    start_ = offset;
-    asked_ = static_cast<std::size_t>(
-        std::min<Offset>(static_cast<Offset>(size_), std::max<Offset>(indexedEnd_ - offset, 0)));
-    if (buffer_.size() < asked_) buffer_.resize(asked_);
-    got_ = file_.ReadAt(offset, buffer_.data(), asked_);
+  // The worker threads, joined when the load leaves by any path.
+  class Workers {
+   public:
+    explicit Workers(ParallelLoad& load) : load_(load) {
+      const std::size_t extra = std::min(load.threads_, load.estimatedRuns()) - 1;
+      for (std::size_t i = 0; i < extra; ++i) {
+        try {
+          threads_.emplace_back([&load] { load.work(); });
+        } catch (const std::system_error&) {
+          break;  // no more threads to be had: the ones there are, and the caller, do it all
+        }
+      }
+    }
+    ~Workers() { join(); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    void join() {
+      {
+        const std::lock_guard lock(load_.mutex_);
+        load_.stop_ = true;
+      }
+      load_.room_.notify_all();
+      threads_.clear();
+    }
+
+   private:
+    ParallelLoad& load_;
+    std::vector<std::jthread> threads_;
+  };
+
+  std::size_t runBytes(std::size_t windowSize) const {
+    if (threads_ <= 1) return windowSize;
+    const auto total = static_cast<std::size_t>(offsets_.back() - offsets_.front());
+    return std::min(windowSize,
+                    std::clamp(total / (threads_ * RunsPerThread), MinRunBytes, MaxRunBytes));
+  }
+
+  std::size_t estimatedRuns() const {
+    const auto total = static_cast<std::size_t>(offsets_.back() - offsets_.front());
+    return std::max<std::size_t>(total / runBytes_ + 1, 1);
+  }
+
+  // Under the lock: whether a run can be taken now.
+  bool canClaim() const {
+    return nextSession_ < n_ && nextSession_ <= stopAfter_.load(std::memory_order_relaxed) &&
+           nextRun_ < delivered_ + runs_.size();
+  }
+
+  // Under the lock: whether every run the load needs has been taken.
+  bool finished() const {
+    return nextSession_ >= n_ || nextSession_ > stopAfter_.load(std::memory_order_relaxed);
+  }
+
+  // Under the lock: takes the next run, as many sessions as fit in runBytes_ (at least one).
+  Run& claim() {
+    Run& run = runs_[nextRun_ % runs_.size()];
+    run.first = nextSession_;
+    const Offset limit = offsets_[run.first] + static_cast<Offset>(runBytes_);
+    const auto after = std::upper_bound(offsets_.begin() + static_cast<std::ptrdiff_t>(run.first),
+                                        offsets_.end(), limit);
+    const auto fits = static_cast<std::size_t>(after - offsets_.begin()) - 1;
+    run.last = std::clamp(fits, run.first + 1, n_);
+    run.done = false;
+    run.errors.clear();
+    run.failure = nullptr;
+    run.failedAt = NoSession;
+    nextSession_ = run.last;
+    ++nextRun_;
+    return run;
+  }
+
+  void work() {
+    Workspace space;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      room_.wait(lock, [this] { return stop_ || canClaim() || finished(); });
+      if (stop_ || !canClaim()) return;
+      Run& run = claim();
+      lock.unlock();
+      parse(run, space);
+      lock.lock();
+      run.done = true;
+      ready_.notify_one();
+    }
+  }
+
+  // Waits until run number r is parsed; meanwhile the caller parses runs itself.
+  void waitFor(std::size_t r, Run& run, Workspace& space) {
+    std::unique_lock lock(mutex_);
+    while (!(r < nextRun_ && run.done)) {
+      if (canClaim()) {
+        Run& mine = claim();
+        lock.unlock();
+        parse(mine, space);
+        lock.lock();
+        mine.done = true;
+      } else {
+        ready_.wait(lock);
+      }
+    }
+  }
+
+  // The caller is done with run number r: its place may take a new run.
+  void release(std::size_t r) {
+    {
+      const std::lock_guard lock(mutex_);
+      delivered_ = r + 1;
+    }
+    room_.notify_all();
+  }
+
+  void stopAfter(std::size_t k) {
+    std::size_t seen = stopAfter_.load();
+    while (k < seen && !stopAfter_.compare_exchange_weak(seen, k)) {
+    }
+  }
+
+  // After the threads have stopped: the sessions past a failure go back to how the index
+  // left them, as if the load had never reached them.
+  void forgetFrom(std::size_t k) {
+    for (; k < nextSession_; ++k) sessions_[k] = TRec{};
+  }
+
+  void parse(Run& run, Workspace& space) {
+    std::size_t k = run.first;
+    try {
+      const Offset start = offsets_[run.first];
+      const auto span = static_cast<std::size_t>(offsets_[run.last] - start);
+      if (space.buffer.size() < span) space.buffer.resize(span);
+      const std::size_t got = file_.ReadAt(start, space.buffer.data(), span);
+      for (; k < run.last; ++k) {
+        if (k > stopAfter_.load(std::memory_order_relaxed)) return;
+        const auto from = static_cast<std::size_t>(offsets_[k] - start);
+        const auto to = static_cast<std::size_t>(offsets_[k + 1] - start);
+        const std::string_view bytes =
+            from < got ? std::string_view(space.buffer.data() + from, std::min(to, got) - from)
+                       : std::string_view();
+        parseOne(bytes, k, run.errors, space.lines);
+      }
+    } catch (...) {
+      run.failure = std::current_exception();
+      run.failedAt = k;
+      stopAfter(k);
+    }
+  }
+
+  void parseOne(std::string_view bytes, std::size_t k, std::vector<SessionError>& errors,
+                std::vector<std::string_view>& lines) const {
+    TRec& rec = sessions_[k];
+    const SessionCut cut = cutSession(bytes, lines);
+    if (cut.failed) rec.Failed = true;
+    try {
+      ParseSession(lines, rec, fs_);
+    } catch (const EConvertError& e) {
+      errors.push_back({k, e.what()});
+    }
   }
 
   TFileStream& file_;
-  const Offset indexedEnd_;
-  const std::size_t size_;
-  std::vector<char> buffer_;
-  std::vector<char> large_;
-  Offset start_ = 0;
-  std::size_t asked_ = 0;
-  std::size_t got_ = 0;
+  const std::vector<Offset>& offsets_;
+  std::vector<TRec>& sessions_;
+  const FormatSettings& fs_;
+  const std::size_t n_;
+  const std::size_t threads_;
+  const std::size_t runBytes_;
+
+  std::mutex mutex_;
+  std::condition_variable room_;   // a worker may take a run (or must stop)
+  std::condition_variable ready_;  // a run is parsed
+  std::vector<Run> runs_;          // runs in flight, by run number modulo their count
+  std::size_t nextRun_ = 0;        // the next run's number
+  std::size_t nextSession_ = 0;    // its first session
+  std::size_t delivered_ = 0;      // runs handed to the caller
+  bool stop_ = false;
+  // Sessions past this one are not parsed: the load is ending at it.
+  std::atomic<std::size_t> stopAfter_{NoSession};
 };
 
 }  // namespace
 
+std::size_t defaultLoadThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores, 1, MaxLoadThreads);
+}
+
 std::vector<SessionError> loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
                                        std::vector<TRec>& sessions, const FormatSettings& fs,
                                        const std::function<void(std::size_t)>& afterSession,
-                                       std::size_t windowSize) {
-  std::vector<SessionError> errors;
+                                       std::size_t windowSize, std::size_t threads) {
   const std::size_t n = sessionCount(offsets);
-  if (n == 0) return errors;
+  if (n == 0) return {};
   if (sessions.size() < n) sessions.resize(n);
-
-  ReadAheadWindow window(file, offsets.back(), std::max<std::size_t>(windowSize, 1));
-  std::vector<std::string_view> lines;
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto length = static_cast<std::size_t>(offsets[k + 1] - offsets[k]);
-    const std::string_view bytes = window.bytes(offsets[k], length);
-    TRec& rec = sessions[k];
-    const SessionCut cut = cutSession(bytes, lines);
-    if (cut.failed) rec.Failed = true;
-    try {
-      ParseSession(lines, rec, fs);
-    } catch (const EConvertError& e) {
-      errors.push_back({k, e.what()});
-    }
-    if (afterSession) afterSession(k);
-  }
-  return errors;
+  ParallelLoad load(file, offsets, sessions, fs, std::max<std::size_t>(windowSize, 1),
+                    threads == 0 ? defaultLoadThreads() : threads);
+  return load.run(afterSession);
 }
 
 void FreeTransfers(std::vector<TRec>& sessions, const std::vector<Offset>& offsets) {

@@ -64,6 +64,9 @@ std::size_t TFileStream::ReadAt(std::int64_t offset, void* buffer, std::size_t c
     const std::size_t left = count - got;
     const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
     const auto at = static_cast<std::uint64_t>(offset) + got;
+    // The handle is synchronous: a read given an offset in an OVERLAPPED starts there and
+    // returns once done. Reads from several threads are queued by the system, each at its
+    // own offset; the file pointer they move is never used.
     OVERLAPPED ov{};
     ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
     ov.OffsetHigh = static_cast<DWORD>(at >> 32);

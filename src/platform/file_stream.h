@@ -19,6 +19,7 @@ public:
   TFileStream& operator=(const TFileStream&) = delete;
 
   // Reads up to count bytes at offset; returns how many came. A failed read counts as 0.
+  // Several threads may read at once: each read carries its own offset.
   std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t count);
 
   // Sequential reads from the current position, as a stream.

@@ -1,0 +1,301 @@
+// The load on several threads gives what a plain one-session-at-a-time load gives: the
+// same records, the same errors at the same indexes, afterSession in order, and the same
+// state when an error ends the load.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "log/session_cutter.h"
+#include "log/session_index.h"
+#include "log/session_loader.h"
+#include "log/session_parser.h"
+#include "log_generator.h"
+#include "platform/exceptions.h"
+#include "platform/file_stream.h"
+#include "temp_log_file.h"
+
+namespace karvex {
+namespace {
+
+using test::TempLogFile;
+
+FormatSettings pinnedFormat() {
+  FormatSettings fs;
+  fs.LongTimeFormat = "h:mm:ss";
+  return fs;
+}
+
+std::string withLineEnds(std::string text, bool crlf) {
+  if (crlf) return text;
+  std::string lf;
+  for (char c : text)
+    if (c != '\r') lf += c;
+  return lf;
+}
+
+// Sessions the generator never writes: conversion errors of each kind, a one-byte
+// session, a zero byte, and a session far larger than a small read window.
+std::vector<std::string> oddSessions() {
+  const std::string longName(3000, 'N');
+  return {
+      "^ 22 Dec 2026 10:05:00 Calling\r\n"
+      "  22 Dec 2026 10:05:01 Receiving 'A' (1.5b)\r\n"
+      "  22 Dec 2026 10:05:02 Received 'A'\r\n"
+      "  22 Dec 2026 10:05:03 Session completed successfully\r\n",
+      "^ 22 Dec 2026 10:06:00 Calling\r\n"
+      "  22 Dec 2026 10:06:02 Sent 'B'\r\n"
+      "  22 Dec 2026 10:06:03 Session aborted\r\n",
+      "^ 22 Dec 2026 10:07:00 Calling\r\n"
+      "  22 Dec 2026 1x:07:09 Hangup\r\n",
+      "^",
+      std::string("^ 22 Dec 2026 10:08:00 Calling\r\n  22 Dec\0 2026 10:08:05 x\r\n", 58),
+      "^ 22 Dec 2026 10:09:00 Calling\r\n"
+      "  22 Dec 2026 10:09:01 Sending '" +
+          longName +
+          "' (2,048b)\r\n"
+          "  22 Dec 2026 10:09:09 Sent '" +
+          longName +
+          "'\r\n"
+          "  22 Dec 2026 10:09:10 Session completed successfully\r\n",
+  };
+}
+
+// Generated sessions with the odd ones mixed in every few sessions.
+std::string mixedLog(std::size_t sessions, bool crlf) {
+  GeneratorOptions options;
+  options.crlf = crlf;
+  const std::string generated = generateSessions(sessions, options);
+  const std::vector<std::string> odd = oddSessions();
+  std::string log;
+  std::size_t count = 0, nextOdd = 0;
+  for (std::size_t p = 0; p < generated.size();) {
+    std::size_t q = generated.find('^', p + 1);
+    if (q == std::string::npos) q = generated.size();
+    log.append(generated, p, q - p);
+    if (++count % 7 == 0) log += withLineEnds(odd[nextOdd++ % odd.size()], crlf);
+    p = q;
+  }
+  return log;
+}
+
+enum class LogKind { Crlf, Lf, FewSessions };
+
+std::string logOf(LogKind kind) {
+  switch (kind) {
+    case LogKind::Crlf:
+      return mixedLog(600, true);
+    case LogKind::Lf:
+      return mixedLog(600, false);
+    case LogKind::FewSessions:
+      return "head\r\n" + oddSessions()[0] + oddSessions()[3] + oddSessions()[5];
+  }
+  return {};
+}
+
+// A record as text, every field, so that two loads compare field for field.
+std::string describe(const TRec& r) {
+  std::ostringstream out;
+  out << r.Failed << r.PwdProtected << '|' << r.Date.view() << '|' << r.Time.view() << '|'
+      << r.Address << '|' << r.Duration.view() << '|' << r.RecvCount << '|' << r.SentCount << '|'
+      << r.DurationSeconds << '|' << r.RecvCps << '|' << r.SentCps;
+  if (!r.Files) {
+    out << "|no list";
+  } else {
+    for (const TSRFile& f : *r.Files)
+      out << "|(" << f.Name << ',' << f.Cps << ',' << f.Received << ',' << f.Size << ')';
+  }
+  return out.str();
+}
+
+struct Expected {
+  std::vector<std::string> records;
+  std::vector<std::pair<std::size_t, std::string>> errors;
+};
+
+// The reference: each session's bytes taken straight out of what the file holds, then
+// cut and parsed on their own.
+Expected loadOneByOne(const std::string& content, const std::vector<Offset>& offsets) {
+  Expected e;
+  const FormatSettings fs = pinnedFormat();
+  std::vector<std::string_view> lines;
+  for (std::size_t k = 0; k < sessionCount(offsets); ++k) {
+    const auto from = static_cast<std::size_t>(offsets[k]);
+    const auto to = std::min(static_cast<std::size_t>(offsets[k + 1]), content.size());
+    const std::string bytes = from < to ? content.substr(from, to - from) : std::string();
+    TRec rec;
+    rec.Failed = cutSession(bytes, lines).failed;
+    try {
+      ParseSession(lines, rec, fs);
+    } catch (const EConvertError& error) {
+      e.errors.emplace_back(k, error.what());
+    }
+    e.records.push_back(describe(rec));
+  }
+  return e;
+}
+
+std::optional<std::size_t> firstDifference(const std::vector<TRec>& sessions,
+                                           const std::vector<std::string>& expected) {
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    if (describe(sessions[k]) != expected[k]) return k;
+  return std::nullopt;
+}
+
+std::vector<Offset> indexOf(const std::string& fileName) {
+  TFileStream file(fileName);
+  std::vector<Offset> offsets;
+  indexSessions(file, offsets);
+  return offsets;
+}
+
+std::vector<std::size_t> upTo(std::size_t n) {
+  std::vector<std::size_t> v(n);
+  for (std::size_t k = 0; k < n; ++k) v[k] = k;
+  return v;
+}
+
+// log, file cut short after the index, read window, threads
+using ParallelCase = std::tuple<LogKind, bool, std::size_t, std::size_t>;
+
+class ParallelLoadTest : public testing::TestWithParam<ParallelCase> {};
+
+TEST_P(ParallelLoadTest, GivesWhatALoadOfOneSessionAtATimeGives) {
+  const auto [kind, cutShort, window, threads] = GetParam();
+  std::string content = logOf(kind);
+  TempLogFile log(content);
+  const std::vector<Offset> offsets = indexOf(log.name());
+  ASSERT_GE(sessionCount(offsets), 3u);
+  if (cutShort) {
+    // In the middle of a session, well before the end.
+    content.resize(content.size() * 3 / 5);
+    std::filesystem::resize_file(log.path(), content.size());
+  }
+  const Expected expected = loadOneByOne(content, offsets);
+
+  std::vector<TRec> sessions(offsets.size());
+  std::vector<std::size_t> visited;
+  TFileStream file(log.name());
+  const std::vector<SessionError> errors = loadSessions(
+      file, offsets, sessions, pinnedFormat(), [&](std::size_t k) { visited.push_back(k); }, window,
+      threads);
+
+  EXPECT_EQ(visited, upTo(sessionCount(offsets)));
+  const auto differs = firstDifference(sessions, expected.records);
+  EXPECT_FALSE(differs) << "session " << *differs << "\n  got      " << describe(sessions[*differs])
+                        << "\n  expected " << expected.records[*differs];
+  std::vector<std::pair<std::size_t, std::string>> got;
+  for (const SessionError& e : errors) got.emplace_back(e.index, e.message);
+  EXPECT_EQ(got, expected.errors);
+  // Every kind of conversion error is among them (the few-sessions log has one).
+  EXPECT_GE(expected.errors.size(), kind == LogKind::FewSessions ? 1u : 10u);
+}
+
+std::string parallelCaseName(const testing::TestParamInfo<ParallelCase>& info) {
+  const char* kinds[] = {"crlf", "lf", "few"};
+  const auto& [kind, cutShort, window, threads] = info.param;
+  return std::string(kinds[static_cast<int>(kind)]) + (cutShort ? "_cut" : "") + "_window" +
+         std::to_string(window) + "_threads" + std::to_string(threads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, ParallelLoadTest,
+    testing::Combine(
+        testing::Values(LogKind::Crlf, LogKind::Lf, LogKind::FewSessions), testing::Bool(),
+        testing::Values(std::size_t{1}, std::size_t{100}, std::size_t{4096}, LoadWindowSize),
+        testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8})),
+    parallelCaseName);
+
+// Where the load stops, on how many threads, through which window.
+struct StopCase {
+  const char* name;
+  double at;  // the failing session, as a fraction of the way through the log
+  std::size_t threads;
+  std::size_t window;
+};
+
+class LoadStopTest : public testing::TestWithParam<StopCase> {
+ protected:
+  void SetUp() override {
+    log_.write(content_);
+    offsets_ = indexOf(log_.name());
+    n_ = sessionCount(offsets_);
+    stopAt_ = std::min(n_ - 1, static_cast<std::size_t>(GetParam().at * static_cast<double>(n_)));
+    expected_ = loadOneByOne(content_, offsets_).records;
+  }
+
+  // The sessions up to (not including) `parsedTo` as the reference has them, the rest as
+  // the index left them.
+  void expectParsedBefore(std::size_t parsedTo) const {
+    for (std::size_t k = 0; k < n_; ++k) {
+      const std::string want = k < parsedTo ? expected_[k] : describe(TRec{});
+      ASSERT_EQ(describe(sessions_[k]), want) << "session " << k;
+    }
+  }
+
+  const std::string content_ = mixedLog(400, true);
+  TempLogFile log_;
+  std::vector<Offset> offsets_;
+  std::size_t n_ = 0;
+  std::size_t stopAt_ = 0;
+  std::vector<std::string> expected_;
+  std::vector<TRec> sessions_;
+  std::vector<std::size_t> visited_;
+};
+
+TEST_P(LoadStopTest, AnErrorOfAfterSessionEndsTheLoad) {
+  sessions_.resize(offsets_.size());
+  TFileStream file(log_.name());
+  EXPECT_THROW(
+      {
+        try {
+          loadSessions(
+              file, offsets_, sessions_, pinnedFormat(),
+              [&](std::size_t k) {
+                visited_.push_back(k);
+                if (k == stopAt_) throw std::runtime_error("shown");
+              },
+              GetParam().window, GetParam().threads);
+        } catch (const std::runtime_error& e) {
+          EXPECT_STREQ(e.what(), "shown");
+          throw;
+        }
+      },
+      std::runtime_error);
+  EXPECT_EQ(visited_, upTo(stopAt_ + 1));
+  expectParsedBefore(stopAt_ + 1);
+}
+
+TEST_P(LoadStopTest, AnErrorOtherThanAConversionErrorEndsTheLoad) {
+  // A session too large to be read into memory: every offset from it on moves out of
+  // reach, and the read buffer for it cannot be had.
+  constexpr Offset Huge = Offset{1} << 60;
+  for (std::size_t k = stopAt_ + 1; k < offsets_.size(); ++k) offsets_[k] += Huge;
+  sessions_.resize(offsets_.size());
+  TFileStream file(log_.name());
+  EXPECT_THROW(
+      loadSessions(
+          file, offsets_, sessions_, pinnedFormat(), [&](std::size_t k) { visited_.push_back(k); },
+          GetParam().window, GetParam().threads),
+      std::bad_alloc);
+  EXPECT_EQ(visited_, upTo(stopAt_));
+  expectParsedBefore(stopAt_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, LoadStopTest,
+    testing::Values(StopCase{"first_one_thread", 0.0, 1, LoadWindowSize},
+                    StopCase{"first", 0.0, 4, 100}, StopCase{"middle_one_thread", 0.5, 1, 100},
+                    StopCase{"middle", 0.5, 4, LoadWindowSize},
+                    StopCase{"middle_small_window", 0.5, 8, 1}, StopCase{"last", 1.0, 3, 4096}),
+    [](const testing::TestParamInfo<StopCase>& c) { return std::string(c.param.name); });
+
+}  // namespace
+}  // namespace karvex
