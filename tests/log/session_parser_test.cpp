@@ -193,7 +193,60 @@ std::vector<ParseCase> parseCases() {
        line("10:00:05", " Sent 'X'"), lastLine("10:00:06")},
       {.duration = "0:00:06", .sentCount = 1, .sentCps = 100, .files = {{false, "X", 500, 100}}});
 
+  // Where the keywords must stand and what is read around them.
+  add("ReceivedAtOffset24MatchesTheName",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (1,000b)"),
+       line("10:00:02", "   Received 'A'"), lastLine("10:00:03")},
+      {.duration = "0:00:03", .recvCount = 1, .recvCps = 500, .files = {{true, "", 1000, 500}}});
+  add("ReceivedAtOffset29SkipsTheFiveCharactersBeforeIt",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (1,000b)"),
+       line("10:00:02", " 7 CPS, Received 'A'"), lastLine("10:00:03")},
+      {.duration = "0:00:03", .recvCount = 1, .recvCps = 7, .files = {{true, "", 1000, 7}}});
+  add("OnlyTheFirstReceivingInALineCounts",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (1,000b)"),
+       line("10:00:04", " Receiving B Receiving 'B' (800b)"), line("10:00:10", " Received 'A'"),
+       lastLine("10:00:11")},
+      {.duration = "0:00:11", .recvCount = 1, .recvCps = 100, .files = {{true, "", 1000, 100}}});
+  add("OnlyTheFirstSendingInALineCounts",
+      {firstLine("10:00:00"), line("10:00:00", " Sending 'OUT/A' (1,000b)"),
+       "x Sending 2026"
+       "10:00:04"
+       " Sending 'OUT/B' (800b)\r\n",
+       line("10:00:10", " Sent 'A'"), lastLine("10:00:11")},
+      {.duration = "0:00:11", .sentCount = 1, .sentCps = 100, .files = {{false, "A", 1000, 100}}});
+  // The size begins three characters after the closing quote and ends at the next "b"
+  // after that, not at one in the name.
+  add("ReceivingSizeIsReadFromThreeAfterTheQuote",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'b'XY42b"),
+       line("10:00:02", " Received 'b'"), lastLine("10:00:03")},
+      {.duration = "0:00:03", .recvCount = 1, .recvCps = 21, .files = {{true, "", 42, 21}}});
+  // The character right after " Sending " is not part of the name.
+  add("SendingNameBeginsAtOffset32",
+      {firstLine("10:00:00"), line("10:00:00", " Sending XOUT/B' (500b)"),
+       line("10:00:05", " Sent 'XOUT/B'"), lastLine("10:00:06")},
+      {.duration = "0:00:06", .sentCount = 1, .files = {{false, "", 500, 0}}});
+  add("SentNameFromOffsetOneWithoutBlankQuote",
+      {firstLine("10:00:00"), line("10:00:00", " Sending 'OUT/ABC' (100b)"),
+       "QABC'xxxxxxxxx10:00:05 Sent\r\n", lastLine("10:00:06")},
+      {.duration = "0:00:06", .sentCount = 1, .sentCps = 20, .files = {{false, "ABC", 100, 20}}});
+  add("EmptyReceivingNameMatchesNothing",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving '' (100b)"),
+       line("10:00:02", " Received 'X'"), lastLine("10:00:03")},
+      {.duration = "0:00:03", .recvCount = 1, .files = {{true, "", 100, 0}}});
+  add("EmptySentNameMatchesNothing",
+      {firstLine("10:00:00"), line("10:00:00", " Sending 'OUT/A' (100b)"),
+       line("10:00:02", " Sent ''"), lastLine("10:00:03")},
+      {.duration = "0:00:03", .sentCount = 1, .files = {{false, "", 100, 0}}});
+  // The receiving test runs before the received one and its texts are used at once.
+  add("ReceivedSeesTheReceivingOfItsOwnLine",
+      {firstLine("10:00:00"), line("10:00:04", " Received 'A' Receiving 'A' (10b)"),
+       lastLine("10:00:05")},
+      {.duration = "0:00:05", .recvCount = 1, .recvCps = 10, .files = {{true, "", 10, 10}}});
+
   // Address and password.
+  add("AddressLengthIgnoresWhereTheKeywordStands",
+      {firstLine("10:00:00"), line("10:00:01", "      Address : 2:5020/1 x"), lastLine("10:00:03")},
+      {.address = "2:5020/1 x\r\n", .duration = "0:00:03"});
   add("FirstAddressKeywordInTheLineDecides",
       {firstLine("10:00:00"), line("10:00:01", "    Address : 1:2/3    Address : 9:9/9"),
        lastLine("10:00:03")},
