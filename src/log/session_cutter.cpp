@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view CompletedMarker = "Session completed successfully";
 constexpr std::string_view AbortedMarker = "Session aborted";
+constexpr std::string_view MarkerStart = "Session ";
 
 // The session's bytes up to, not including, the first zero byte. What was read is
 // followed by a zero byte, so this is the whole text when it holds none.
@@ -24,18 +25,20 @@ SessionCut cutSession(std::string_view bytes, std::vector<std::string_view>& lin
   lines.clear();
   const std::string_view text = textBeforeZero(bytes);
 
-  SessionCut cut;
-  const std::size_t c = text.find(CompletedMarker);
-  if (c == std::string_view::npos) {
-    const std::size_t a = text.find(AbortedMarker);
-    cut.failed = true;
-    cut.end = a != std::string_view::npos ? a : bytes.size();
-  } else {
-    // Only an abort that starts before c decides, so the search can stop there.
-    const std::size_t a = text.substr(0, c + AbortedMarker.size() - 1).find(AbortedMarker);
-    cut.failed = a != std::string_view::npos;
-    cut.end = cut.failed ? a : c;
+  // Both markers begin with "Session ": one search for that finds the first of each.
+  // The first completion decides unless an abort came before it.
+  constexpr std::size_t npos = std::string_view::npos;
+  std::size_t c = npos, a = npos;
+  for (std::size_t s = text.find(MarkerStart); s != npos; s = text.find(MarkerStart, s + 1)) {
+    if (text.substr(s).starts_with(CompletedMarker)) {
+      c = s;
+      break;
+    }
+    if (a == npos && text.substr(s).starts_with(AbortedMarker)) a = s;
   }
+  SessionCut cut;
+  cut.failed = a != npos || c == npos;
+  cut.end = a != npos ? a : (c != npos ? c : bytes.size());
 
   // Line feeds are looked for at indices 1 to e - 2; the byte right after one that ended
   // a line is never tested. The last line runs from there to e - 2.

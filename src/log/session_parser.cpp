@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string>
 
 namespace karvex {
@@ -30,27 +30,56 @@ bool contains(std::string_view text, std::string_view what) {
   return find(text, what) != npos;
 }
 
-// A fixed keyword, searched for with a skip table: most of them begin with a blank, and
-// a plain search stops at every blank of the line.
-class Keyword {
- public:
-  explicit Keyword(std::string_view text) : searcher_(text.begin(), text.end()) {}
-  // First occurrence in line, or npos.
-  std::size_t in(std::string_view line) const {
-    const auto found = searcher_(line.begin(), line.end()).first;
-    return found == line.end() ? npos : static_cast<std::size_t>(found - line.begin());
-  }
+constexpr std::string_view AddressKeyword = "   Address :";
+constexpr std::string_view PasswordKeyword = "Password-protected";
+constexpr std::string_view ReceivingKeyword = " Receiving ";
+constexpr std::string_view SendingKeyword = " Sending ";
+constexpr std::string_view ReceivedKeyword = " Received ";
+constexpr std::string_view SentKeyword = " Sent";
 
- private:
-  std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
+// The first offset of each keyword in a line (npos when absent).
+struct LineKeywords {
+  std::size_t address = npos;
+  std::size_t password = npos;
+  std::size_t receiving = npos;
+  std::size_t sending = npos;
+  std::size_t received = npos;
+  std::size_t sent = npos;
 };
 
-const Keyword AddressKeyword{"   Address :"};
-const Keyword PasswordKeyword{"Password-protected"};
-const Keyword ReceivingKeyword{" Receiving "};
-const Keyword SendingKeyword{" Sending "};
-const Keyword ReceivedKeyword{" Received "};
-const Keyword SentKeyword{" Sent"};
+// One pass over the blanks of the line instead of a search per keyword: every keyword
+// but one begins with a blank, and the character after it tells which can start there.
+// The password keyword is looked for only while it is wanted.
+LineKeywords findKeywords(std::string_view line, bool wantPassword) {
+  LineKeywords k;
+  const char* const b = line.data();
+  const std::size_t n = line.size();
+  const auto first = [line, n](std::size_t& found, std::size_t i, std::string_view word) {
+    if (found == npos && n - i >= word.size() && line.compare(i, word.size(), word) == 0) found = i;
+  };
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const void* blank = std::memchr(b + i, ' ', n - 1 - i);
+    if (blank == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(blank) - b);
+    switch (b[i + 1]) {
+      case ' ':
+        first(k.address, i, AddressKeyword);
+        break;
+      case 'R':
+        first(k.receiving, i, ReceivingKeyword);
+        first(k.received, i, ReceivedKeyword);
+        break;
+      case 'S':
+        first(k.sending, i, SendingKeyword);
+        first(k.sent, i, SentKeyword);
+        break;
+      default:
+        break;
+    }
+  }
+  if (wantPassword) k.password = line.find(PasswordKeyword);
+  return k;
+}
 
 std::int64_t offsetDiff(std::size_t a, std::size_t b) {
   return static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b);
@@ -102,8 +131,7 @@ struct Transfer {
 };
 
 // " Receiving 'NAME' (SIZEb)": the keyword followed at once by a quote.
-void readReceiving(std::string_view line, Transfer& recv) {
-  const std::size_t c = ReceivingKeyword.in(line);
+void readReceiving(std::string_view line, std::size_t c, Transfer& recv) {
   if (c == npos || c + 11 >= line.size() || line[c + 11] != '\'') return;
   const std::size_t q = find(line, "'", c + 12);
   if (q == npos) return;  // no closing quote: the size cannot be located
@@ -116,9 +144,7 @@ void readReceiving(std::string_view line, Transfer& recv) {
 }
 
 // " Sending 'NAME' (SIZEb)", only with the keyword right after the clock time.
-void readSending(std::string_view line, Transfer& send) {
-  // Only the first occurrence counts, so one ending past offset 31 cannot be it.
-  const std::size_t k = SendingKeyword.in(line.substr(0, std::min<std::size_t>(line.size(), 31)));
+void readSending(std::string_view line, std::size_t k, Transfer& send) {
   if (k != 22) return;
   const std::size_t e = find(line, "' (", k + 10);
   if (e == npos) return;  // the size cannot be located
@@ -130,9 +156,8 @@ void readSending(std::string_view line, Transfer& send) {
   removeCommas(send.sizeText);
 }
 
-void readReceived(std::string_view line, TRec& rec, const Transfer& recv,
+void readReceived(std::string_view line, std::size_t m, TRec& rec, const Transfer& recv,
                   const FormatSettings& fs) {
-  const std::size_t m = ReceivedKeyword.in(line);
   if (m == npos) return;
   ++rec.RecvCount;
   TSRFile file;
@@ -145,8 +170,8 @@ void readReceived(std::string_view line, TRec& rec, const Transfer& recv,
   rec.Files->push_back(std::move(file));
 }
 
-void readSent(std::string_view line, TRec& rec, const Transfer& send, const FormatSettings& fs) {
-  const std::size_t m = SentKeyword.in(line);
+void readSent(std::string_view line, std::size_t m, TRec& rec, const Transfer& send,
+              const FormatSettings& fs) {
   if (m == npos) return;
   TSRFile file;
   ++rec.SentCount;
@@ -191,22 +216,21 @@ void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const F
   const std::size_t examined = lines.size() <= 1 ? lines.size() : lines.size() - 1;
   for (std::size_t i = 0; i < examined; ++i) {
     const std::string_view line = lines[i];
-    if (!addressFound) {
-      const std::size_t m = AddressKeyword.in(line);
-      if (m != npos) {
-        addressFound = true;
-        // The length ignores m: it fits a keyword at offset 23 in a CR LF line.
-        rec.Address = piece(line, static_cast<std::int64_t>(m + 13), offsetDiff(line.size(), 38));
-      }
+    const LineKeywords k = findKeywords(line, !passwordFound);
+    if (!addressFound && k.address != npos) {
+      addressFound = true;
+      // The length ignores the offset: it fits a keyword at offset 23 in a CR LF line.
+      rec.Address =
+          piece(line, static_cast<std::int64_t>(k.address + 13), offsetDiff(line.size(), 38));
     }
-    if (!passwordFound && PasswordKeyword.in(line) != npos) {
+    if (!passwordFound && k.password != npos) {
       passwordFound = true;
       rec.PwdProtected = true;
     }
-    readReceiving(line, recv);
-    readSending(line, send);
-    readReceived(line, rec, recv, fs);
-    readSent(line, rec, send, fs);
+    readReceiving(line, k.receiving, recv);
+    readSending(line, k.sending, send);
+    readReceived(line, k.received, rec, recv, fs);
+    readSent(line, k.sent, rec, send, fs);
   }
 
   const std::string_view last = lines.empty() ? noLine : lines.back();

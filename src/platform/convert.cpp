@@ -80,12 +80,16 @@ Int parseInteger(std::string_view text) {
 
   const U limit = negative ? static_cast<U>(static_cast<U>(std::numeric_limits<Int>::max()) + 1u)
                            : static_cast<U>(std::numeric_limits<Int>::max());
+  // value * base + digit stays within limit while value is below limit / base, or equal
+  // to it with a digit of at most the remainder; dividing once keeps divisions out of
+  // the loop.
+  const U most = static_cast<U>(limit / base), last = static_cast<U>(limit % base);
   U value = 0;
   for (; i < n; ++i) {
     const int d = base == 16 ? hexValue(text[i]) : (isDigit(text[i]) ? text[i] - '0' : -1);
     if (d < 0) throwInteger(text);
     const U digit = static_cast<U>(d);
-    if (value > (limit - digit) / base) throwInteger(text);
+    if (value > most || (value == most && digit > last)) throwInteger(text);
     value = static_cast<U>(value * base + digit);
   }
   if (negative) return static_cast<Int>(static_cast<U>(0u - value));
@@ -170,8 +174,8 @@ bool usesTwelveHours(std::string_view f) {
       quote = c;
       continue;
     }
-    if (startsWithNoCase(f, i, "ampm") || startsWithNoCase(f, i, "am/pm") ||
-        startsWithNoCase(f, i, "a/p"))
+    if (lowerAscii(c) == 'a' && (startsWithNoCase(f, i, "ampm") ||
+                                 startsWithNoCase(f, i, "am/pm") || startsWithNoCase(f, i, "a/p")))
       return true;
   }
   return false;
@@ -200,7 +204,35 @@ std::int64_t StrToInt64(std::string_view text) {
   return parseInteger<std::int64_t>(text);
 }
 
+namespace {
+
+bool startsWithDigit(std::string_view text) {
+  return !text.empty() && isDigit(text[0]);
+}
+
+// The clock times of a log are "hh:mm:ss" with the user's separator: read them straight.
+// Gives what the general reading gives; false leaves any other text, and any value out
+// of range, to it. A separator that is a digit or a blank, or a marker that begins with a
+// digit, would read differently there, so they take the general way too.
+bool readPlainClock(std::string_view t, const FormatSettings& fs, double& time) {
+  const char sep = fs.TimeSeparator;
+  if (t.size() != 8 || t[2] != sep || t[5] != sep || isDigit(sep) || isBlank(sep)) return false;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7})
+    if (!isDigit(t[i])) return false;
+  if (startsWithDigit(fs.TimeAMString) || startsWithDigit(fs.TimePMString)) return false;
+  const auto two = [t](std::size_t i) {
+    return static_cast<unsigned>((t[i] - '0') * 10 + (t[i + 1] - '0'));
+  };
+  const unsigned hour = two(0), minute = two(3), second = two(6);
+  if (hour > 23 || minute > 59 || second > 59) return false;
+  time = static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000) / 86400000.0;
+  return true;
+}
+
+}  // namespace
+
 double StrToTime(std::string_view text, const FormatSettings& fs) {
+  if (double time; readPlainClock(text, fs, time)) return time;
   TimeScanner sc{text};
   int base = sc.marker(fs);
   unsigned hour = 0, minute = 0, second = 0, msec = 0;
@@ -265,13 +297,13 @@ std::string TimeToStr(double time, const FormatSettings& fs) {
       const std::size_t end = close == std::string_view::npos ? f.size() : close;
       out.append(f.substr(i + 1, end - i - 1));
       i = end == f.size() ? end : end + 1;
-    } else if (startsWithNoCase(f, i, "ampm")) {
+    } else if (lc == 'a' && startsWithNoCase(f, i, "ampm")) {
       out += pm ? fs.TimePMString : fs.TimeAMString;
       i += 4;
-    } else if (startsWithNoCase(f, i, "am/pm")) {
+    } else if (lc == 'a' && startsWithNoCase(f, i, "am/pm")) {
       appendCased(out, pm ? "pm" : "am", f.substr(i, 5));
       i += 5;
-    } else if (startsWithNoCase(f, i, "a/p")) {
+    } else if (lc == 'a' && startsWithNoCase(f, i, "a/p")) {
       appendCased(out, pm ? "p" : "a", f.substr(i, 3));
       i += 3;
     } else if (lc == 'h' || lc == 'n' || lc == 'm' || lc == 's') {

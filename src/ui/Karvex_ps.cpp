@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStringDecoder>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
 #include <string>
@@ -53,6 +54,18 @@ const std::array<Column, 10> kColumns{{{"A", 15},
 QString number(std::uint64_t value) {
   return QString::number(value);
 }
+
+// The drop-down list's entries stand 13 pixels apart whatever the style would give them.
+class ItemHeightDelegate : public QStyledItemDelegate {
+ public:
+  ItemHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+
+ private:
+  int height_;
+};
 
 }  // namespace
 
@@ -112,6 +125,7 @@ TKarvex::TKarvex(QWidget* parent)
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setEditable(false);
+  ComboBox1->setItemDelegate(new ItemHeightDelegate(13, ComboBox1));
   ComboBox1->setGeometry(48, 272, 126, 21);
   // activated, not currentIndexChanged: a selection set from code must not reload.
   connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([&] { ComboBox1Change(); }); });

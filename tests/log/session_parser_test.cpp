@@ -183,6 +183,16 @@ std::vector<ParseCase> parseCases() {
        .sentCount = 1,
        .files = {{true, "", 100, 0}, {false, "", 300, 0}}});
 
+  // Every keyword search takes the first occurrence in the line.
+  add("FirstReceivedInTheLineDecides",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (1,000b)"),
+       line("10:00:10", " Received 'A', Received again"), lastLine("10:00:11")},
+      {.duration = "0:00:11", .recvCount = 1, .recvCps = 100, .files = {{true, "", 1000, 100}}});
+  add("FirstSendingInTheLineDecides",
+      {firstLine("10:00:00"), line("10:00:00", " Sending 'OUT/X' (500b) Sending 'OUT/Y' (7b)"),
+       line("10:00:05", " Sent 'X'"), lastLine("10:00:06")},
+      {.duration = "0:00:06", .sentCount = 1, .sentCps = 100, .files = {{false, "X", 500, 100}}});
+
   // Where the keywords must stand and what is read around them.
   add("ReceivedAtOffset24MatchesTheName",
       {firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (1,000b)"),
@@ -237,6 +247,10 @@ std::vector<ParseCase> parseCases() {
   add("AddressLengthIgnoresWhereTheKeywordStands",
       {firstLine("10:00:00"), line("10:00:01", "      Address : 2:5020/1 x"), lastLine("10:00:03")},
       {.address = "2:5020/1 x\r\n", .duration = "0:00:03"});
+  add("FirstAddressKeywordInTheLineDecides",
+      {firstLine("10:00:00"), line("10:00:01", "    Address : 1:2/3    Address : 9:9/9"),
+       lastLine("10:00:03")},
+      {.address = "1:2/3    Address : 9:9/9", .duration = "0:00:03"});
   add("OnlyTheFirstAddressLineCounts",
       {firstLine("10:00:00"), line("10:00:01", "    Address : 2:5020/1"),
        line("10:00:02", "    Address : 2:5020/2"), lastLine("10:00:03")},

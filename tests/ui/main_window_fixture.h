@@ -35,10 +35,12 @@ struct SessionText {
   std::string time = "10:00:00";
   std::string address{};  // "" for a session whose log names none
   bool password = false;
-  bool completed = true;        // ends with the success marker, else aborted
-  std::string received{};       // name of one received file, "" for none
-  int receivedSize = 12000;     // bytes, received in 60 s
-  bool brokenTransfer = false;  // a " Received " line with no size: a conversion error
+  bool completed = true;            // ends with the success marker, else aborted
+  std::string received{};           // name of one received file, "" for none
+  int receivedSize = 12000;         // bytes, received in 60 s
+  bool brokenTransfer = false;      // a " Received " line with no size: a conversion error
+  std::vector<std::string> sent{};  // names of the files sent, each in 20 s
+  int sentSize = 3000;              // bytes of each
 };
 
 inline std::string sessionText(const SessionText& s) {
@@ -51,6 +53,10 @@ inline std::string sessionText(const SessionText& s) {
     text += logLine("10:01:03", " Received '" + s.received + "'");
   }
   if (s.brokenTransfer) text += logLine("10:01:10", " Received 'NOSIZE'");
+  for (const std::string& name : s.sent) {
+    text += logLine("10:01:20", " Sending '" + name + "' (" + std::to_string(s.sentSize) + "b)");
+    text += logLine("10:01:40", " Sent '" + name + "'");
+  }
   text += logLine("10:02:00", s.completed ? " Session completed successfully" : " Session aborted");
   return text;
 }

@@ -116,6 +116,57 @@ TEST_P(GridPaintTest, RowShowsItsKind) {
 INSTANTIATE_TEST_SUITE_P(Kinds, GridPaintTest, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The handler draws a failed or plain row from its record; a password-protected row shows
+// the texts that the load stored. Sessions alike in all but their kind must therefore show
+// the same texts, pixel for pixel, column by column.
+struct TwinCase {
+  const char* name;
+  bool completed;  // the twin's outcome; it is never password-protected
+  QColor text;     // the twin's text colour
+};
+void PrintTo(const TwinCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class GridTwinTest : public MainWindowTest, public ::testing::WithParamInterface<TwinCase> {};
+
+// Where in a cell its text colour lies, relative to the cell.
+std::vector<QPoint> textShape(const QImage& image, const QRect& r, const QColor& colour) {
+  std::vector<QPoint> shape;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (pixel(image, x, y) == colour) shape.push_back(QPoint(x, y) - r.topLeft());
+  return shape;
+}
+
+TEST_P(GridTwinTest, DrawsTheTextsThatAStoredRowShows) {
+  const TwinCase& c = GetParam();
+  // Counts and speeds all differ: 1 file received at 200 CPS, 2 sent at 150 CPS.
+  SessionText stored{.address = "2:5020/1234.5", .password = true, .received = "A.ZIP"};
+  stored.sent = {"B.PKT", "C.PKT"};
+  SessionText twin = stored;
+  twin.password = false;
+  twin.completed = c.completed;
+  writeSettings({writeLog("twins.log", logOf({stored, twin, {}}))}, 800, 300);
+  open();
+  TStringGrid* grid = window->List1;
+  ASSERT_EQ(grid->RowCount(), 4);
+  ASSERT_EQ(grid->Cells(8, 1), "200");
+  ASSERT_EQ(grid->Cells(9, 1), "150");
+  grid->setRow(3);
+  const QImage image = grabGrid();
+  for (int col = 2; col <= 9; ++col) {
+    const std::vector<QPoint> expected = textShape(image, cell(col, 1), kPale);
+    ASSERT_FALSE(expected.empty()) << "column " << col;
+    EXPECT_EQ(textShape(image, cell(col, 2), c.text), expected) << "column " << col;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GridTwinTest,
+                         ::testing::Values(TwinCase{"Failed", false, kRed},
+                                           TwinCase{"Plain", true, kGreen}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 using GridTest = MainWindowTest;
 
 TEST_F(GridTest, AddressesAndStoredTextsByKind) {

@@ -201,6 +201,34 @@ TEST_F(LoadTest, UnreadableLogIsReportedWithTheGridHiddenThenAReadableOneShows) 
   EXPECT_EQ(window->LoadedFile().toStdString(), b);
 }
 
+TEST_F(LoadTest, ALogGoneSinceItsIndexEndsTheLoadAtItsOpening) {
+  const std::string a = writeLog("a.log", logOf({{.password = true}, {}, {}}));
+  writeSettings({a});
+  open();
+  ASSERT_EQ(window->List1->RowCount(), 4);
+  // Indexed afresh, as a change of log does; then the file goes before the load reads it.
+  window->FreeTransfers();
+  window->FOffsets.clear();
+  window->FSessions.clear();
+  window->IndexSessions();
+  ASSERT_EQ(window->FOffsets.size(), 4u);
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(a)));
+
+  GaugeWatch gauges;
+  try {
+    window->LoadSessions();
+    ADD_FAILURE() << "the load went on without its file";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open file " + a);
+  }
+  // The load reports nothing itself; the grid keeps the reset it had when the error came.
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(gauges.shown, 1);
+  EXPECT_TRUE(window->findChildren<TGaugeForm*>().empty());
+  EXPECT_EQ(window->List1->RowCount(), 2);
+  EXPECT_EQ(window->List1->storedRowCount(), 0u);
+}
+
 TEST_F(LoadTest, UnreadableFirstLogStillCreatesTheWindow) {
   writeSettings({missingLog()});
   open();
