@@ -74,6 +74,7 @@ void answerDialog(TFSetup& dialog, const DialogAnswer& answer) {
   }
   for (const QString& path : answer.add) {
     dialog.Edit1->setFocus();
+    dialog.Edit1->clear();  // whatever it still held
     QTest::keyClicks(dialog.Edit1, path);
     dialog.Button1->click();
   }
@@ -385,11 +386,14 @@ TEST_P(SetupButtonTest, OkRewritesTheStoredListAndCancelLeavesIt) {
   DialogAnswer answer = c.answer;
   for (QString& path : answer.add) path = all[path.toInt()];
   dialogAnswer = answer;
+  // Left in the edit when the dialog was last closed.
+  FSetup->Edit1->setText("/half/typed.log");
   window->bSetup->click();
 
   ASSERT_EQ(shown, QStringList({"dialog"}));
   EXPECT_EQ(dialogs[0].dialog, FSetup);
   EXPECT_EQ(dialogs[0].list, QStringList({q(logA), q(logB), q(logC)}));
+  EXPECT_EQ(dialogs[0].edit, "/half/typed.log");
   QStringList expected;
   for (const int i : c.stored) expected << all[i];
   EXPECT_EQ(storedList(), expected);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -82,6 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                    QRect(300, 200, 640, 480),
                    {}},
         CreateCase{"WidthOnly", {{"width", 600}}, QRect(168, 155, 600, 285), {}},
+        CreateCase{"LeftAsText",
+                   {{"left", std::string("300")}, {"top", 200}, {"width", 640}, {"height", 480}},
+                   QRect(168, 155, 497, 285),
+                   {"Invalid data type for 'left'"}},
+        CreateCase{"WidthAsText",
+                   {{"left", 300}, {"top", 200}, {"width", std::string("640")}, {"height", 480}},
+                   QRect(300, 200, 497, 285),
+                   {"Invalid data type for 'width'"}},
         CreateCase{"TopAsText",
                    {{"left", 300}, {"top", std::string("200")}, {"width", 640}, {"height", 480}},
                    QRect(300, 155, 497, 285),
@@ -178,6 +187,20 @@ TEST_F(ViewerTest, StoresItsGeometryAtEveryClose) {
     EXPECT_EQ(sandbox.integer("left"), where.x());
     EXPECT_EQ(sandbox.integer("top"), where.y());
   }
+}
+
+// Values new to the key are added behind the others, so the file shows the order of writing.
+TEST_F(ViewerTest, TheCloseWritesLeftTopHeightThenWidth) {
+  store({{"LRWidth", 500}});
+  TForm1 form;
+  whenModal([&](QWidget*) { form.Button1->click(); });
+  form.ShowModal();
+  QFile file(sandbox.settingsFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList names;
+  for (const QByteArray& line : file.readAll().split('\n'))
+    if (line.startsWith('"')) names << QString::fromLatin1(line.mid(1, line.indexOf('"', 1) - 1));
+  EXPECT_EQ(names, QStringList({"LRWidth", "left", "top", "height", "width"}));
 }
 
 TEST_F(ViewerTest, AFailedStoreIsReportedAndTheViewerClosesAllTheSame) {
