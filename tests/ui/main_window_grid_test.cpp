@@ -228,6 +228,19 @@ TEST_F(GridTest, AddressesAndStoredTextsByKind) {
   EXPECT_EQ(grid->Row(), 4);
 }
 
+TEST_F(GridTest, DateAndTimesFitTheirColumnsAsCreated) {
+  writeSettings({writeLog("grid.log", gridLog())});
+  open();
+  const QImage image = grabGrid();
+  // The plain row's texts are green; none reaches the line that ends its column.
+  for (int col : {2, 3, 5}) {
+    const QRect r = cell(col, kPlainRow);
+    ASSERT_GT(countPixels(image, r, kGreen), 0) << col;
+    EXPECT_EQ(countPixels(image, QRect(r.right() - 1, r.top(), 2, r.height()), kGreen), 0)
+        << "column " << col << " cuts its text";
+  }
+}
+
 TEST_F(GridTest, LogTextIsShownInItsSingleByteCodePage) {
   // "Адрес 1" in the Cyrillic single-byte code page of the log.
   const std::string address = "\xC0\xE4\xF0\xE5\xF1 1";
