@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The raw viewer, the Setup dialog and the About window in real X windows: the viewer opens
+# where the settings put it, by the LOG button, Enter and a double click, closes by Esc and
+# stores where it was moved and how it was sized, and opens there again; Cancel in Setup
+# stores nothing; the About window shows its address in blue and ignores Esc.
+#
+# Usage: bash viewer_dialogs_e2e.sh PROGRAM SOURCE_DIR WORK_DIR
+# With KARVEX_SCREENSHOT_DIR=DIR the pictures taken on the way are also copied to DIR.
+set -euo pipefail
+program=$1
+src=$2
+work=$3
+
+name=viewer_dialogs_e2e
+. "$(dirname "$0")/e2e_lib.sh"
+
+rm -rf "$work"
+mkdir -p "$work/config/Quillbeck"
+[ -s "$src/samples/sample.log" ] || fail "no sample log in $src/samples"
+log=$work/sample.log
+cp "$src/samples/sample.log" "$log"
+reg=$work/config/Quillbeck/Karvex.reg
+escaped=$(printf '%s' "$log" | sed 's/\\/\\\\/g; s/"/\\"/g')
+{
+  printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n'
+  printf '"Log0"="%s"\n"LRWidth"=dword:%08x\n"LRHeight"=dword:%08x\n' "$escaped" 500 400
+  printf '"left"=dword:%08x\n"top"=dword:%08x\n"width"=dword:%08x\n"height"=dword:%08x\n' \
+    60 70 520 300
+} >"$reg"
+
+start_xvfb "$work"
+start_program "$program" "$work/config" "$work/program.log"
+
+alive() {
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
+}
+shoot() {
+  import -window "$1" "$work/$2.png"
+  if [ -n "${KARVEX_SCREENSHOT_DIR:-}" ]; then cp "$work/$2.png" "$KARVEX_SCREENSHOT_DIR/"; fi
+}
+# The one visible window named exactly $1, waiting for it (up to 30 s).
+window_named() {
+  local w
+  for _ in $(seq 300); do
+    alive
+    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+    if [ -n "$w" ]; then
+      echo "$w"
+      return
+    fi
+    sleep 0.1
+  done
+  fail "no window named $1 appeared: $(cat "$work/program.log")"
+}
+# Waits until no visible window is named exactly $1 (up to 10 s).
+gone() {
+  for _ in $(seq 100); do
+    alive
+    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true)" ] && return
+    sleep 0.1
+  done
+  fail "the window named $1 is still open"
+}
+# "X,Y WxH" of window $1.
+where() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X,$Y ${WIDTH}x$HEIGHT"
+}
+stored() {
+  grep -i "^\"$1\"=dword:" "$reg" | sed 's/.*dword://' || true
+}
+
+# The main window at its stored size; the sample's one unreadable session is reported in a
+# message box captioned Karvex as well.
+main=""
+for _ in $(seq 300); do
+  alive
+  for w in $(xdotool search --onlyvisible --name '^Karvex$' 2>/dev/null); do
+    geo=$(where "$w" 2>/dev/null) || continue
+    case "$geo" in
+      *" 500x400") main=$w ;;
+      *" 115x67") ;; # the progress window of the load
+      *) xdotool windowfocus --sync "$w" key Return 2>/dev/null || true ;;
+    esac
+  done
+  [ -n "$main" ] && break
+  sleep 0.1
+done
+[ -n "$main" ] || fail "no 500x400 main window appeared: $(cat "$work/program.log")"
+sleep 0.3
+
+# 1. LOG on the first row: the viewer where the settings put it.
+xdotool mousemove --sync --window "$main" 100 24 click 1
+xdotool mousemove --sync --window "$main" $((500 - 150 + 36)) $((400 - 27 + 10)) click 1
+viewer=$(window_named Log)
+[ "$(where "$viewer")" = "60,70 520x300" ] || fail "the viewer opened at $(where "$viewer")"
+sleep 0.3
+shoot "$viewer" viewer
+# Text in the box above the button: dark pixels there, none of them on a blank box.
+dark=$(convert "$work/viewer.png" -crop 500x200+0+0 +repage -threshold 40% -negate \
+  -format '%[fx:int(mean*w*h+0.5)]' info:)
+[ "$dark" -gt 50 ] || fail "the viewer shows no text ($dark dark pixels)"
+
+# Moved and resized, then closed by Esc: its frame is stored, left, top, height, width.
+xdotool windowsize --sync "$viewer" 600 350
+xdotool windowmove --sync "$viewer" 30 40
+sleep 0.3
+xdotool windowfocus --sync "$viewer" key Escape
+gone Log
+[ "$((16#$(stored left)))" -eq 30 ] || fail "left is $(stored left): $(cat "$reg")"
+[ "$((16#$(stored top)))" -eq 40 ] || fail "top is $(stored top): $(cat "$reg")"
+[ "$((16#$(stored width)))" -eq 600 ] || fail "width is $(stored width): $(cat "$reg")"
+[ "$((16#$(stored height)))" -eq 350 ] || fail "height is $(stored height): $(cat "$reg")"
+
+# 2. Enter in the grid and a double click open it again, where it was closed.
+xdotool windowfocus --sync "$main"
+xdotool mousemove --sync --window "$main" 100 40 click 1
+sleep 0.2
+xdotool key Return
+viewer=$(window_named Log)
+[ "$(where "$viewer")" = "30,40 600x350" ] || fail "the viewer came back at $(where "$viewer")"
+xdotool windowfocus --sync "$viewer" key Escape
+gone Log
+# Not where the pointer already is: a move there would wait for motion that never comes.
+xdotool mousemove --sync --window "$main" 120 41 click --repeat 2 --delay 80 1
+viewer=$(window_named Log)
+xdotool windowfocus --sync "$viewer" key Escape
+gone Log
+
+# 3. Setup, a path typed and then Cancel: nothing stored.
+before=$(cat "$reg")
+xdotool windowfocus --sync "$main" key alt+s
+setup=$(window_named Setup)
+[ "$(where "$setup")" = "246,187 322x137" ] || fail "the Setup dialog is at $(where "$setup")"
+xdotool windowfocus --sync "$setup"
+sleep 0.2
+xdotool type --delay 5 --window "$setup" "/not/added.log"
+xdotool key --window "$setup" Escape Return
+sleep 0.3
+[ -n "$(xdotool search --onlyvisible --name '^Setup$' 2>/dev/null || true)" ] ||
+  fail "Esc or Enter closed the Setup dialog"
+shoot "$setup" setup
+xdotool key --window "$setup" alt+c
+gone Setup
+[ "$(cat "$reg")" = "$before" ] || fail "Cancel changed the settings: $(cat "$reg")"
+
+# 4. The logo opens the About window: the address in blue; Esc leaves it open, Close ends it.
+xdotool mousemove --sync --window "$main" 20 $((400 - 17)) click 1
+about=$(window_named About)
+[ "$(where "$about")" = "223,203 371x89" ] || fail "the About window is at $(where "$about")"
+sleep 0.3
+shoot "$about" about
+colours=$(convert "$work/about.png" -format %c histogram:info:-)
+grep -qi '#0000FF' <<<"$colours" || fail "no blue address in the About window"
+xdotool windowfocus --sync "$about" key Escape
+sleep 0.3
+[ -n "$(xdotool search --onlyvisible --name '^About$' 2>/dev/null || true)" ] ||
+  fail "Esc closed the About window"
+xdotool key --window "$about" alt+c
+gone About
+
+# 5. OK ends the program.
+xdotool mousemove --sync --window "$main" $((500 - 75 + 36)) $((400 - 27 + 10)) click 1
+for _ in $(seq 100); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$program_pid" 2>/dev/null; then fail "the OK button did not end the program"; fi
+wait "$program_pid" || fail "the program exited with $?: $(cat "$work/program.log")"
+echo "viewer_dialogs_e2e: ok (viewer geometry kept, Setup cancelled, About)"
