@@ -44,6 +44,8 @@ TForm1::TForm1(QWidget* owner)
   setObjectName("Form1");
   setWindowTitle("Log");
   setFont(makeFont("MS Sans Serif", 11));
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);
   setSizeGripEnabled(false);
   move(DesignLeft, DesignTop);
   resize(DesignWidth, DesignHeight);

@@ -47,6 +47,8 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner, ToolWindowFlags) {
   QPalette linkPalette = Label4->palette();
   linkPalette.setColor(QPalette::WindowText, Qt::blue);
   Label4->setPalette(linkPalette);
+  // Without its own role the label would draw with the button-face window's text colour.
+  Label4->setForegroundRole(QPalette::WindowText);
   Label4->setCursor(Qt::PointingHandCursor);
   Label4->adjustSize();
   Label4->installEventFilter(this);

@@ -81,7 +81,10 @@ TFSetup::TFSetup(QWidget* owner) : QDialog(owner, ToolWindowFlags), chooser_(sho
   OpenDialog1->setObjectName("OpenDialog1");
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setNameFilters({"LogFile (*.log)", "All (*.*)"});
+  // "All" is every file: "*.*" would leave out the names without a dot. The choices show
+  // by their names alone, without their patterns.
+  OpenDialog1->setNameFilters({"LogFile (*.log)", "All (*)"});
+  OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
 
   setTabOrder(Edit1, ListBox1);
   setTabOrder(ListBox1, Button1);

@@ -139,11 +139,13 @@ void TKarvex::Button1Click() {
   const auto n = static_cast<int>(sessionCount(FOffsets));
   if (r < 1 || r > n) return;
 
+  // Declared first so that it outlives the file: the file is closed, then the buffer freed.
+  std::vector<char> buffer;
   TFileStream file(selectedLogFile().toStdString());
   const Offset start = FOffsets[static_cast<std::size_t>(r - 1)];
-  const auto len = static_cast<std::size_t>(FOffsets[static_cast<std::size_t>(r)] - start);
-  std::vector<char> buffer(len + 1);
   file.Seek(start);
+  const auto len = static_cast<std::size_t>(FOffsets[static_cast<std::size_t>(r)] - start);
+  buffer.resize(len + 1);
   const std::size_t got = file.Read(buffer.data(), len);
   buffer[got] = '\0';
 

@@ -48,6 +48,18 @@ std::vector<CutCase> cutCases() {
        false,
        26,
        {"^ a\r\n", " Session started\r\n", " 1"}},
+      // The first abort ends the text, whether or not a completion follows.
+      {"TwoAbortsBeforeCompleted",
+       "^ a\r\n1 Session aborted\r\n2 Session aborted\r\n Session completed successfully\r\n",
+       true,
+       7,
+       {"^ a\r\n", "1"}},
+      // Texts that begin like a marker are no marker.
+      {"MarkerLookalikesDecideNothing",
+       "^ a\r\nSession abort Session completed Session completed successfully\r\n",
+       false,
+       37,
+       {"^ a\r\n", "Session abort Session completed"}},
       {"NeitherMarkerCrLf", "^ a\r\n b\r\n c\r\n", true, 13, {"^ a\r\n", " b\r\n", " c\r"}},
       {"MarkerAtStartOfLine",
        "^ab\r\nxy\r\nSession completed successfully\r\n",

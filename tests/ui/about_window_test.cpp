@@ -82,13 +82,45 @@ TEST_F(AboutTest, OtherLabelsOpenNothing) {
 TEST_F(AboutTest, TheAddressLooksLikeALink) {
   const TForm2 form;
   EXPECT_TRUE(form.Label4->font().underline());
-  EXPECT_EQ(form.Label4->palette().color(QPalette::WindowText), QColor(Qt::blue));
   EXPECT_EQ(form.Label4->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_TRUE(form.Label4->text().contains('@'));
   // Beside "E-Mail:", never over it, one pixel higher.
   EXPECT_GT(form.Label4->x(), form.Label2->geometry().right());
   EXPECT_EQ(form.Label4->y(), form.Label2->y() - 1);
 }
+
+// What the window paints, not what its palette says: a label takes the colour of the
+// role it draws with, which follows the window's background.
+struct InkCase {
+  const char* label;
+  bool blue;
+};
+void PrintTo(const InkCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class AboutInkTest : public AboutTest, public ::testing::WithParamInterface<InkCase> {};
+
+TEST_P(AboutInkTest, OnlyTheAddressIsPaintedBlue) {
+  TForm2 form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* label = form.findChild<QLabel*>(GetParam().label);
+  ASSERT_NE(label, nullptr);
+  const QImage image = test::grab(label);
+  const int blue = test::countPixels(image, image.rect(), QColor(0, 0, 255));
+  if (GetParam().blue) {
+    // At least the underline, which runs the whole width of the text.
+    EXPECT_GE(blue, label->width() / 2);
+  } else {
+    EXPECT_EQ(blue, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, AboutInkTest,
+                         ::testing::Values(InkCase{"Label4", true}, InkCase{"Label1", false},
+                                           InkCase{"Label2", false}, InkCase{"Label3", false}),
+                         [](const auto& p) { return std::string(p.param.label); });
 
 struct KeyCase {
   const char* name;

@@ -74,6 +74,7 @@ void answerDialog(TFSetup& dialog, const DialogAnswer& answer) {
   }
   for (const QString& path : answer.add) {
     dialog.Edit1->setFocus();
+    dialog.Edit1->clear();  // whatever it still held
     QTest::keyClicks(dialog.Edit1, path);
     dialog.Button1->click();
   }
@@ -385,11 +386,14 @@ TEST_P(SetupButtonTest, OkRewritesTheStoredListAndCancelLeavesIt) {
   DialogAnswer answer = c.answer;
   for (QString& path : answer.add) path = all[path.toInt()];
   dialogAnswer = answer;
+  // Left in the edit when the dialog was last closed.
+  FSetup->Edit1->setText("/half/typed.log");
   window->bSetup->click();
 
   ASSERT_EQ(shown, QStringList({"dialog"}));
   EXPECT_EQ(dialogs[0].dialog, FSetup);
   EXPECT_EQ(dialogs[0].list, QStringList({q(logA), q(logB), q(logC)}));
+  EXPECT_EQ(dialogs[0].edit, "/half/typed.log");
   QStringList expected;
   for (const int i : c.stored) expected << all[i];
   EXPECT_EQ(storedList(), expected);
@@ -464,18 +468,38 @@ TEST_F(SettingsTest, TheGridIsLeftAloneWhenItAlreadyShowsTheSelectedLog) {
   EXPECT_EQ(window->LoadedFile(), q(logA));
 }
 
-TEST_F(SettingsTest, AKeyRemovedWhileRunningFailsTheFirstWriteAndEmptiesTheList) {
+// The key removed while the program runs: the first write fails, and with nothing to write
+// the removals find nothing and the handler ends without an error. Either way the list was
+// cleared before the writes.
+struct RemovedKeyCase {
+  const char* name;
+  DialogAnswer answer;
+  std::vector<QString> errors;
+};
+void PrintTo(const RemovedKeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RemovedKeyTest : public SettingsTest, public ::testing::WithParamInterface<RemovedKeyCase> {};
+
+TEST_P(RemovedKeyTest, OkLeavesTheListEmptyAndStoresNothing) {
   writeSettings({logA, logB});
   start();
   ASSERT_TRUE(QFile::remove(settingsFile()));
-  dialogAnswer = kOk;
+  dialogAnswer = GetParam().answer;
   window->bSetup->click();
   ASSERT_EQ(shown, QStringList({"dialog"}));
-  EXPECT_EQ(errors, std::vector<QString>{"Failed to set data for 'Log0'"});
+  EXPECT_EQ(errors, GetParam().errors);
   EXPECT_TRUE(items(*window->ComboBox1).isEmpty());
   EXPECT_EQ(window->ComboBox1->currentIndex(), -1);
   EXPECT_FALSE(QFileInfo::exists(settingsFile()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RemovedKeyTest,
+    ::testing::Values(RemovedKeyCase{"TwoEntries", kOk, {"Failed to set data for 'Log0'"}},
+                      RemovedKeyCase{"NoEntries", okWith({0, 0}), {}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace karvex::test

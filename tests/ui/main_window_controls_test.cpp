@@ -38,7 +38,8 @@ class ControlsTest : public MainWindowTest {
 };
 
 TEST_F(ControlsTest, TabWalksTheControlsInTheirOrder) {
-  window->List1->setFocus();
+  // The window opens with the first of them focused.
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
   QStringList order{QApplication::focusWidget()->objectName()};
   for (int i = 0; i < 5; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

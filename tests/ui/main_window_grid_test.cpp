@@ -167,6 +167,41 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GridTwinTest,
                                            TwinCase{"Plain", true, kGreen}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The counts and speeds that the load stores for a password-protected successful row.
+struct StoredCase {
+  const char* name;
+  std::string received;  // "" for none
+  int receivedSize;
+  std::vector<std::string> sent;
+  std::vector<QString> cells;  // columns 6 to 9
+};
+void PrintTo(const StoredCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StoredTextTest : public MainWindowTest, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredTextTest, CountsAndSpeedsOnlyWhereFilesWent) {
+  const StoredCase& c = GetParam();
+  SessionText s{.password = true, .received = c.received, .receivedSize = c.receivedSize};
+  s.sent = c.sent;
+  writeSettings({writeLog("stored.log", logOf({s}))});
+  open();
+  ASSERT_EQ(window->List1->RowCount(), 2);
+  for (int col = 6; col <= 9; ++col)
+    EXPECT_EQ(window->List1->Cells(col, 1), c.cells[static_cast<std::size_t>(col - 6)])
+        << "column " << col;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, StoredTextTest,
+    ::testing::Values(StoredCase{"None", "", 0, {}, {"", "", "", ""}},
+                      StoredCase{"Received", "A.ZIP", 12000, {}, {"1", "", "200", ""}},
+                      StoredCase{"ReceivedAtNoSpeed", "A.ZIP", 0, {}, {"1", "", "0", ""}},
+                      StoredCase{"SentTwo", "", 0, {"B", "C"}, {"", "2", "", "150"}},
+                      StoredCase{"Both", "A.ZIP", 6000, {"B"}, {"1", "1", "100", "150"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 using GridTest = MainWindowTest;
 
 TEST_F(GridTest, AddressesAndStoredTextsByKind) {
@@ -191,6 +226,19 @@ TEST_F(GridTest, AddressesAndStoredTextsByKind) {
   for (int col = 0; col < 10; ++col) EXPECT_EQ(grid->Cells(col, kPlainRow), "") << col;
   // The last session's row is current after the load.
   EXPECT_EQ(grid->Row(), 4);
+}
+
+TEST_F(GridTest, DateAndTimesFitTheirColumnsAsCreated) {
+  writeSettings({writeLog("grid.log", gridLog())});
+  open();
+  const QImage image = grabGrid();
+  // The plain row's texts are green; none reaches the line that ends its column.
+  for (int col : {2, 3, 5}) {
+    const QRect r = cell(col, kPlainRow);
+    ASSERT_GT(countPixels(image, r, kGreen), 0) << col;
+    EXPECT_EQ(countPixels(image, QRect(r.right() - 1, r.top(), 2, r.height()), kGreen), 0)
+        << "column " << col << " cuts its text";
+  }
 }
 
 TEST_F(GridTest, LogTextIsShownInItsSingleByteCodePage) {

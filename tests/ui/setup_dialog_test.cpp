@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -254,7 +256,7 @@ TEST(SetupBrowse, TheEditTakesTheOpenDialogsFileNameWhateverTheOutcome) {
     dialog.Edit1->setText(s.typed);
     const int before = dialog.ListBox1->count();
     dialog.SpeedButton1->click();
-    EXPECT_EQ(filters, QStringList({"LogFile (*.log)", "All (*.*)"}));
+    EXPECT_EQ(filters, QStringList({"LogFile (*.log)", "All (*)"}));
     EXPECT_EQ(prefilled, s.prefilled);
     EXPECT_EQ(dialog.Edit1->text(), s.edit);
     EXPECT_EQ(dialog.ListBox1->count(), before);  // the user adds it with Add
@@ -288,7 +290,7 @@ TEST(SetupBrowse, TheRealOpenDialogChoosesAndCancels) {
     if (open->isVisible()) open->reject();
   });
   dialog.SpeedButton1->click();
-  EXPECT_EQ(filterShown, "LogFile (*.log)");
+  EXPECT_EQ(filterShown, "LogFile");  // selected first
   EXPECT_EQ(dialog.Edit1->text(), chosen);
 
   dialog.Edit1->setText("/typed/over.log");
@@ -305,6 +307,65 @@ TEST(SetupBrowse, TheRealOpenDialogChoosesAndCancels) {
   EXPECT_EQ(QDir(prefilledFolder).filePath(prefilled), chosen);
   EXPECT_EQ(dialog.Edit1->text(), chosen);
 }
+
+// What the open-file dialog lists in a folder under each of its two choices, as the user
+// sees them in its file type box.
+struct FilterCase {
+  const char* name;
+  int choice;  // 0 "LogFile", 1 "All"
+  QStringList listed;
+};
+void PrintTo(const FilterCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SetupFilterTest : public ::testing::TestWithParam<FilterCase> {};
+
+QStringList listedFiles(QFileDialog& open) {
+  QStringList names;
+  auto* view = open.findChild<QAbstractItemView*>("treeView");
+  if (view == nullptr || view->model() == nullptr) return names;
+  const QModelIndex root = view->rootIndex();
+  for (int row = 0; row < view->model()->rowCount(root); ++row)
+    names << view->model()->index(row, 0, root).data().toString();
+  names.sort();
+  return names;
+}
+
+TEST_P(SetupFilterTest, ListsTheFilesOfTheChoice) {
+  const FilterCase& c = GetParam();
+  QTemporaryDir dir;
+  for (const char* name : {"mailer.log", "mailer", "notes.txt"}) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  TFSetup dialog;
+  dialog.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+  dialog.OpenDialog1->setDirectory(dir.path());
+
+  QStringList choices;
+  QStringList listed;
+  whenModal([&](QWidget* modal) {
+    auto* open = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(open, nullptr);
+    if (auto* types = open->findChild<QComboBox*>("fileTypeCombo"))
+      for (int i = 0; i < types->count(); ++i) choices << types->itemText(i);
+    open->selectNameFilter(open->nameFilters().value(c.choice));
+    // The folder is read in the background; wait until it is listed as it will stay.
+    (void)QTest::qWaitFor([&] { return listedFiles(*open) == c.listed; }, 5000);
+    listed = listedFiles(*open);
+    open->reject();
+  });
+  dialog.SpeedButton1->click();
+  EXPECT_EQ(choices, QStringList({"LogFile", "All"}));
+  EXPECT_EQ(listed, c.listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, SetupFilterTest,
+                         ::testing::Values(FilterCase{"LogFile", 0, {"mailer.log"}},
+                                           FilterCase{
+                                               "All", 1, {"mailer", "mailer.log", "notes.txt"}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace karvex

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,6 +22,8 @@
 #include "settings_sandbox.h"
 #include "support/modal.h"
 #include "ui/Karvex_ps2.h"
+#include "ui/Karvex_ps3.h"
+#include "ui/Karvex_psSetup.h"
 
 namespace karvex {
 namespace {
@@ -82,6 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
                    QRect(300, 200, 640, 480),
                    {}},
         CreateCase{"WidthOnly", {{"width", 600}}, QRect(168, 155, 600, 285), {}},
+        CreateCase{"LeftAsText",
+                   {{"left", std::string("300")}, {"top", 200}, {"width", 640}, {"height", 480}},
+                   QRect(168, 155, 497, 285),
+                   {"Invalid data type for 'left'"}},
+        CreateCase{"WidthAsText",
+                   {{"left", 300}, {"top", 200}, {"width", std::string("640")}, {"height", 480}},
+                   QRect(300, 200, 497, 285),
+                   {"Invalid data type for 'width'"}},
         CreateCase{"TopAsText",
                    {{"left", 300}, {"top", std::string("200")}, {"width", 640}, {"height", 480}},
                    QRect(300, 155, 497, 285),
@@ -180,6 +192,20 @@ TEST_F(ViewerTest, StoresItsGeometryAtEveryClose) {
   }
 }
 
+// Values new to the key are added behind the others, so the file shows the order of writing.
+TEST_F(ViewerTest, TheCloseWritesLeftTopHeightThenWidth) {
+  store({{"LRWidth", 500}});
+  TForm1 form;
+  whenModal([&](QWidget*) { form.Button1->click(); });
+  form.ShowModal();
+  QFile file(sandbox.settingsFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList names;
+  for (const QByteArray& line : file.readAll().split('\n'))
+    if (line.startsWith('"')) names << QString::fromLatin1(line.mid(1, line.indexOf('"', 1) - 1));
+  EXPECT_EQ(names, QStringList({"LRWidth", "left", "top", "height", "width"}));
+}
+
 TEST_F(ViewerTest, AFailedStoreIsReportedAndTheViewerClosesAllTheSame) {
   // No settings key at all: every write fails.
   TForm1 form;
@@ -254,6 +280,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{{600, 400}, {0, 375, 600, 25}, {0, 0, 600, 373}},
                       LayoutCase{{497, 285}, {0, 260, 497, 25}, {0, 0, 497, 258}},
                       LayoutCase{{200, 60}, {0, 35, 200, 25}, {0, 0, 200, 33}}));
+
+// The window's own background, where no control covers it, is the button face, told apart
+// from the ordinary window colour by a palette in which the two differ.
+struct FaceCase {
+  const char* name;
+  std::function<std::unique_ptr<QWidget>()> make;
+  QPoint uncovered;  // from the bottom left of the client area
+};
+void PrintTo(const FaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ButtonFaceTest : public ViewerTest, public ::testing::WithParamInterface<FaceCase> {};
+
+TEST_P(ButtonFaceTest, TheWindowIsPaintedInTheButtonFaceColour) {
+  const std::unique_ptr<QWidget> window = GetParam().make();
+  QPalette palette = window->palette();
+  palette.setColor(QPalette::Window, QColor(200, 0, 0));
+  palette.setColor(QPalette::Button, QColor(0, 160, 0));
+  window->setPalette(palette);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  const QImage image = test::grab(window.get());
+  const QPoint at(GetParam().uncovered.x(), image.height() - 1 - GetParam().uncovered.y());
+  EXPECT_EQ(test::pixel(image, at.x(), at.y()), QColor(0, 160, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ButtonFaceTest,
+    ::testing::Values(
+        // The 2-pixel gap between the text box and the CLOSE button.
+        FaceCase{"Viewer", [] { return std::unique_ptr<QWidget>(std::make_unique<TForm1>()); },
+                 QPoint(100, TForm1::ButtonHeight + 1)},
+        FaceCase{"Setup", [] { return std::unique_ptr<QWidget>(std::make_unique<TFSetup>()); },
+                 QPoint(2, 2)},
+        FaceCase{"About", [] { return std::unique_ptr<QWidget>(std::make_unique<TForm2>()); },
+                 QPoint(2, 2)}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ViewerTest, TheTextBoxNeitherWrapsNorTakesInput) {
   TForm1 form;

@@ -16,8 +16,11 @@ QStringList fallbacksOf(const QString& family) {
     return {QStringLiteral("Palatino"),     QStringLiteral("TeX Gyre Pagella"),
             QStringLiteral("P052"),         QStringLiteral("URW Palladio L"),
             QStringLiteral("DejaVu Serif"), QStringLiteral("Serif")};
+  // The condensed face comes nearer the narrow original than the plain one: the grid's
+  // columns, sized for it, then hold a whole date.
   return {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
-          QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")};
+          QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans"),
+          QStringLiteral("Sans Serif")};
 }
 
 }  // namespace
