@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,9 +43,12 @@ const std::string& generatedLog(bool crlf) {
   return log;
 }
 
-// The generated log as a file, for the benchmarks that read through the file stream.
+// The generated log as a file, for the benchmarks that read through the file stream;
+// KARVEX_BENCH_LOG names a log of one's own instead (a large one from karvex-genlog).
 const std::string& generatedFile() {
-  static const std::string path = [] {
+  static const std::string path = []() -> std::string {
+    if (const char* own = std::getenv("KARVEX_BENCH_LOG"); own != nullptr && *own != '\0')
+      return own;
     const auto p = std::filesystem::temp_directory_path() / "karvex_bench_log.log";
     std::ofstream(p, std::ios::binary) << generatedLog(true);
     return p.string();
