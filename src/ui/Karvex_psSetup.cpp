@@ -1,5 +1,6 @@
 #include "ui/Karvex_psSetup.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -34,7 +35,8 @@ std::optional<QString> showOpenDialog(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;
-  return chosen.front();
+  // The path as the system writes it: with backslashes on Windows.
+  return QDir::toNativeSeparators(chosen.front());
 }
 
 }  // namespace
