@@ -16,9 +16,7 @@ namespace karvex {
 
 TForm2* Form2 = nullptr;
 
-TForm2::TForm2(QWidget* owner) : QDialog(owner, ToolWindowFlags) {
-  setUpToolWindow(*this, "Form2", "About", {371, 89}, {223, 203});
-
+TForm2::TForm2(QWidget* owner) : TToolDialog(owner, "Form2", "About", {371, 89}, {223, 203}) {
   Image1 = new QLabel(this);
   Image1->setObjectName("Image1");
   Image1->setGeometry(24, 27, 33, 38);
@@ -76,23 +74,6 @@ void TForm2::Button1Click() {
 
 void TForm2::Label4Click() {
   ShellExecuteA(this, "open", "mailto:" + Label4->text());
-}
-
-void TForm2::reject() {
-  done(2);
-}
-
-void TForm2::keyPressEvent(QKeyEvent* event) {
-  // Neither Esc nor Enter closes the window.
-  switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();
-      return;
-    default:
-      QDialog::keyPressEvent(event);
-  }
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {

@@ -2,14 +2,14 @@
 // The About window: the program's name, its author and the author's addresses. A click on
 // the e-mail address starts a new message to it in the desktop's mail program.
 
-#include <QDialog>
+#include "platform/qt/tool_window.h"
 
 class QLabel;
 class QPushButton;
 
 namespace karvex {
 
-class TForm2 : public QDialog {
+class TForm2 : public TToolDialog {
   Q_OBJECT
 
  public:
@@ -29,11 +29,7 @@ class TForm2 : public QDialog {
   void Button1Click();
   void Label4Click();
 
- public slots:
-  void reject() override;
-
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -41,9 +41,8 @@ std::optional<QString> showOpenDialog(QFileDialog& dialog) {
 
 }  // namespace
 
-TFSetup::TFSetup(QWidget* owner) : QDialog(owner, ToolWindowFlags), chooser_(showOpenDialog) {
-  setUpToolWindow(*this, "FSetup", "Setup", {322, 137}, {246, 187});
-
+TFSetup::TFSetup(QWidget* owner)
+    : TToolDialog(owner, "FSetup", "Setup", {322, 137}, {246, 187}), chooser_(showOpenDialog) {
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
   Edit1->setGeometry(8, 8, 169, 21);
@@ -147,20 +146,4 @@ void TFSetup::setFileChooser(FileChooser chooser) {
 }
 
 // The close box, Cancel and any other way out give the modal result 2.
-void TFSetup::reject() {
-  done(mrCancel);
-}
-
-void TFSetup::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();
-      return;
-    default:
-      QDialog::keyPressEvent(event);
-  }
-}
-
 }  // namespace karvex

@@ -3,10 +3,11 @@
 // drop-down list offers. The caller fills ListBox1 before showing the dialog and reads it
 // back after Ok; the dialog stores nothing itself.
 
-#include <QDialog>
 #include <QString>
 #include <functional>
 #include <optional>
+
+#include "platform/qt/tool_window.h"
 
 class QFileDialog;
 class QLineEdit;
@@ -16,7 +17,7 @@ class QToolButton;
 
 namespace karvex {
 
-class TFSetup : public QDialog {
+class TFSetup : public TToolDialog {
   Q_OBJECT
 
  public:
@@ -52,12 +53,6 @@ class TFSetup : public QDialog {
   // modally; tests may answer it themselves.
   using FileChooser = std::function<std::optional<QString>(QFileDialog& dialog)>;
   void setFileChooser(FileChooser chooser);
-
- public slots:
-  void reject() override;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   FileChooser chooser_;

@@ -12,19 +12,36 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts Xvfb on a display it picks itself (written to fd 3) and exports DISPLAY.
+# Starts Xvfb on a display it picks itself (written to fd 3) and exports DISPLAY once the
+# server takes connections. Another X server starting at the same moment can take the
+# display first; then this one ends, and it is started again.
 # $1: a folder for its files.
 start_xvfb() {
-  local dir=$1
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
-  pids+=($!)
-  for _ in $(seq 100); do
-    [ -s "$dir/display" ] && break
-    sleep 0.1
+  local dir=$1 xvfb_pid
+  for _attempt in 1 2 3; do
+    : >"$dir/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+    xvfb_pid=$!
+    pids+=("$xvfb_pid")
+    for _ in $(seq 100); do
+      [ -s "$dir/display" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -s "$dir/display" ]; then
+      export DISPLAY=:$(head -n1 "$dir/display")
+      for _ in $(seq 50); do
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        if xdotool getdisplaygeometry >/dev/null 2>&1; then
+          unset QT_QPA_PLATFORM
+          return
+        fi
+        sleep 0.1
+      done
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
   done
-  [ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
-  export DISPLAY=:$(head -n1 "$dir/display")
-  unset QT_QPA_PLATFORM
+  fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
 }
 
 # Starts PROGRAM with XDG_CONFIG_HOME=CONFIG, its output in LOG; sets program_pid.
@@ -33,4 +50,30 @@ start_program() {
   XDG_CONFIG_HOME=$config "$program" >"$log" 2>&1 &
   program_pid=$!
   pids+=("$program_pid")
+}
+
+# Fails when the program started by start_program has ended. Needs `work` set.
+alive() {
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
+}
+
+# The one visible window whose name is exactly $1, waiting for it (up to 30 s).
+window_named() {
+  local w
+  for _ in $(seq 300); do
+    alive
+    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+    if [ -n "$w" ]; then
+      echo "$w"
+      return
+    fi
+    sleep 0.1
+  done
+  fail "no window named $1 appeared: $(cat "$work/program.log")"
+}
+
+# Saves a picture of window $1 as $work/$2.png, and a copy in $KARVEX_SCREENSHOT_DIR if set.
+shoot() {
+  import -window "$1" "$work/$2.png"
+  if [ -n "${KARVEX_SCREENSHOT_DIR:-}" ]; then cp "$work/$2.png" "$KARVEX_SCREENSHOT_DIR/"; fi
 }

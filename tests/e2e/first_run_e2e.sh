@@ -25,27 +25,6 @@ start_xvfb "$work"
 
 start_program "$program" "$work/config" "$work/program.log"
 
-alive() {
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
-}
-# The one visible window whose name is exactly $1, waiting for it (up to 30 s).
-window_named() {
-  local w
-  for _ in $(seq 300); do
-    alive
-    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-    if [ -n "$w" ]; then
-      echo "$w"
-      return
-    fi
-    sleep 0.1
-  done
-  fail "no window named $1 appeared: $(cat "$work/program.log")"
-}
-shoot() {
-  import -window "$1" "$work/$2.png"
-  if [ -n "${KARVEX_SCREENSHOT_DIR:-}" ]; then cp "$work/$2.png" "$KARVEX_SCREENSHOT_DIR/"; fi
-}
 # Left click at client coordinates (x, y) of window $1.
 click() {
   xdotool mousemove --sync --window "$1" "$2" "$3" click 1

@@ -31,27 +31,6 @@ escaped=$(printf '%s' "$log" | sed 's/\\/\\\\/g; s/"/\\"/g')
 start_xvfb "$work"
 start_program "$program" "$work/config" "$work/program.log"
 
-alive() {
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
-}
-shoot() {
-  import -window "$1" "$work/$2.png"
-  if [ -n "${KARVEX_SCREENSHOT_DIR:-}" ]; then cp "$work/$2.png" "$KARVEX_SCREENSHOT_DIR/"; fi
-}
-# The one visible window named exactly $1, waiting for it (up to 30 s).
-window_named() {
-  local w
-  for _ in $(seq 300); do
-    alive
-    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-    if [ -n "$w" ]; then
-      echo "$w"
-      return
-    fi
-    sleep 0.1
-  done
-  fail "no window named $1 appeared: $(cat "$work/program.log")"
-}
 # Waits until no visible window is named exactly $1 (up to 10 s).
 gone() {
   for _ in $(seq 100); do

@@ -18,6 +18,7 @@
 #include "log/session_loader.h"
 #include "log/session_parser.h"
 #include "log_generator.h"
+#include "pinned_format.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "temp_log_file.h"
@@ -27,11 +28,7 @@ namespace {
 
 using test::TempLogFile;
 
-FormatSettings pinnedFormat() {
-  FormatSettings fs;
-  fs.LongTimeFormat = "h:mm:ss";
-  return fs;
-}
+using test::pinnedFormat;
 
 std::string withLineEnds(std::string text, bool crlf) {
   if (crlf) return text;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "log/session_index.h"
+#include "pinned_format.h"
 #include "platform/file_stream.h"
 #include "temp_log_file.h"
 
@@ -14,11 +15,7 @@ namespace {
 
 using test::TempLogFile;
 
-FormatSettings pinnedFormat() {
-  FormatSettings fs;
-  fs.LongTimeFormat = "h:mm:ss";
-  return fs;
-}
+using test::pinnedFormat;
 
 // One session: its first line, a few message lines, and its outcome line.
 std::string session(const std::string& start, const std::string& end, const std::string& body,

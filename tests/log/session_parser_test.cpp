@@ -7,17 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "pinned_format.h"
 #include "platform/exceptions.h"
 
 namespace karvex {
 namespace {
 
-FormatSettings pinnedFormat() {
-  FormatSettings fs;
-  fs.TimeSeparator = ':';
-  fs.LongTimeFormat = "h:mm:ss";
-  return fs;
-}
+using test::pinnedFormat;
 
 // A log line: flag, date at 2-12, clock time at 14-21, then the message from offset 22.
 std::string line(const std::string& time, const std::string& message,

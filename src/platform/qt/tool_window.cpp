@@ -1,21 +1,38 @@
 #include "platform/qt/tool_window.h"
 
+#include <QKeyEvent>
 #include <QPalette>
-#include <QWidget>
 
 #include "platform/qt/fonts.h"
 
 namespace karvex {
 
-void setUpToolWindow(QWidget& window, const QString& name, const QString& caption, QSize clientSize,
-                     QPoint position) {
-  window.setObjectName(name);
-  window.setWindowTitle(caption);
-  window.setFont(makeFont("MS Sans Serif", 11));
-  window.setAutoFillBackground(true);
-  window.setBackgroundRole(QPalette::Button);
-  window.setFixedSize(clientSize);
-  window.move(position);
+TToolDialog::TToolDialog(QWidget* owner, const QString& name, const QString& caption,
+                         QSize clientSize, QPoint position)
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  setObjectName(name);
+  setWindowTitle(caption);
+  setFont(makeFont("MS Sans Serif", 11));
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);
+  setFixedSize(clientSize);
+  move(position);
+}
+
+void TToolDialog::reject() {
+  done(2);
+}
+
+void TToolDialog::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      event->accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
 }
 
 }  // namespace karvex
