@@ -130,17 +130,25 @@ struct Transfer {
   std::string sizeText;
 };
 
+// What an accepted " Receiving " or " Sending " line tells: the name from nameFrom up to
+// nameEnd, the line's clock time, and the size text from sizeFrom up to the next "b" (or to
+// the end of the line), commas removed.
+void remember(std::string_view line, std::size_t nameFrom, std::size_t nameEnd,
+              std::size_t sizeFrom, Transfer& t) {
+  t.name = piece(line, static_cast<std::int64_t>(nameFrom), offsetDiff(nameEnd, nameFrom));
+  t.start = piece(line, 14, 8);
+  const std::size_t b = find(line, "b", sizeFrom);
+  t.sizeText =
+      piece(line, static_cast<std::int64_t>(sizeFrom), b == npos ? -1 : offsetDiff(b, sizeFrom));
+  removeCommas(t.sizeText);
+}
+
 // " Receiving 'NAME' (SIZEb)": the keyword followed at once by a quote.
 void readReceiving(std::string_view line, std::size_t c, Transfer& recv) {
   if (c == npos || c + 11 >= line.size() || line[c + 11] != '\'') return;
   const std::size_t q = find(line, "'", c + 12);
   if (q == npos) return;  // no closing quote: the size cannot be located
-  recv.name = piece(line, static_cast<std::int64_t>(c + 12), offsetDiff(q, c + 12));
-  recv.start = piece(line, 14, 8);
-  const std::size_t b = find(line, "b", q + 3);
-  recv.sizeText =
-      piece(line, static_cast<std::int64_t>(q + 3), b == npos ? -1 : offsetDiff(b, q + 3));
-  removeCommas(recv.sizeText);
+  remember(line, c + 12, q, q + 3, recv);
 }
 
 // " Sending 'NAME' (SIZEb)", only with the keyword right after the clock time.
@@ -148,12 +156,7 @@ void readSending(std::string_view line, std::size_t k, Transfer& send) {
   if (k != 22) return;
   const std::size_t e = find(line, "' (", k + 10);
   if (e == npos) return;  // the size cannot be located
-  send.name = piece(line, static_cast<std::int64_t>(k + 10), offsetDiff(e, k + 10));
-  send.start = piece(line, 14, 8);
-  const std::size_t b = find(line, "b", e + 3);
-  send.sizeText =
-      piece(line, static_cast<std::int64_t>(e + 3), b == npos ? -1 : offsetDiff(b, e + 3));
-  removeCommas(send.sizeText);
+  remember(line, k + 10, e, e + 3, send);
 }
 
 void readReceived(std::string_view line, std::size_t m, TRec& rec, const Transfer& recv,

@@ -77,3 +77,20 @@ shoot() {
   import -window "$1" "$work/$2.png"
   if [ -n "${KARVEX_SCREENSHOT_DIR:-}" ]; then cp "$work/$2.png" "$KARVEX_SCREENSHOT_DIR/"; fi
 }
+
+# A fresh $work holding a copy of the sample log ($log; $escaped is its path as the settings
+# file writes it) and a settings file ($reg) that names it as Log0 and gives the main window
+# the outer size $1 x $2. Needs `src` and `work`.
+settings_with_sample() {
+  rm -rf "$work"
+  mkdir -p "$work/config/Quillbeck"
+  [ -s "$src/samples/sample.log" ] || fail "no sample log in $src/samples"
+  log=$work/sample.log
+  cp "$src/samples/sample.log" "$log"
+  reg=$work/config/Quillbeck/Karvex.reg
+  escaped=$(printf '%s' "$log" | sed 's/\\/\\\\/g; s/"/\\"/g')
+  {
+    printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n'
+    printf '"Log0"="%s"\n"LRWidth"=dword:%08x\n"LRHeight"=dword:%08x\n' "$escaped" "$1" "$2"
+  } >"$reg"
+}

@@ -13,15 +13,7 @@ work=$3
 name=main_window_e2e
 . "$(dirname "$0")/e2e_lib.sh"
 
-rm -rf "$work"
-mkdir -p "$work/config/Quillbeck"
-[ -s "$src/samples/sample.log" ] || fail "no sample log in $src/samples"
-log=$work/sample.log
-cp "$src/samples/sample.log" "$log"
-reg=$work/config/Quillbeck/Karvex.reg
-escaped=$(printf '%s' "$log" | sed 's/\\/\\\\/g; s/"/\\"/g')
-printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n"Log0"="%s"\n"LRWidth"=dword:%08x\n"LRHeight"=dword:%08x\n' \
-  "$escaped" 640 400 >"$reg"
+settings_with_sample 640 400
 
 start_xvfb "$work"
 

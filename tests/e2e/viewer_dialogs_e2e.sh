@@ -14,19 +14,9 @@ work=$3
 name=viewer_dialogs_e2e
 . "$(dirname "$0")/e2e_lib.sh"
 
-rm -rf "$work"
-mkdir -p "$work/config/Quillbeck"
-[ -s "$src/samples/sample.log" ] || fail "no sample log in $src/samples"
-log=$work/sample.log
-cp "$src/samples/sample.log" "$log"
-reg=$work/config/Quillbeck/Karvex.reg
-escaped=$(printf '%s' "$log" | sed 's/\\/\\\\/g; s/"/\\"/g')
-{
-  printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n'
-  printf '"Log0"="%s"\n"LRWidth"=dword:%08x\n"LRHeight"=dword:%08x\n' "$escaped" 500 400
-  printf '"left"=dword:%08x\n"top"=dword:%08x\n"width"=dword:%08x\n"height"=dword:%08x\n' \
-    60 70 520 300
-} >"$reg"
+settings_with_sample 500 400
+printf '"left"=dword:%08x\n"top"=dword:%08x\n"width"=dword:%08x\n"height"=dword:%08x\n' \
+  60 70 520 300 >>"$reg"
 
 start_xvfb "$work"
 start_program "$program" "$work/config" "$work/program.log"
