@@ -14,6 +14,7 @@
 #include "platform/convert.h"
 #include "platform/qt/bitmap.h"
 #include "platform/qt/string_grid.h"
+#include "platform/qt/window_frame.h"
 
 class QComboBox;
 class QPushButton;
@@ -83,6 +84,9 @@ class TKarvex : public QWidget {
   int outerHeight() const;
   void setOuterWidth(int width);
   void setOuterHeight(int height);
+  // Makes a size read from the settings one the screen can show: within the available
+  // area of the screen, never below the minimum 423 x 120.
+  void fitOuterSizeToScreen();
 
   // The file the grid shows (the file last indexed), "" before the first load and after
   // a load that failed to open its file.
@@ -95,19 +99,15 @@ class TKarvex : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QSize frameExtra() const;
-  void applyMinimumSize();
-  void adoptFrame();
   QString selectedLogFile() const;
 
   QString loadedFile_;
   FormatSettings formatSettings_;
+  WindowFrame* frame_ = nullptr;  // owned by this window
   bool shownOnce_ = false;
-  bool frameAdopted_ = false;
 };
 
 // The main window, set by the program entry for the whole run.
