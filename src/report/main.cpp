@@ -1,4 +1,4 @@
-// karvex-report [--json|--tsv] [--encoding NAME] LOGFILE
+// karvex-report [--json|--tsv] [--encoding NAME] LOGFILE | --help | --version
 //
 // Prints the sessions of a mailer's session log: by default an aligned table of what the
 // viewer's grid shows, with a last line of totals; --tsv the same columns tab-separated;
@@ -72,6 +72,8 @@ int printReport(const std::string& logFile, report::ReportFormat format,
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   CLI::App app{"Prints the sessions of a mailer's session log."};
+  app.set_version_flag("--version", "karvex-report " KARVEX_VERSION,
+                       "Print the program's name and version and exit");
   bool json = false, tsv = false;
   std::string encoding = "windows-1251";
   std::string logFile;
