@@ -32,6 +32,12 @@ int hexValue(char c) {
   return -1;
 }
 
+// Printable ASCII that is neither a letter, a digit nor a blank: the same byte in every
+// code page, and never read as part of a number or a marker.
+bool isAsciiPunctuation(char c) {
+  return c > ' ' && c < 0x7f && !isDigit(c) && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+}
+
 char lowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -210,12 +216,11 @@ bool startsWithDigit(std::string_view text) {
   return !text.empty() && isDigit(text[0]);
 }
 
-// The clock times of a log are "hh:mm:ss" with the user's separator: read them straight.
-// Gives what the general reading gives; false leaves any other text, and any value out
+// The clock times of a log are "hh:mm:ss": read them straight. Gives what the general
+// reading with the same separator gives; false leaves any other text, and any value out
 // of range, to it. A separator that is a digit or a blank, or a marker that begins with a
 // digit, would read differently there, so they take the general way too.
-bool readPlainClock(std::string_view t, const FormatSettings& fs, double& time) {
-  const char sep = fs.TimeSeparator;
+bool readPlainClock(std::string_view t, char sep, const FormatSettings& fs, double& time) {
   if (t.size() != 8 || t[2] != sep || t[5] != sep || isDigit(sep) || isBlank(sep)) return false;
   for (std::size_t i : {0, 1, 3, 4, 6, 7})
     if (!isDigit(t[i])) return false;
@@ -229,31 +234,46 @@ bool readPlainClock(std::string_view t, const FormatSettings& fs, double& time) 
   return true;
 }
 
-}  // namespace
-
-double StrToTime(std::string_view text, const FormatSettings& fs) {
-  if (double time; readPlainClock(text, fs, time)) return time;
+// StrToTime's reading with sep between the fields; false where StrToTime throws.
+bool readTime(std::string_view text, char sep, const FormatSettings& fs, double& time) {
+  if (readPlainClock(text, sep, fs, time)) return true;
   TimeScanner sc{text};
   int base = sc.marker(fs);
   unsigned hour = 0, minute = 0, second = 0, msec = 0;
-  if (!sc.number(hour)) throwTime(text);
-  if (sc.charIs(fs.TimeSeparator)) {
-    if (!sc.number(minute)) throwTime(text);
-    if (sc.charIs(fs.TimeSeparator)) {
-      if (!sc.number(second)) throwTime(text);
-      if (sc.charIs(fs.DecimalSeparator) && !sc.number(msec)) throwTime(text);
+  if (!sc.number(hour)) return false;
+  if (sc.charIs(sep)) {
+    if (!sc.number(minute)) return false;
+    if (sc.charIs(sep)) {
+      if (!sc.number(second)) return false;
+      if (sc.charIs(fs.DecimalSeparator) && !sc.number(msec)) return false;
     }
   }
   if (base < 0) base = sc.marker(fs);
   sc.skipBlanks();
-  if (!sc.atEnd()) throwTime(text);
+  if (!sc.atEnd()) return false;
   if (base >= 0) {
-    if (hour == 0 || hour > 12) throwTime(text);
+    if (hour == 0 || hour > 12) return false;
     hour = hour % 12 + static_cast<unsigned>(base);
   }
-  if (hour > 23 || minute > 59 || second > 59 || msec > 999) throwTime(text);
+  if (hour > 23 || minute > 59 || second > 59 || msec > 999) return false;
   const unsigned total = ((hour * 60 + minute) * 60 + second) * 1000 + msec;
-  return static_cast<double>(total) / 86400000.0;
+  time = static_cast<double>(total) / 86400000.0;
+  return true;
+}
+
+}  // namespace
+
+double StrToTime(std::string_view text, const FormatSettings& fs) {
+  double time = 0;
+  if (!readTime(text, fs.TimeSeparator, fs, time)) throwTime(text);
+  return time;
+}
+
+double strToLogTime(std::string_view text, const FormatSettings& fs) {
+  double time = 0;
+  if (readTime(text, ':', fs, time)) return time;
+  if (fs.TimeSeparator != ':' && readTime(text, fs.TimeSeparator, fs, time)) return time;
+  throwTime(text);
 }
 
 TimeParts DecodeTime(double time) {
@@ -323,6 +343,33 @@ std::string TimeToStr(double time, const FormatSettings& fs) {
       ++i;
     }
   }
+  return out;
+}
+
+bool hoursHaveLeadingZero(std::string_view f) {
+  char quote = 0;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const char c = f[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (lowerAscii(c) == 'h') {
+      return i + 1 < f.size() && lowerAscii(f[i + 1]) == 'h';
+    }
+  }
+  return false;
+}
+
+std::string durationText(double time, const FormatSettings& fs) {
+  const TimeParts t = DecodeTime(time);
+  std::string out;
+  out.reserve(8);
+  appendNumber(out, t.Hour, hoursHaveLeadingZero(fs.LongTimeFormat) ? 2 : 1);
+  out += fs.TimeSeparator;
+  appendNumber(out, t.Min, 2);
+  out += fs.TimeSeparator;
+  appendNumber(out, t.Sec, 2);
   return out;
 }
 
@@ -492,7 +539,7 @@ FormatSettings FormatSettings::fromUserLocale() {
   const std::string am = info(LOCALE_S1159);
   const std::string pm = info(LOCALE_S2359);
   const TimeFormat tf = timeFormatFromPicture(info(LOCALE_STIMEFORMAT));
-  if (separator.size() == 1) fs.TimeSeparator = separator[0];
+  if (separator.size() == 1 && isAsciiPunctuation(separator[0])) fs.TimeSeparator = separator[0];
 #else
   locale_t loc = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
   if (loc == static_cast<locale_t>(nullptr))
@@ -510,7 +557,8 @@ FormatSettings FormatSettings::fromUserLocale() {
   if (!am.empty()) fs.TimeAMString = am;
   if (!pm.empty()) fs.TimePMString = pm;
   if (!tf.format.empty()) fs.LongTimeFormat = tf.format;
-  if (tf.separator != 0) fs.TimeSeparator = tf.separator;
+  // Texts between the hours and the minutes such as "時" or " h " are no separator.
+  if (isAsciiPunctuation(tf.separator)) fs.TimeSeparator = tf.separator;
   return fs;
 }
 
