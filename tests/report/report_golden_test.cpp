@@ -109,6 +109,13 @@ TEST(ReportTest, EncodingNamesTheLogsCodePage) {
   EXPECT_NE(r.out.find("\"name\":\"нрбер.TXT\""), std::string::npos) << r.out;
 }
 
+TEST(ReportTest, VersionIsTheProjectsAndNeedsNoLog) {
+  const ReportRun r = runReport({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "karvex-report " KARVEX_VERSION "\n");
+  EXPECT_EQ(r.err, "");
+}
+
 struct ExitCase {
   const char* name;
   std::vector<std::string> args;
