@@ -46,8 +46,9 @@ start_xvfb() {
 }
 
 # Starts openbox on $DISPLAY and waits until it manages windows (it names its check window
-# on the root window once it does). With a window manager every window gets a frame, so sizes and positions
-# are then checked on the frame, as the settings hold them. $1: a folder for its log.
+# on the root window once it does). With a window manager every window gets a frame, so
+# sizes and positions are then checked on the frame, as the settings hold them.
+# $1: a folder for its log.
 start_openbox() {
   command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps installs it)"
   openbox --sm-disable >"$1/openbox.log" 2>&1 &
@@ -80,10 +81,12 @@ client_size() {
   echo "$(sed -n 's/^ *Width: *//p' <<<"$info")x$(sed -n 's/^ *Height: *//p' <<<"$info")"
 }
 
-# Starts PROGRAM with XDG_CONFIG_HOME=CONFIG, its output in LOG; sets program_pid.
+# Starts PROGRAM [ARGUMENTS...] with XDG_CONFIG_HOME=CONFIG, its output in LOG; sets
+# program_pid.
 start_program() {
   local program=$1 config=$2 log=$3
-  XDG_CONFIG_HOME=$config "$program" >"$log" 2>&1 &
+  shift 3
+  XDG_CONFIG_HOME=$config "$program" "$@" >"$log" 2>&1 &
   program_pid=$!
   pids+=("$program_pid")
 }
