@@ -230,7 +230,7 @@ void TKarvex::setOuterHeight(int h) {
 void TKarvex::fitOuterSizeToScreen() {
   const QScreen* where = screen();
   const QPoint corner = where != nullptr ? where->availableGeometry().topLeft() : QPoint();
-  frame_->setOuterSize(frame_->fittedToScreen(QRect(corner, frame_->outerSize())).size());
+  frame_->setOuterSize(frame_->fittedToScreen(corner, frame_->outerSize()).size());
 }
 
 void TKarvex::FormResize() {

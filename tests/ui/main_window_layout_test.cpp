@@ -85,8 +85,8 @@ class ColumnsFillTest : public MainWindowTest, public ::testing::WithParamInterf
 
 TEST_P(ColumnsFillTest, NoHorizontalScrollBarUntilAColumnIsDraggedWider) {
   const FillCase& c = GetParam();
-  writeSettings({writeLog("log.log", logOf(std::vector<SessionText>(c.sessions)))},
-                c.outer.width(), c.outer.height());
+  writeSettings({writeLog("log.log", logOf(std::vector<SessionText>(c.sessions)))}, c.outer.width(),
+                c.outer.height());
   open();
   ASSERT_EQ(window->frameGeometry().size(), c.outer);
   TStringGrid* grid = window->List1;
@@ -161,6 +161,44 @@ TEST_F(MainWindowLayoutTest, StoredOuterSizeComesBackUnchanged) {
   EXPECT_EQ(reg.ReadInteger("LRWidth"), 640);
   EXPECT_EQ(reg.ReadInteger("LRHeight"), 400);
 }
+
+// Sizes edited by hand: within the screen (800 x 800 here), never below the minimum, and
+// what the window then really had is what its close stores.
+struct StoredSizeCase {
+  const char* name;
+  int width, height;  // stored
+  QSize shown;        // outer
+};
+void PrintTo(const StoredSizeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StoredSizeTest : public MainWindowTest,
+                       public ::testing::WithParamInterface<StoredSizeCase> {};
+
+TEST_P(StoredSizeTest, ComesWithinTheScreenAndIsStoredAsShown) {
+  const StoredSizeCase& c = GetParam();
+  writeSettings({writeLog("two.log", logOf({{}}))}, c.width, c.height);
+  open();
+  ASSERT_EQ(window->screen()->availableGeometry(), QRect(0, 0, 800, 800));
+  EXPECT_EQ(window->frameGeometry().size(), c.shown);
+  const QRect area = window->screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(window->frameGeometry())) << "the title bar is off the screen";
+  window->close();
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Quillbeck\\Karvex", false));
+  EXPECT_EQ(reg.ReadInteger("LRWidth"), c.shown.width());
+  EXPECT_EQ(reg.ReadInteger("LRHeight"), c.shown.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StoredSizeTest,
+    ::testing::Values(StoredSizeCase{"Huge", 0x7fffffff, 0x7fffffff, {800, 800}},
+                      StoredSizeCase{"WiderThanTheScreen", 1200, 400, {800, 400}},
+                      StoredSizeCase{"Negative", -1, INT32_MIN, {423, 120}},
+                      StoredSizeCase{"BelowTheMinimum", 100, 50, {423, 120}},
+                      StoredSizeCase{"Ordinary", 640, 400, {640, 400}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(MainWindowLayoutTest, FirstShownInTheMiddleOfTheScreen) {
   writeSettings({writeLog("two.log", logOf({{}}))}, 500, 300);
