@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "platform/exceptions.h"
 
@@ -521,45 +522,57 @@ TimeFormat timeFormatFromPicture(std::string_view picture) {
   return b.result;
 }
 
-FormatSettings FormatSettings::fromUserLocale() {
+namespace {
+
+// The settings from what the system says; separator is the system's own setting, where
+// there is one apart from the time picture.
+FormatSettings settingsOf(std::string_view separator, std::string_view decimal, std::string am,
+                          std::string pm, const TimeFormat& tf) {
   FormatSettings fs;
-#ifdef _WIN32
-  const auto info = [](LCTYPE type) -> std::string {
-    wchar_t wide[128];
-    const int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, wide, 128);
-    if (n <= 1) return {};
-    // The ANSI code page, like the log text the markers are shown with.
-    char narrow[256];
-    const int m =
-        WideCharToMultiByte(CP_ACP, 0, wide, n - 1, narrow, sizeof narrow, nullptr, nullptr);
-    return m > 0 ? std::string(narrow, static_cast<std::size_t>(m)) : std::string();
-  };
-  const std::string separator = info(LOCALE_STIME);
-  const std::string decimal = info(LOCALE_SDECIMAL);
-  const std::string am = info(LOCALE_S1159);
-  const std::string pm = info(LOCALE_S2359);
-  const TimeFormat tf = timeFormatFromPicture(info(LOCALE_STIMEFORMAT));
   if (separator.size() == 1 && isAsciiPunctuation(separator[0])) fs.TimeSeparator = separator[0];
-#else
-  locale_t loc = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-  if (loc == static_cast<locale_t>(nullptr))
-    loc = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-  if (loc == static_cast<locale_t>(nullptr)) return fs;
-  const std::string decimal = nl_langinfo_l(RADIXCHAR, loc);
-  const std::string am = nl_langinfo_l(AM_STR, loc);
-  const std::string pm = nl_langinfo_l(PM_STR, loc);
-  const TimeFormat tf =
-      timeFormatFromStrftime(nl_langinfo_l(T_FMT, loc), nl_langinfo_l(T_FMT_AMPM, loc));
-  freelocale(loc);
-#endif
   if (decimal.size() == 1) fs.DecimalSeparator = decimal[0];
   // Locales on a 24-hour clock often have no markers; the English ones still read.
-  if (!am.empty()) fs.TimeAMString = am;
-  if (!pm.empty()) fs.TimePMString = pm;
+  if (!am.empty()) fs.TimeAMString = std::move(am);
+  if (!pm.empty()) fs.TimePMString = std::move(pm);
   if (!tf.format.empty()) fs.LongTimeFormat = tf.format;
   // Texts between the hours and the minutes such as "時" or " h " are no separator.
   if (isAsciiPunctuation(tf.separator)) fs.TimeSeparator = tf.separator;
   return fs;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+FormatSettings FormatSettings::fromUserLocale() {
+  return fromLocaleName(LOCALE_NAME_USER_DEFAULT);
+}
+
+FormatSettings FormatSettings::fromLocaleName(const wchar_t* name) {
+  const auto info = [name](LCTYPE type) -> std::string {
+    wchar_t wide[128];
+    const int n = GetLocaleInfoEx(name, type, wide, 128);
+    if (n <= 1) return {};
+    // The ANSI code page, like the log text the markers are compared with.
+    char narrow[256];
+    const int m =
+        WideCharToMultiByte(CP_ACP, 0, wide, n - 1, narrow, sizeof narrow, nullptr, nullptr);
+    return m > 0 ? std::string(narrow, static_cast<std::size_t>(m)) : std::string();
+  };
+  return settingsOf(info(LOCALE_STIME), info(LOCALE_SDECIMAL), info(LOCALE_S1159),
+                    info(LOCALE_S2359), timeFormatFromPicture(info(LOCALE_STIMEFORMAT)));
+}
+#else
+FormatSettings FormatSettings::fromUserLocale() {
+  locale_t loc = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+  if (loc == static_cast<locale_t>(nullptr))
+    loc = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+  if (loc == static_cast<locale_t>(nullptr)) return {};
+  FormatSettings fs = settingsOf(
+      {}, nl_langinfo_l(RADIXCHAR, loc), nl_langinfo_l(AM_STR, loc), nl_langinfo_l(PM_STR, loc),
+      timeFormatFromStrftime(nl_langinfo_l(T_FMT, loc), nl_langinfo_l(T_FMT_AMPM, loc)));
+  freelocale(loc);
+  return fs;
+}
+#endif
 
 }  // namespace karvex

@@ -23,6 +23,10 @@ struct FormatSettings {
   std::string TimePMString = "PM";
 
   static FormatSettings fromUserLocale();
+#ifdef _WIN32
+  // The settings of a named locale ("fi-FI"), as fromUserLocale() reads the user's.
+  static FormatSettings fromLocaleName(const wchar_t* name);
+#endif
 };
 
 // Leading blanks, optional sign, decimal digits, or hexadecimal after "$", "x" or "0x";

@@ -509,5 +509,49 @@ TEST(SystemPictures, RenderAsTheSystemWould) {
   EXPECT_EQ(TimeToStr(clock(13, 5, 9), fs), "13.05.09");
 }
 
+#ifdef _WIN32
+// The Windows locales' own settings: a duration is the same kind of text under each, only
+// ASCII digits and separator, whatever markers and code page the locale has.
+struct WindowsLocaleCase {
+  const wchar_t* name;
+  char separator;
+  bool leadingZero;
+  std::string shortDuration;  // 3 min 50 s
+  std::string longDuration;   // 13 h 30 min 7 s
+};
+
+void PrintTo(const WindowsLocaleCase& c, std::ostream* os) {
+  for (const wchar_t* p = c.name; *p; ++p) *os << static_cast<char>(*p);
+}
+
+class WindowsLocales : public ::testing::TestWithParam<WindowsLocaleCase> {};
+
+TEST_P(WindowsLocales, DurationsAreHoursMinutesSeconds) {
+  const WindowsLocaleCase& c = GetParam();
+  const FormatSettings fs = FormatSettings::fromLocaleName(c.name);
+  EXPECT_EQ(fs.TimeSeparator, c.separator);
+  EXPECT_EQ(hoursHaveLeadingZero(fs.LongTimeFormat), c.leadingZero) << fs.LongTimeFormat;
+  EXPECT_EQ(durationText(clock(0, 3, 50), fs), c.shortDuration);
+  EXPECT_EQ(durationText(clock(13, 30, 7), fs), c.longDuration);
+  // The log's clock texts read under every one of them.
+  EXPECT_DOUBLE_EQ(strToLogTime("23:58:10", fs), clock(23, 58, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, WindowsLocales,
+    ::testing::Values(WindowsLocaleCase{L"en-US", ':', false, "0:03:50", "13:30:07"},
+                      WindowsLocaleCase{L"de-DE", ':', true, "00:03:50", "13:30:07"},
+                      WindowsLocaleCase{L"fi-FI", '.', false, "0.03.50", "13.30.07"},
+                      WindowsLocaleCase{L"ja-JP", ':', false, "0:03:50", "13:30:07"},
+                      WindowsLocaleCase{L"ko-KR", ':', false, "0:03:50", "13:30:07"},
+                      WindowsLocaleCase{L"el-GR", ':', false, "0:03:50", "13:30:07"}),
+    [](const auto& tp) {
+      std::string name;
+      for (const wchar_t* p = tp.param.name; *p; ++p)
+        name += *p == L'-' ? '_' : static_cast<char>(*p);
+      return name;
+    });
+#endif
+
 }  // namespace
 }  // namespace karvex
