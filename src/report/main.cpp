@@ -19,6 +19,17 @@
 #include "report/report_writers.h"
 #include "report/text_decoder.h"
 
+#ifdef _WIN32
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+#include <fcntl.h>
+#include <io.h>
+
+#include <QString>
+#endif
+
 namespace {
 
 using namespace karvex;
@@ -67,11 +78,34 @@ int printReport(const std::string& logFile, report::ReportFormat format,
   return 0;
 }
 
+#ifdef _WIN32
+// The arguments after the program's name, in UTF-8. argv holds them in the ANSI code page,
+// which cannot name every file; the wide command line can.
+std::vector<std::string> utf8Arguments() {
+  int n = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  std::vector<std::string> out;
+  for (int i = 1; wide != nullptr && i < n; ++i)
+    out.push_back(QString::fromWCharArray(wide[i]).toStdString());
+  LocalFree(wide);
+  return out;
+}
+#endif
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   std::setlocale(LC_ALL, "");
+#ifdef _WIN32
+  // The output is the same bytes everywhere: UTF-8 lines ended by LF, which a text-mode
+  // stream on Windows would turn into CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   CLI::App app{"Prints the sessions of a mailer's session log."};
+  // On Windows the parser would take "/var/log/x.log" (a path as Wine passes it, or one
+  // with forward slashes) for an option "/var..." and then miss the log file.
+  app.allow_windows_style_options(false);
   bool json = false, tsv = false;
   std::string encoding = "windows-1251";
   std::string logFile;
@@ -81,7 +115,13 @@ int main(int argc, char** argv) {
   app.add_option("--encoding", encoding, "Code page of the log's text")->capture_default_str();
   app.add_option("LOGFILE", logFile, "The session log")->required();
   try {
+#ifdef _WIN32
+    std::vector<std::string> args = utf8Arguments();
+    std::reverse(args.begin(), args.end());  // the order CLI11 takes them in
+    app.parse(args);
+#else
     app.parse(argc, argv);
+#endif
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }

@@ -4,14 +4,30 @@
 #include <QLatin1StringView>
 #include <algorithm>
 
+#ifdef _WIN32
+#include "platform/code_page.h"
+#endif
+
 namespace karvex::report {
 
+#ifdef _WIN32
+TextDecoder::TextDecoder(const std::string& encoding) : codePage_(codePageOfName(encoding)) {
+#else
 TextDecoder::TextDecoder(const std::string& encoding) : decoder_(encoding.c_str()) {
-  if (!decoder_.isValid()) return;
+#endif
+  if (!isValid()) return;
   std::string ascii;
   for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
   asciiAsIs_ =
       decode(ascii) == QLatin1StringView(ascii.data(), static_cast<qsizetype>(ascii.size()));
+}
+
+bool TextDecoder::isValid() const {
+#ifdef _WIN32
+  return isCodePageAvailable(codePage_);
+#else
+  return decoder_.isValid();
+#endif
 }
 
 std::string TextDecoder::toUtf8(std::string_view text) {
@@ -23,10 +39,15 @@ std::string TextDecoder::toUtf8(std::string_view text) {
 }
 
 QString TextDecoder::decode(std::string_view text) {
+#ifdef _WIN32
+  const std::u16string wide = decodeCodePage(codePage_, text);
+  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+#else
   QString out = decoder_(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
   // Each text stands alone: nothing of one may carry over into the next.
   decoder_.resetState();
   return out;
+#endif
 }
 
 }  // namespace karvex::report

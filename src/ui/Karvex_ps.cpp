@@ -17,6 +17,7 @@
 
 #include "log/session_index.h"
 #include "log/session_parser.h"
+#include "platform/code_page.h"
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
 #include "platform/qt/colors.h"
@@ -71,13 +72,16 @@ class ItemHeightDelegate : public QStyledItemDelegate {
 
 QString TKarvex::logText(std::string_view bytes) {
 #ifdef _WIN32
-  static QStringDecoder decoder(QStringDecoder::System);
+  // The log is text of the ANSI code page, as the mailer writes it on this system.
+  static const unsigned codePage = ansiCodePage();
+  const std::u16string wide = decodeCodePage(codePage, bytes);
+  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 #else
   static QStringDecoder decoder("windows-1251");
-#endif
   const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
   if (!decoder.isValid()) return QString::fromLatin1(view);
   return decoder.decode(view);
+#endif
 }
 
 TKarvex::TKarvex(QWidget* parent)
