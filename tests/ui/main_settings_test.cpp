@@ -109,10 +109,7 @@ class SettingsTest : public MainWindowTest {
       out << QString::fromStdString(*text);
     }
   }
-  QByteArray settingsBytes() const {
-    QFile file(settingsFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
+  QByteArray settingsBytes() const { return settingsRoot.snapshot(); }
 
   // Every message box is confirmed, every Setup dialog gets dialogAnswer; the order in
   // which they came is kept in shown ("message", "dialog").
@@ -190,7 +187,7 @@ TEST_P(FirstRunTest, PromptsThenStoresWhatOkGives) {
   // The size has no stored value yet (and the frame is not known before the first show).
   EXPECT_EQ(window->outerWidth(), 423);
   EXPECT_EQ(window->outerHeight(), 329);
-  EXPECT_TRUE(QFileInfo::exists(settingsFile()));  // the key is created even when nothing is stored
+  EXPECT_TRUE(settingsRoot.keyExists());  // the key is created even when nothing is stored
   window.reset();
 
   // The next start asks again exactly when nothing was stored.
@@ -217,6 +214,9 @@ TEST_F(SettingsTest, AnEmptyFirstEntryCountsAsNoList) {
 }
 
 TEST_F(SettingsTest, ADamagedSettingsFileIsNamedOnceAndLeftAsItIs) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the registry has no settings file to damage";
+#endif
   QDir().mkpath(QFileInfo(settingsFile()).path());
   const QByteArray damaged = "this is not a settings file\n[\n";
   {
@@ -485,14 +485,14 @@ class RemovedKeyTest : public SettingsTest, public ::testing::WithParamInterface
 TEST_P(RemovedKeyTest, OkLeavesTheListEmptyAndStoresNothing) {
   writeSettings({logA, logB});
   start();
-  ASSERT_TRUE(QFile::remove(settingsFile()));
+  settingsRoot.removeKey();
   dialogAnswer = GetParam().answer;
   window->bSetup->click();
   ASSERT_EQ(shown, QStringList({"dialog"}));
   EXPECT_EQ(errors, GetParam().errors);
   EXPECT_TRUE(items(*window->ComboBox1).isEmpty());
   EXPECT_EQ(window->ComboBox1->currentIndex(), -1);
-  EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+  EXPECT_FALSE(settingsRoot.keyExists());
 }
 
 INSTANTIATE_TEST_SUITE_P(

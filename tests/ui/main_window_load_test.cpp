@@ -286,12 +286,17 @@ TEST_F(LoadTest, CloseStoresTheSizeAndReleasesTheSessions) {
 TEST_F(LoadTest, CloseWhenTheSizeCannotBeStoredReportsAndClosesAllTheSame) {
   writeSettings({writeLog("a.log", logOf({{.received = "A"}}))});
   open();
+#ifdef _WIN32
+  // The key is gone: a write that opens it without creating it fails.
+  settingsRoot.removeKey();
+#else
   // Settings that cannot be read back are never written over.
   {
     QFile file(settingsFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("not a settings file\n");
   }
+#endif
   window->close();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors[0].contains("LRWidth")) << errors[0].toStdString();
