@@ -8,6 +8,7 @@
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStringDecoder>
 #include <QStyledItemDelegate>
@@ -24,6 +25,7 @@
 #include "platform/qt/gauge.h"
 #include "platform/qt/message_box.h"
 #include "ui/Karvex_Gauge.h"
+#include "ui/Karvex_stats.h"
 
 namespace karvex {
 
@@ -151,6 +153,7 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   resize(571, 343);
   applyMinimumSize();
   setAcceptDrops(true);
+  setupStatistics();
 
   guarded([&] { FormCreate(); });
 }
@@ -278,6 +281,7 @@ void TKarvex::closeEvent(QCloseEvent* event) {
 void TKarvex::FormClose() {
   // A size that cannot be stored is reported, and the window closes all the same.
   guarded([&] { StoreSize(); });
+  closeStatistics();
   FFailGlyph.reset();
   FFailSelGlyph.reset();
   FPwdGlyph.reset();
@@ -289,6 +293,9 @@ void TKarvex::ComboBox1Change() {
   FreeTransfers();
   FOffsets.clear();
   FSessions.clear();
+  sessionErrors_.clear();
+  // Also when the load fails half-way: what the grid shows has changed all the same.
+  const auto announce = qScopeGuard([this] { emit sessionsChanged(); });
   IndexSessions();
   LoadSessions();
   List1->show();
@@ -332,6 +339,8 @@ void TKarvex::LoadSessions() {
   List1->setRowCount(2);
   List1->clearCells();
   if (FOffsets.empty()) {
+    sessionErrors_.clear();
+    emit sessionsChanged();
     MessageBoxA(nullptr, QString::fromUtf8("Лог-файл пуст или почти пуст ;-)"), "Karvex",
                 MB_OK | MB_ICONEXCLAMATION);
     return;
@@ -351,6 +360,8 @@ void TKarvex::LoadSessions() {
     });
   }
   if (n >= 1) List1->setRow(n);
+  sessionErrors_ = errors;
+  emit sessionsChanged();
   if (!errors.empty()) {
     const SessionError& first = errors.front();
     reportError(QString("%1\n\nRow %2 could not be read completely; sessions with errors: %3.")

@@ -17,10 +17,13 @@
 #include "platform/qt/string_grid.h"
 
 class QComboBox;
+class QMenu;
 class QPushButton;
 class QLabel;
 
 namespace karvex {
+
+class TStatsForm;
 
 class TKarvex : public QWidget {
   Q_OBJECT
@@ -102,6 +105,22 @@ class TKarvex : public QWidget {
   // The log's single-byte text as the grid shows it.
   static QString logText(std::string_view bytes);
 
+  // Conversion errors of the shown log's sessions, by ascending session index.
+  const std::vector<SessionError>& sessionErrors() const { return sessionErrors_; }
+
+  // The statistics window (Karvex_ps_stats.cpp), made on first use: Ctrl+T and the
+  // grid's context menu show it.
+  void StatisticsClick();
+  TStatsForm* StatsForm() const { return statsForm_.get(); }
+  // Adds the statistics entry to the grid's context menu.
+  void addStatisticsEntry(QMenu& menu);
+  // Makes the first session of the address (as the grid shows it) the current row.
+  void ShowAddress(const std::string& address);
+
+ signals:
+  // After a load, and whenever FSessions changed: the statistics follow the grid.
+  void sessionsChanged();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -119,10 +138,15 @@ class TKarvex : public QWidget {
   // Puts paths not yet listed at the top of the drop-down list, for this run, and selects
   // the first of paths (from code: nothing is loaded).
   void joinRunOnly(const QStringList& paths);
+  void setupStatistics();
+  void closeStatistics();
+  void List1ContextPopup(const QPoint& pos);
 
   QString loadedFile_;
   QStringList openedFiles_;
   QStringList runOnly_;
+  std::vector<SessionError> sessionErrors_;
+  std::unique_ptr<TStatsForm> statsForm_;
   FormatSettings formatSettings_;
   bool shownOnce_ = false;
   bool frameAdopted_ = false;
