@@ -13,7 +13,7 @@ GridRow gridRow(const TRec& rec) {
   // has transfer records; the grid draws the other kinds from the counts alone.
   const bool passwordSuccessful = !rec.Failed && rec.PwdProtected;
   const bool speeds = !passwordSuccessful || (rec.Files && !rec.Files->empty());
-  const auto count = [](std::uint64_t n, bool shown) {
+  const auto count = [](std::int64_t n, bool shown) {
     return shown ? std::to_string(n) : std::string();
   };
   return {rec.Failed ? "F" : "",

@@ -1,5 +1,6 @@
 // karvex-report [--json|--tsv] [--encoding NAME] [--by address|date] [--failed]
 //               [--address TEXT] [--since DATE] [--until DATE] LOGFILE|-
+// karvex-report --help | --version
 //
 // Prints the sessions of a mailer's session log: by default an aligned table of what the
 // viewer's grid shows, with a last line of totals; --tsv the same columns tab-separated;
@@ -103,6 +104,8 @@ int printReport(const std::string& logFile, const ReportOptions& options,
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   CLI::App app{"Prints the sessions of a mailer's session log."};
+  app.set_version_flag("--version", "karvex-report " KARVEX_VERSION,
+                       "Print the program's name and version and exit");
   bool json = false, tsv = false;
   std::string encoding = "windows-1251";
   std::string logFile;

@@ -53,7 +53,8 @@ const std::array<Column, 10> kColumns{{{"A", 15},
                                        {"R CPS", 41},
                                        {"S CPS", 44}}};
 
-QString number(std::uint64_t value) {
+// Counts and speeds; a speed from a negative size keeps its sign.
+QString number(std::int64_t value) {
   return QString::number(value);
 }
 
