@@ -15,6 +15,7 @@
 #include "platform/convert.h"
 #include "platform/qt/bitmap.h"
 #include "platform/qt/string_grid.h"
+#include "platform/qt/window_frame.h"
 
 class QComboBox;
 class QMenu;
@@ -90,6 +91,9 @@ class TKarvex : public QWidget {
   int outerHeight() const;
   void setOuterWidth(int width);
   void setOuterHeight(int height);
+  // Makes a size read from the settings one the screen can show: within the available
+  // area of the screen, never below the minimum 423 x 120.
+  void fitOuterSizeToScreen();
 
   // The file the grid shows (the file last indexed), "" before the first load and after
   // a load that failed to open its file.
@@ -125,15 +129,11 @@ class TKarvex : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
-  QSize frameExtra() const;
-  void applyMinimumSize();
-  void adoptFrame();
   QString selectedLogFile() const;
   // Puts paths not yet listed at the top of the drop-down list, for this run, and selects
   // the first of paths (from code: nothing is loaded).
@@ -148,8 +148,8 @@ class TKarvex : public QWidget {
   std::vector<SessionError> sessionErrors_;
   std::unique_ptr<TStatsForm> statsForm_;
   FormatSettings formatSettings_;
+  WindowFrame* frame_ = nullptr;  // owned by this window
   bool shownOnce_ = false;
-  bool frameAdopted_ = false;
 };
 
 // The main window, set by the program entry for the whole run.
