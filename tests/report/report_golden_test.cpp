@@ -84,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                     GoldenCase{"BlockBoundaryJson",
                                {"--json", "tests/fixtures/report/block_boundary.log"},
                                "tests/fixtures/report/block_boundary.expected.jsonl"},
+                    GoldenCase{"DurationsJson",
+                               {"--json", "tests/fixtures/report/durations.log"},
+                               "tests/fixtures/report/durations.expected.jsonl"},
                     GoldenCase{"NoMarkJson",
                                {"--json", "tests/fixtures/report/no_mark.log"},
                                "tests/fixtures/report/no_mark.expected.jsonl"}),
@@ -121,6 +124,13 @@ TEST(ReportTest, ReadsALogWhosePathIsNotAscii) {
   const ReportRun r = runReport({log.toStdString()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, readFile(source("tests/fixtures/report/sample.expected.txt")));
+}
+
+TEST(ReportTest, VersionIsTheProjectsAndNeedsNoLog) {
+  const ReportRun r = runReport({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "karvex-report " KARVEX_VERSION "\n");
+  EXPECT_EQ(r.err, "");
 }
 
 struct ExitCase {
