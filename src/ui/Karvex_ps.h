@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "log/log_change.h"
 #include "log/session_loader.h"
 #include "log/session_record.h"
 #include "platform/convert.h"
+#include "platform/file_stream.h"
 #include "platform/qt/bitmap.h"
 #include "platform/qt/string_grid.h"
 
@@ -103,8 +105,14 @@ class TKarvex : public QWidget {
   void applyMinimumSize();
   void adoptFrame();
   QString selectedLogFile() const;
+  // Says that the loaded log changed under the window and loads it again if the user
+  // wants; true when it did.
+  bool offerReload(LogChange change);
 
   QString loadedFile_;
+  // The loaded log, open from its index to the next load: the index, the load and the
+  // viewer all read this one file, whatever is renamed over its name meanwhile.
+  std::unique_ptr<TFileStream> logFile_;
   FormatSettings formatSettings_;
   bool shownOnce_ = false;
   bool frameAdopted_ = false;
