@@ -4,6 +4,10 @@
 // viewer's grid shows, with a last line of totals; --tsv the same columns tab-separated;
 // --json one object per session. Log text is decoded from its single-byte code page and
 // printed in UTF-8.
+//
+// Exit codes: 0 done, 1 the log cannot be opened or the output cannot be written, 2 a
+// usage error, 3 the log became shorter while it was read (the sessions before its new
+// end are printed).
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -16,6 +20,7 @@
 #include "log/session_loader.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
+#include "report/messages.h"
 #include "report/report_writers.h"
 #include "report/text_decoder.h"
 
@@ -26,6 +31,9 @@ using namespace karvex;
 // Sessions are loaded and printed this many at a time, so that JSON and TSV output of a
 // large log needs little memory.
 constexpr std::size_t Batch = 16384;
+
+// Exit code of a log that was cut short while it was read.
+constexpr int ShortenedLog = 3;
 
 int printReport(const std::string& logFile, report::ReportFormat format,
                 report::TextDecoder& decoder) {
@@ -42,28 +50,37 @@ int printReport(const std::string& logFile, report::ReportFormat format,
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
   const auto writer = report::makeWriter(format, stdout, decoder);
   const std::size_t n = sessionCount(offsets);
-  std::size_t failed = 0, withErrors = 0;
+  std::size_t reported = 0, failed = 0, withErrors = 0;
+  bool shortened = false;
   std::vector<Offset> slice;
   std::vector<TRec> sessions;
-  for (std::size_t base = 0; base < n; base += Batch) {
+  for (std::size_t base = 0; base < n && !shortened; base += Batch) {
     const std::size_t m = std::min(Batch, n - base);
     slice.assign(offsets.begin() + static_cast<std::ptrdiff_t>(base),
                  offsets.begin() + static_cast<std::ptrdiff_t>(base + m + 1));
     sessions.clear();
     sessions.resize(m + 1);
-    const std::vector<SessionError> errors = loadSessions(file, slice, sessions, fs, {});
-    auto error = errors.begin();
-    for (std::size_t k = 0; k < m; ++k) {
+    const LoadResult loaded = loadSessions(file, slice, sessions, fs, {});
+    shortened = loaded.shortened;
+    auto error = loaded.errors.begin();
+    for (std::size_t k = 0; k < loaded.sessions; ++k) {
       const std::string* message = nullptr;
-      if (error != errors.end() && error->index == k) message = &(error++)->message;
+      if (error != loaded.errors.end() && error->index == k) message = &(error++)->message;
       const TRec& rec = sessions[k];
       failed += rec.Failed ? 1 : 0;
       withErrors += message ? 1 : 0;
       writer->session({base + k, slice[k], slice[k + 1] - slice[k], &rec, message});
     }
+    reported += loaded.sessions;
   }
-  writer->finish(n, failed, withErrors);
-  std::fflush(stdout);
+  writer->finish(reported, failed, withErrors);
+  report::flushOutput(stdout);
+  if (shortened) {
+    report::printMessage(
+        "The log file became shorter while it was read: " + std::to_string(reported) + " of " +
+        std::to_string(n) + " sessions reported.");
+    return ShortenedLog;
+  }
   return 0;
 }
 
@@ -88,7 +105,12 @@ int main(int argc, char** argv) {
 
   report::TextDecoder decoder(encoding);
   if (!decoder.isValid()) {
-    std::fprintf(stderr, "Unknown encoding %s\n", encoding.c_str());
+    report::printMessage("Unknown encoding " + report::shown(encoding));
+    return 2;
+  }
+  if (!report::TextDecoder::isLogEncoding(encoding)) {
+    report::printMessage("Encoding " + report::shown(encoding) +
+                         " cannot read a log: use UTF-8 or a single-byte code page");
     return 2;
   }
   const auto format = json  ? report::ReportFormat::Json
@@ -96,9 +118,16 @@ int main(int argc, char** argv) {
                             : report::ReportFormat::Table;
   try {
     return printReport(logFile, format, decoder);
+  } catch (const EFOpenError& e) {
+    // The file's name is outside text; the reason goes on a line of its own.
+    report::printMessage("Cannot open file " + report::shown(logFile) + "\n" + e.reason());
+    return 1;
+  } catch (const report::WriteError& e) {
+    report::printMessage(e.what());
+    return 1;
   } catch (const std::exception& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", e.what());
+    report::printMessage(report::shown(e.what()));
     return 1;
   }
 }
