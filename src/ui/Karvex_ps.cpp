@@ -52,7 +52,8 @@ const std::array<Column, 10> kColumns{{{"A", 15},
                                        {"R CPS", 41},
                                        {"S CPS", 44}}};
 
-QString number(std::uint64_t value) {
+// Counts and speeds; a speed from a negative size keeps its sign.
+QString number(std::int64_t value) {
   return QString::number(value);
 }
 
@@ -81,8 +82,12 @@ QString TKarvex::logText(std::string_view bytes) {
   return decoder.decode(view);
 }
 
-TKarvex::TKarvex(QWidget* parent)
-    : QWidget(parent, Qt::Window), formatSettings_(FormatSettings::fromUserLocale()) {
+TKarvex::TKarvex(QWidget* parent) : TKarvex(QStringList(), parent) {}
+
+TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      openedFiles_(openedFiles),
+      formatSettings_(FormatSettings::fromUserLocale()) {
   setObjectName("Karvex");
   setWindowTitle("Karvex");
   setWindowIcon(QIcon(resourcePath("ICON")));
@@ -147,6 +152,7 @@ TKarvex::TKarvex(QWidget* parent)
 
   resize(571, 343);
   applyMinimumSize();
+  setAcceptDrops(true);
 
   guarded([&] { FormCreate(); });
 }
@@ -175,6 +181,7 @@ void TKarvex::FormCreate() {
   List1->setFixedColor(fromTColor(0x00999999));
 
   LoadSettings();
+  if (!openedFiles_.isEmpty()) joinRunOnly(openedFiles_);
   IndexSessions();
   LoadSessions();
 }

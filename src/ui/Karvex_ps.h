@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <string_view>
@@ -30,6 +31,9 @@ class TKarvex : public QWidget {
   // Builds the window and runs FormCreate: the first log is loaded before this returns.
   // An error in FormCreate is reported and the window is created all the same.
   explicit TKarvex(QWidget* parent = nullptr);
+  // The same, showing openedFiles (named on the command line): they join the drop-down list
+  // for this run, the first one is loaded, and no first-run prompt appears for them.
+  explicit TKarvex(const QStringList& openedFiles, QWidget* parent = nullptr);
   ~TKarvex() override;
 
   // Layout constants of FormResize.
@@ -90,6 +94,13 @@ class TKarvex : public QWidget {
   // a load that failed to open its file.
   const QString& LoadedFile() const { return loadedFile_; }
 
+  // Opens logs from outside the settings (a drop on the window): they join the drop-down
+  // list for this run only, and the first one is loaded.
+  void OpenLogFiles(const QStringList& paths);
+  // Entries of the drop-down list that are not stored (named on the command line or
+  // dropped, and not added in Setup).
+  const QStringList& RunOnlyFiles() const { return runOnly_; }
+
   // The log's single-byte text as the grid shows it.
   static QString logText(std::string_view bytes);
 
@@ -99,6 +110,8 @@ class TKarvex : public QWidget {
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QSize frameExtra() const;
@@ -108,11 +121,16 @@ class TKarvex : public QWidget {
   // Says that the loaded log changed under the window and loads it again if the user
   // wants; true when it did.
   bool offerReload(LogChange change);
+  // Puts paths not yet listed at the top of the drop-down list, for this run, and selects
+  // the first of paths (from code: nothing is loaded).
+  void joinRunOnly(const QStringList& paths);
 
   QString loadedFile_;
   // The loaded log, open from its index to the next load: the index, the load and the
   // viewer all read this one file, whatever is renamed over its name meanwhile.
   std::unique_ptr<TFileStream> logFile_;
+  QStringList openedFiles_;
+  QStringList runOnly_;
   FormatSettings formatSettings_;
   bool shownOnce_ = false;
   bool frameAdopted_ = false;

@@ -30,7 +30,7 @@ TForm2::TForm2(QWidget* owner) : TToolDialog(owner, "Form2", "About", {371, 89},
     l->adjustSize();
     return l;
   };
-  Label1 = label("Label1", "Karvex 1.0 by Mirela Tovarny", 112, 16);
+  Label1 = label("Label1", "Karvex " KARVEX_VERSION " by Mirela Tovarny", 112, 16);
   QFont bold = font();
   bold.setBold(true);
   Label1->setFont(bold);

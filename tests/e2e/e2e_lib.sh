@@ -44,10 +44,12 @@ start_xvfb() {
   fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
 }
 
-# Starts PROGRAM with XDG_CONFIG_HOME=CONFIG, its output in LOG; sets program_pid.
+# Starts PROGRAM [ARGUMENTS...] with XDG_CONFIG_HOME=CONFIG, its output in LOG; sets
+# program_pid.
 start_program() {
   local program=$1 config=$2 log=$3
-  XDG_CONFIG_HOME=$config "$program" >"$log" 2>&1 &
+  shift 3
+  XDG_CONFIG_HOME=$config "$program" "$@" >"$log" 2>&1 &
   program_pid=$!
   pids+=("$program_pid")
 }

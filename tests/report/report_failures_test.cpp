@@ -71,21 +71,30 @@ class ReportFailureTest : public testing::Test {
   QTemporaryDir dir_;
 };
 
-class FullOutputTest : public ReportFailureTest, public testing::WithParamInterface<const char*> {};
+struct OutputCase {
+  const char* name;
+  std::vector<std::string> options;
+};
+void PrintTo(const OutputCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FullOutputTest : public ReportFailureTest, public testing::WithParamInterface<OutputCase> {};
 
 TEST_P(FullOutputTest, AWriteThatFailsIsOneMessageAndExitOne) {
-  std::vector<std::string> args;
-  if (*GetParam() != '\0') args.emplace_back(GetParam());
+  std::vector<std::string> args = GetParam().options;
   args.push_back(sample());
   const ReportRun r = runReport(args, "/dev/full");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "Cannot write the report: No space left on device\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, FullOutputTest, testing::Values("--json", "--tsv", ""),
-                         [](const auto& p) {
-                           return *p.param ? std::string(p.param + 2) : "table";
-                         });
+INSTANTIATE_TEST_SUITE_P(Formats, FullOutputTest,
+                         testing::Values(OutputCase{"json", {"--json"}},
+                                         OutputCase{"tsv", {"--tsv"}}, OutputCase{"table", {}},
+                                         OutputCase{"sums_json", {"--by", "address", "--json"}},
+                                         OutputCase{"sums_table", {"--by", "date"}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 enum class NotAFile { Missing, Folder, Fifo, FifoWithWriter, Device, LinkLoop };
 struct NotAFileCase {
