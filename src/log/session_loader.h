@@ -29,8 +29,9 @@ std::size_t defaultLoadThreads();
 struct LoadResult {
   std::vector<SessionError> errors;  // in session order
   // The sessions read: all of them, or fewer when the file turned out shorter than
-  // indexed. Those from here on start at or past its new end (or follow a session that
-  // reached past it): they were not parsed and are as the index left them.
+  // indexed. The first one from here on was no longer (or no longer wholly, for the one
+  // before it) in the file when it was read; those from here on were not parsed and are as
+  // the index left them. Every session that starts before the new end is read.
   std::size_t sessions = 0;
   bool shortened = false;  // the file ended before the index's end while it was read
 };
@@ -43,7 +44,8 @@ struct LoadResult {
 // afterSession, end the load and propagate: afterSession has then run for every session
 // before the failing one, and the sessions after it are as the index left them.
 // Only the indexed bytes are read. A session the file's new end cuts keeps what is still
-// there; the load ends after it, and before a session that starts at or past that end.
+// there and the load ends after it; a session that starts at or past the end ends the load
+// before it.
 // A session larger than the window is read in blocks, keeping only what its cut uses.
 LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
                         std::vector<TRec>& sessions, const FormatSettings& fs,

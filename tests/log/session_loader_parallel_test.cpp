@@ -225,9 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8})),
     parallelCaseName);
 
-// A second writer cuts the log while the load runs. Whenever the cut comes, either the
-// load read everything before it, or it reads exactly the sessions that start before the
-// new end, those that end before it as they were indexed.
+// A second writer cuts the log while the load runs. Whenever the cut comes, the load
+// reads every session that starts before the new end, and stops at the first session the
+// file no longer held when it was read: every session it reads is as indexed, but for the
+// one the cut passes through.
 class ConcurrentCutTest : public testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
 
 TEST_P(ConcurrentCutTest, TheLoadEndsAtTheNewEndOrReadsItAll) {
@@ -257,10 +258,12 @@ TEST_P(ConcurrentCutTest, TheLoadEndsAtTheNewEndOrReadsItAll) {
   if (!result.shortened) {
     EXPECT_EQ(result.sessions, n);
   } else {
-    EXPECT_EQ(result.sessions, present);
+    EXPECT_GE(result.sessions, present);
+    EXPECT_LT(result.sessions, n);
   }
   for (std::size_t k = 0; k < result.sessions; ++k) {
-    if (offsets[k + 1] <= cutSize) {
+    const bool cutThrough = offsets[k] < cutSize && offsets[k + 1] > cutSize;
+    if (!cutThrough) {
       ASSERT_EQ(describe(sessions[k]), expected.records[k]) << k;
     }
   }
