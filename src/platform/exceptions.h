@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace karvex {
 
@@ -28,6 +29,20 @@ public:
 class ERegistryException : public Exception {
 public:
   using Exception::Exception;
+};
+
+// A write refused because the settings file itself cannot be written: it is damaged,
+// read-only or not a file, or the system refused the write. what() is the registry's
+// text; why() names the file and the cause, the same for every value it refuses, so that
+// one cause can be reported once.
+class ESettingsNotWritable : public ERegistryException {
+public:
+  ESettingsNotWritable(const std::string& what, std::string why)
+      : ERegistryException(what), why_(std::move(why)) {}
+  const std::string& why() const noexcept { return why_; }
+
+private:
+  std::string why_;
 };
 
 }  // namespace karvex

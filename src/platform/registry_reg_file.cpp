@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "platform/registry_utf16.h"
 
@@ -16,6 +17,14 @@ constexpr std::size_t kWrapColumn = 76;
 struct ParseError {
   std::string what;
 };
+
+std::string foldName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t';
@@ -48,7 +57,9 @@ std::optional<std::uint32_t> parseHexNumber(std::string_view s, std::size_t maxD
   return v;
 }
 
-// A quoted text at s[0] == '"'; s is advanced past the closing quote.
+// A quoted text at s[0] == '"'; s is advanced past the closing quote. Quoted texts are
+// UTF-8: bytes that are not could only be read as something else than they are, and a
+// rewrite would then store that something else.
 std::string parseQuoted(std::string_view& s) {
   std::string out;
   std::size_t i = 1;
@@ -66,6 +77,7 @@ std::string parseQuoted(std::string_view& s) {
     }
   }
   s.remove_prefix(i + 1);
+  if (!isUtf8(out)) throw ParseError{"a text that is not UTF-8"};
   return out;
 }
 
@@ -88,16 +100,20 @@ Bytes parseHexBytes(std::string_view s) {
 class Parser {
  public:
   Parser(std::string_view text, std::string_view keyName) : text_(text), keyName_(keyName) {
-    if (text_.substr(0, kUtf8Bom.size()) == kUtf8Bom) text_.remove_prefix(kUtf8Bom.size());
+    if (text_.substr(0, kUtf8Bom.size()) == kUtf8Bom) pos_ = kUtf8Bom.size();
   }
 
   RegFileParse run() {
     RegFileParse result;
+    result.afterLastValue = std::string_view::npos;
+    const std::size_t firstEnd = text_.find('\n');
+    if (firstEnd != std::string_view::npos && firstEnd > 0 && text_[firstEnd - 1] == '\r')
+      result.lineEnd = "\r\n";
     try {
-      parseAll(result.values);
+      parseAll(result);
       result.ok = true;
     } catch (const ParseError& e) {
-      result.values.clear();
+      result = RegFileParse{};
       result.errorLine = lineNo_;
       result.error = e.what;
     }
@@ -110,12 +126,13 @@ class Parser {
     const std::size_t end = text_.find('\n', pos_);
     const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
     line = trimRight(text_.substr(pos_, stop - pos_));
-    pos_ = stop + 1;
+    lineStart_ = pos_;
+    pos_ = stop == text_.size() ? stop : stop + 1;
     ++lineNo_;
     return true;
   }
 
-  void parseAll(std::vector<Value>& values) {
+  void parseAll(RegFileParse& result) {
     std::string_view line;
     bool sawHeader = false;
     bool inKey = false;
@@ -139,11 +156,14 @@ class Parser {
                            "] belongs"};
         }
         inKey = true;
+        if (result.lines.empty()) result.afterLastValue = pos_;
         continue;
       }
       if (body.front() != '"' && body.front() != '@') throw ParseError{"text that is not a value"};
       if (!inKey) throw ParseError{"a value before the key's name"};
-      store(values, parseValue(body));
+      const std::size_t begin = lineStart_;
+      Value v = parseValue(body);
+      store(result, std::move(v), begin, pos_);
     }
     if (!sawHeader) {
       lineNo_ = 1;
@@ -205,19 +225,21 @@ class Parser {
     return joined;
   }
 
-  static void store(std::vector<Value>& values, Value v) {
-    for (Value& old : values) {
-      if (sameName(old.name, v.name)) {
-        old = std::move(v);
-        return;
-      }
+  static void store(RegFileParse& result, Value v, std::size_t begin, std::size_t end) {
+    const auto [at, added] = result.byName.try_emplace(foldName(v.name), result.values.size());
+    if (added) {
+      result.values.push_back(std::move(v));
+    } else {
+      result.values[at->second] = std::move(v);
     }
-    values.push_back(std::move(v));
+    result.lines.push_back({begin, end, at->second});
+    result.afterLastValue = end;
   }
 
   std::string_view text_;
   std::string_view keyName_;
   std::size_t pos_ = 0;
+  std::size_t lineStart_ = 0;
   int lineNo_ = 0;
 };
 
@@ -244,7 +266,7 @@ std::optional<std::string> quotableText(const Value& v) {
   return text;
 }
 
-std::string hexData(const Value& v) {
+std::string hexData(const Value& v, std::string_view lineEnd) {
   char buf[16];
   std::string out;
   if (v.type == kBinary) {
@@ -260,7 +282,9 @@ std::string hexData(const Value& v) {
     if (i + 1 < v.data.size()) {
       out += ',';
       if (out.size() - lineStart >= kWrapColumn) {
-        out += "\\\n  ";
+        out += '\\';
+        out += lineEnd;
+        out += "  ";
         lineStart = out.size() - 2;
       }
     }
@@ -268,7 +292,30 @@ std::string hexData(const Value& v) {
   return out;
 }
 
+// One value as its lines, the last line end included.
+std::string valueLines(const Value& v, std::string_view lineEnd) {
+  std::string line = v.name.empty() ? std::string("@") : quoted(v.name);
+  line += '=';
+  if (v.type == kDword && v.data.size() == 4) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "dword:%08x",
+                  static_cast<unsigned>(integerFromData(v.name, v.type, v.data)));
+    line += buf;
+  } else if (const auto text = quotableText(v)) {
+    line += quoted(*text);
+  } else {
+    line += hexData(v, lineEnd);
+  }
+  line += lineEnd;
+  return line;
+}
+
 }  // namespace
+
+const Value* RegFileParse::find(std::string_view name) const {
+  const auto it = byName.find(foldName(name));
+  return it == byName.end() ? nullptr : &values[it->second];
+}
 
 RegFileParse parseRegFile(std::string_view text, std::string_view keyName) {
   return Parser(text, keyName).run();
@@ -279,23 +326,59 @@ std::string formatRegFile(std::string_view keyName, const std::vector<Value>& va
   out += "\n\n[";
   out += keyName;
   out += "]\n";
-  for (const Value& v : values) {
-    std::string line = v.name.empty() ? std::string("@") : quoted(v.name);
-    line += '=';
-    if (v.type == kDword && v.data.size() == 4) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "dword:%08x",
-                    static_cast<unsigned>(integerFromData(v.name, v.type, v.data)));
-      line += buf;
-    } else if (const auto text = quotableText(v)) {
-      line += quoted(*text);
-    } else {
-      line += hexData(v);
-    }
-    out += line;
-    out += '\n';
-  }
+  for (const Value& v : values) out += valueLines(v, "\n");
   out += '\n';
+  return out;
+}
+
+std::string editRegFile(std::string_view text, const RegFileParse& parse, std::string_view keyName,
+                        std::string_view name, const Value* value) {
+  const auto found = parse.byName.find(foldName(name));
+  std::string out;
+  if (value == nullptr) {
+    if (found == parse.byName.end()) return std::string(text);
+    std::size_t at = 0;
+    for (const RegFileParse::Lines& lines : parse.lines) {
+      if (lines.value != found->second) continue;
+      out.append(text.substr(at, lines.begin - at));
+      at = lines.end;
+    }
+    out.append(text.substr(at));
+    return out;
+  }
+
+  const std::string_view eol = parse.lineEnd;
+  if (found != parse.byName.end()) {
+    // The stored name keeps its spelling, as in the registry.
+    Value changed = *value;
+    changed.name = parse.values[found->second].name;
+    const RegFileParse::Lines* last = nullptr;
+    for (const RegFileParse::Lines& lines : parse.lines)
+      if (lines.value == found->second) last = &lines;
+    out.append(text.substr(0, last->begin));
+    out += valueLines(changed, eol);
+    out.append(text.substr(last->end));
+    return out;
+  }
+
+  std::size_t at = parse.afterLastValue;
+  std::string insert;
+  if (at == std::string_view::npos) {
+    // A file with its header alone: the key's section comes first.
+    at = text.size();
+    if (!text.empty() && text.back() != '\n') insert += eol;
+    insert += eol;
+    insert += '[';
+    insert += keyName;
+    insert += ']';
+    insert += eol;
+  } else if (at > 0 && text[at - 1] != '\n') {
+    insert += eol;  // the last line had no line end
+  }
+  insert += valueLines(*value, eol);
+  out.append(text.substr(0, at));
+  out += insert;
+  out.append(text.substr(at));
   return out;
 }
 
