@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -296,6 +298,40 @@ std::string whyReadOnly(const fs::path& shown, const fs::path& target) {
   return "The settings file " + shown.string() + " is read-only; nothing was stored in it.";
 }
 
+// The parsed file, shared by every key object of the process while the file stays the
+// same: the windows open the key one after another, each for a few values.
+struct ParsedFile {
+  fs::path file;
+  std::string section;
+  FileState state;
+  std::shared_ptr<const registry::RegFileParse> parse;
+};
+
+std::mutex lastParsedMutex;
+ParsedFile lastParsed;
+
+// The file's parse (ok or not), from the shared one when the file is unchanged.
+ReadStatus loadParsed(const KeyLocation& loc, std::shared_ptr<const registry::RegFileParse>& parse,
+                      FileState& state, std::string& why) {
+  struct stat st {};
+  if (::stat(loc.file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    const std::lock_guard<std::mutex> lock(lastParsedMutex);
+    if (lastParsed.parse && lastParsed.file == loc.file && lastParsed.section == loc.section &&
+        lastParsed.state == FileState::of(st)) {
+      parse = lastParsed.parse;
+      state = lastParsed.state;
+      return ReadStatus::kOk;
+    }
+  }
+  std::string text;
+  const ReadStatus status = readSettings(loc.file, text, state, why);
+  if (status != ReadStatus::kOk) return status;
+  parse = std::make_shared<const registry::RegFileParse>(registry::parseRegFile(text, loc.section));
+  const std::lock_guard<std::mutex> lock(lastParsedMutex);
+  lastParsed = {loc.file, loc.section, state, parse};
+  return ReadStatus::kOk;
+}
+
 }  // namespace
 
 struct TRegistry::Impl {
@@ -307,20 +343,19 @@ struct TRegistry::Impl {
 
   // The file's values as last read, and the state of the file they were read from.
   mutable FileState cachedState;
-  mutable std::optional<registry::RegFileParse> cached;
+  mutable std::shared_ptr<const registry::RegFileParse> cached;
 
   // The values as the file holds them now; nullptr when it is gone or cannot be used,
   // which reads as a key without values. Parses only when the file has changed.
   const registry::RegFileParse* current() const {
     if (!open) return nullptr;
     struct stat st {};
-    if (cached && ::stat(location.file.c_str(), &st) == 0 && FileState::of(st) == cachedState)
-      return cached->ok ? &*cached : nullptr;
-    cached.reset();
-    std::string text, why;
-    if (readSettings(location.file, text, cachedState, why) != ReadStatus::kOk) return nullptr;
-    cached = registry::parseRegFile(text, location.section);
-    return cached->ok ? &*cached : nullptr;
+    if (!cached || ::stat(location.file.c_str(), &st) != 0 || !(FileState::of(st) == cachedState)) {
+      cached.reset();
+      std::string why;
+      if (loadParsed(location, cached, cachedState, why) != ReadStatus::kOk) cached.reset();
+    }
+    return cached && cached->ok ? cached.get() : nullptr;
   }
 
   const Value* find(const std::string& name) const {
@@ -395,9 +430,10 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
                        "($XDG_CONFIG_HOME or $HOME) or a malformed key path.";
     return false;
   }
-  std::string text, why;
+  std::string why;
   FileState state;
-  ReadStatus status = readSettings(loc->file, text, state, why);
+  std::shared_ptr<const registry::RegFileParse> parse;
+  ReadStatus status = loadParsed(*loc, parse, state, why);
   if (status == ReadStatus::kMissing && canCreate) {
     std::error_code ec;
     fs::create_directories(loc->file.parent_path(), ec);
@@ -408,14 +444,14 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     }
     const WriteLock lock(loc->file);
     // Another copy may have created it while we waited for the lock.
-    status = readSettings(loc->file, text, state, why);
+    status = loadParsed(*loc, parse, state, why);
     if (status == ReadStatus::kMissing) {
       if (!lock.locked() || !replaceFile(loc->file, registry::formatRegFile(loc->section, {}))) {
         impl_->openError =
             "Cannot create the settings file " + loc->file.string() + ": " + std::strerror(errno);
         return false;
       }
-      status = readSettings(loc->file, text, state, why);
+      status = loadParsed(*loc, parse, state, why);
     }
   }
   if (status == ReadStatus::kMissing) {
@@ -427,9 +463,8 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     impl_->notWritable = why;
     return false;
   }
-  auto parse = registry::parseRegFile(text, loc->section);
-  if (!parse.ok) {
-    impl_->openError = describeDamage(loc->file, parse);
+  if (!parse->ok) {
+    impl_->openError = describeDamage(loc->file, *parse);
     impl_->notWritable = impl_->openError;
     return false;
   }

@@ -18,12 +18,14 @@ struct ParseError {
   std::string what;
 };
 
-std::string foldName(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
+// FNV-1a over the name with ASCII letters in lower case, as names compare.
+std::uint64_t nameHash(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   }
-  return folded;
+  return h;
 }
 
 bool isBlank(char c) {
@@ -226,13 +228,7 @@ class Parser {
   }
 
   static void store(RegFileParse& result, Value v, std::size_t begin, std::size_t end) {
-    const auto [at, added] = result.byName.try_emplace(foldName(v.name), result.values.size());
-    if (added) {
-      result.values.push_back(std::move(v));
-    } else {
-      result.values[at->second] = std::move(v);
-    }
-    result.lines.push_back({begin, end, at->second});
+    result.lines.push_back({begin, end, result.put(std::move(v))});
     result.afterLastValue = end;
   }
 
@@ -312,9 +308,48 @@ std::string valueLines(const Value& v, std::string_view lineEnd) {
 
 }  // namespace
 
+std::size_t RegFileParse::slotOf(std::string_view name, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint32_t at = slots_[i];
+    if (at == 0 || (hashes_[at - 1] == hash && sameName(values[at - 1].name, name))) return i;
+  }
+}
+
+void RegFileParse::grow() {
+  slots_.assign(slots_.empty() ? 16 : 2 * slots_.size(), 0);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t v = 0; v < hashes_.size(); ++v) {
+    std::size_t i = hashes_[v] & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<std::uint32_t>(v + 1);
+  }
+}
+
+std::size_t RegFileParse::indexOf(std::string_view name) const {
+  if (slots_.empty()) return std::string_view::npos;
+  const std::uint32_t at = slots_[slotOf(name, nameHash(name))];
+  return at == 0 ? std::string_view::npos : at - 1;
+}
+
 const Value* RegFileParse::find(std::string_view name) const {
-  const auto it = byName.find(foldName(name));
-  return it == byName.end() ? nullptr : &values[it->second];
+  const std::size_t at = indexOf(name);
+  return at == std::string_view::npos ? nullptr : &values[at];
+}
+
+std::size_t RegFileParse::put(Value v) {
+  // At most half full, so that a probe ends soon.
+  if (2 * (values.size() + 1) > slots_.size()) grow();
+  const std::uint64_t hash = nameHash(v.name);
+  const std::size_t slot = slotOf(v.name, hash);
+  if (slots_[slot] != 0) {
+    values[slots_[slot] - 1] = std::move(v);
+    return slots_[slot] - 1;
+  }
+  values.push_back(std::move(v));
+  hashes_.push_back(hash);
+  slots_[slot] = static_cast<std::uint32_t>(values.size());
+  return values.size() - 1;
 }
 
 RegFileParse parseRegFile(std::string_view text, std::string_view keyName) {
@@ -333,13 +368,13 @@ std::string formatRegFile(std::string_view keyName, const std::vector<Value>& va
 
 std::string editRegFile(std::string_view text, const RegFileParse& parse, std::string_view keyName,
                         std::string_view name, const Value* value) {
-  const auto found = parse.byName.find(foldName(name));
+  const std::size_t found = parse.indexOf(name);
   std::string out;
   if (value == nullptr) {
-    if (found == parse.byName.end()) return std::string(text);
+    if (found == std::string_view::npos) return std::string(text);
     std::size_t at = 0;
     for (const RegFileParse::Lines& lines : parse.lines) {
-      if (lines.value != found->second) continue;
+      if (lines.value != found) continue;
       out.append(text.substr(at, lines.begin - at));
       at = lines.end;
     }
@@ -348,13 +383,13 @@ std::string editRegFile(std::string_view text, const RegFileParse& parse, std::s
   }
 
   const std::string_view eol = parse.lineEnd;
-  if (found != parse.byName.end()) {
+  if (found != std::string_view::npos) {
     // The stored name keeps its spelling, as in the registry.
     Value changed = *value;
-    changed.name = parse.values[found->second].name;
+    changed.name = parse.values[found].name;
     const RegFileParse::Lines* last = nullptr;
     for (const RegFileParse::Lines& lines : parse.lines)
-      if (lines.value == found->second) last = &lines;
+      if (lines.value == found) last = &lines;
     out.append(text.substr(0, last->begin));
     out += valueLines(changed, eol);
     out.append(text.substr(last->end));

@@ -16,9 +16,9 @@
 // changes: comments, blank lines, the order and the spelling of everything else stay.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/registry_value.h"
@@ -43,8 +43,18 @@ struct RegFileParse {
 
   // The value of that name (compared as the registry compares names), or nullptr.
   const Value* find(std::string_view name) const;
+  // Its index into values, or npos.
+  std::size_t indexOf(std::string_view name) const;
+  // Adds v, or gives its data to the value of the same name; returns its index.
+  std::size_t put(Value v);
 
-  std::unordered_map<std::string, std::size_t> byName;  // folded name -> index into values
+ private:
+  // Open addressing over the values, by a hash of the name without regard to case:
+  // a flat table finds a name among a hundred thousand without a chain of nodes.
+  std::vector<std::uint64_t> hashes_;  // one per value
+  std::vector<std::uint32_t> slots_;   // index + 1 into values, 0 for a free slot
+  std::size_t slotOf(std::string_view name, std::uint64_t hash) const;
+  void grow();
 };
 
 // keyName is the full key as the section names it ("HKEY_CURRENT_USER\\Software\\...").

@@ -79,7 +79,13 @@ std::u16string utf8ToUtf16(std::string_view text) {
 
 bool isUtf8(std::string_view text) {
   bool valid = true;
-  for (std::size_t i = 0; i < text.size() && valid;) decodeUtf8(text, i, valid);
+  for (std::size_t i = 0; i < text.size() && valid;) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+    } else {
+      decodeUtf8(text, i, valid);
+    }
+  }
   return valid;
 }
 
