@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <string_view>
@@ -14,12 +15,16 @@
 #include "platform/convert.h"
 #include "platform/qt/bitmap.h"
 #include "platform/qt/string_grid.h"
+#include "platform/qt/window_frame.h"
 
 class QComboBox;
+class QMenu;
 class QPushButton;
 class QLabel;
 
 namespace karvex {
+
+class TStatsForm;
 
 class TKarvex : public QWidget {
   Q_OBJECT
@@ -28,6 +33,9 @@ class TKarvex : public QWidget {
   // Builds the window and runs FormCreate: the first log is loaded before this returns.
   // An error in FormCreate is reported and the window is created all the same.
   explicit TKarvex(QWidget* parent = nullptr);
+  // The same, showing openedFiles (named on the command line): they join the drop-down list
+  // for this run, the first one is loaded, and no first-run prompt appears for them.
+  explicit TKarvex(const QStringList& openedFiles, QWidget* parent = nullptr);
   ~TKarvex() override;
 
   // Layout constants of FormResize.
@@ -83,31 +91,65 @@ class TKarvex : public QWidget {
   int outerHeight() const;
   void setOuterWidth(int width);
   void setOuterHeight(int height);
+  // Makes a size read from the settings one the screen can show: within the available
+  // area of the screen, never below the minimum 423 x 120.
+  void fitOuterSizeToScreen();
 
   // The file the grid shows (the file last indexed), "" before the first load and after
   // a load that failed to open its file.
   const QString& LoadedFile() const { return loadedFile_; }
 
+  // Opens logs from outside the settings (a drop on the window): they join the drop-down
+  // list for this run only, and the first one is loaded.
+  void OpenLogFiles(const QStringList& paths);
+  // Entries of the drop-down list that are not stored (named on the command line or
+  // dropped, and not added in Setup).
+  const QStringList& RunOnlyFiles() const { return runOnly_; }
+
   // The log's single-byte text as the grid shows it.
   static QString logText(std::string_view bytes);
+
+  // Conversion errors of the shown log's sessions, by ascending session index.
+  const std::vector<SessionError>& sessionErrors() const { return sessionErrors_; }
+
+  // The statistics window (Karvex_ps_stats.cpp), made on first use: Ctrl+T and the
+  // grid's context menu show it.
+  void StatisticsClick();
+  TStatsForm* StatsForm() const { return statsForm_.get(); }
+  // Adds the statistics entry to the grid's context menu.
+  void addStatisticsEntry(QMenu& menu);
+  // Makes the first session of the address (as the grid shows it) the current row.
+  void ShowAddress(const std::string& address);
+
+ signals:
+  // After a load, and whenever FSessions changed: the statistics follow the grid.
+  void sessionsChanged();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
-  QSize frameExtra() const;
-  void applyMinimumSize();
-  void adoptFrame();
   QString selectedLogFile() const;
+  // Puts paths not yet listed at the top of the drop-down list, for this run, and selects
+  // the first of paths (from code: nothing is loaded).
+  void joinRunOnly(const QStringList& paths);
+  void setupStatistics();
+  void closeStatistics();
+  void List1ContextPopup(const QPoint& pos);
 
   QString loadedFile_;
+  QStringList openedFiles_;
+  QStringList runOnly_;
+  std::vector<SessionError> sessionErrors_;
+  std::unique_ptr<TStatsForm> statsForm_;
   FormatSettings formatSettings_;
+  WindowFrame* frame_ = nullptr;  // owned by this window
   bool shownOnce_ = false;
-  bool frameAdopted_ = false;
 };
 
 // The main window, set by the program entry for the whole run.

@@ -88,6 +88,7 @@ void TKarvex::LoadSettings() {
     setOuterHeight(kDefaultHeight);
     setOuterWidth(kDefaultWidth);
   }
+  fitOuterSizeToScreen();
 
   fillingList(*ComboBox1, [&] {
     for (int place = 0;; ++place) {
@@ -96,7 +97,8 @@ void TKarvex::LoadSettings() {
       ComboBox1->addItem(fromSettings(path));
     }
 
-    if (ComboBox1->count() == 0) {
+    // Logs named on the command line are something to show: no prompt for them.
+    if (ComboBox1->count() == 0 && openedFiles_.isEmpty()) {
       MessageBoxA(nullptr, "Please set Your log file(s)", "Karvex", MB_OK);
       if (setup->ShowModal() == TFSetup::mrOk) {
         ComboBox1->clear();
@@ -119,7 +121,10 @@ void TKarvex::LoadSettings() {
 
 void TKarvex::bSetupClick() {
   FSetup->ListBox1->clear();
-  for (int i = 0; i < ComboBox1->count(); ++i) FSetup->ListBox1->addItem(ComboBox1->itemText(i));
+  // The dialog edits the stored list; a log opened for this run is not in it.
+  for (int i = 0; i < ComboBox1->count(); ++i)
+    if (!runOnly_.contains(ComboBox1->itemText(i)))
+      FSetup->ListBox1->addItem(ComboBox1->itemText(i));
 
   if (FSetup->ShowModal() == TFSetup::mrOk) {
     TRegistry registry;
@@ -137,6 +142,9 @@ void TKarvex::bSetupClick() {
       for (int place = n; stored && registry.DeleteValue(logValueName(place)); ++place) {
       }
     });
+    // Logs of this run stay listed; one the user added in Setup is stored now.
+    const QStringList stillRunOnly = std::exchange(runOnly_, {});
+    if (!stillRunOnly.isEmpty()) joinRunOnly(stillRunOnly);
   }
 
   ComboBox1->setCurrentIndex(0);

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The command line: --version prints the version CMake's project() gives, --help the usage,
+# both without a display; without a display the program says so in one line and exits 1;
+# and `karvex FILE` with no settings at all shows FILE at once, with no first-run prompt,
+# and stores nothing of it.
+#
+# Usage: bash command_line_e2e.sh PROGRAM SOURCE_DIR WORK_DIR
+set -euo pipefail
+program=$1
+src=$2
+work=$3
+
+name=command_line_e2e
+. "$(dirname "$0")/e2e_lib.sh"
+. "$(dirname "$0")/log_sessions.sh"
+
+rm -rf "$work"
+mkdir -p "$work/config"
+
+# 1. No window system needed for --version and --help.
+version=$(sed -n 's/^project(Karvex VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+[ -n "$version" ] || fail "no version in $src/CMakeLists.txt"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version 2>"$work/err") ||
+  fail "--version exited with $?"
+[ "$out" = "karvex $version" ] || fail "--version printed '$out', not 'karvex $version'"
+[ ! -s "$work/err" ] || fail "--version wrote to standard error: $(cat "$work/err")"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help 2>"$work/err") || fail "--help exited with $?"
+grep -q '^Usage: karvex \[options\] \[FILE\.\.\.\]$' <<<"$out" || fail "--help printed no usage: $out"
+[ ! -s "$work/err" ] || fail "--help wrote to standard error: $(cat "$work/err")"
+
+# 2. No display: one line on standard error, nothing on standard output, exit code 1.
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$work/config" \
+  "$program" "$work/none.log" >"$work/out" 2>"$work/err"
+code=$?
+set -e
+[ "$code" -eq 1 ] || fail "without a display the exit code was $code, not 1: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "without a display something went to standard output: $(cat "$work/out")"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "without a display not one line: $(cat "$work/err")"
+grep -q '^karvex: cannot connect to a display' "$work/err" || fail "unclear message: $(cat "$work/err")"
+
+# 3. A log named on the command line, with no settings at all.
+log="$work/logs/named on the command line.log"
+mkdir -p "$work/logs"
+{
+  plain_session 09:00:00 2:5020/1
+  failed_session 09:10:00 2:5020/2
+  plain_session 09:20:00 2:5020/3
+} >"$log"
+reg=$work/config/Quillbeck/Karvex.reg
+
+start_xvfb "$work"
+start_program "$program" "$work/config" "$work/program.log" "$log"
+
+# The log has no unreadable session, so any window but the main one (423 x 329 without
+# stored sizes) is a prompt that must not come.
+wid=""
+for _ in $(seq 300); do
+  alive
+  for w in $(xdotool search --onlyvisible --name '^(Karvex|Setup)$' 2>/dev/null); do
+    geo=$(outer "$w" 2>/dev/null) || continue
+    IFS=x read -r WIDTH HEIGHT <<<"${geo#* }"
+    if [ "$WIDTH" -eq 423 ] && [ "$HEIGHT" -eq 329 ]; then
+      wid=$w
+    elif [ "$WIDTH" -ne 115 ] || [ "$HEIGHT" -ne 67 ]; then  # not the progress window
+      shoot "$w" unexpected
+      fail "a ${WIDTH}x$HEIGHT window named $(xdotool getwindowname "$w") appeared"
+    fi
+  done
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no 423x329 main window appeared: $(cat "$work/program.log")"
+
+colours=""
+for _ in $(seq 30); do
+  sleep 0.2
+  shoot "$wid" window
+  colours=$(convert "$work/window.png" -format %c histogram:info:-)
+  if grep -qi '#30B50F' <<<"$colours" && grep -qi '#FF0000' <<<"$colours"; then break; fi
+done
+grep -qi '#30B50F' <<<"$colours" || fail "no green (48,181,15) session text: the log was not shown"
+grep -qi '#FF0000' <<<"$colours" || fail "no red failed session: the log was not shown"
+
+IFS=x read -r WIDTH HEIGHT <<<"$(client_size "$wid")"
+xdotool mousemove --sync --window "$wid" $((WIDTH - 75 + 36)) $((HEIGHT - 27 + 10)) click 1
+for _ in $(seq 100); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$program_pid" 2>/dev/null; then fail "the OK button did not end the program"; fi
+wait "$program_pid" || fail "the program exited with $?: $(cat "$work/program.log")"
+grep -q '"Log0"' "$reg" && fail "the log of this run was stored: $(cat "$reg")"
+grep -qi '^"LRWidth"=dword:' "$reg" || fail "the close stored no size: $(cat "$reg")"
+echo "command_line_e2e: ok (karvex $version, no display: exit 1, $log shown and not stored)"
