@@ -365,7 +365,7 @@ TEST_F(LoadTest, CloseWhenTheSizeCannotBeStoredReportsAndClosesAllTheSame) {
   }
   window->close();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].contains("LRWidth")) << errors[0].toStdString();
+  EXPECT_TRUE(errors[0].contains(settingsFile() + " is damaged")) << errors[0].toStdString();
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->FFailGlyph, nullptr);
   EXPECT_TRUE(window->FSessions[0].Files->empty());
