@@ -71,6 +71,11 @@ bool isCodePageAvailable(unsigned codePage) {
   return codePage != 0 && IsValidCodePage(codePage);
 }
 
+bool isSingleByteCodePage(unsigned codePage) {
+  CPINFO info;
+  return codePage != 0 && GetCPInfo(codePage, &info) && info.MaxCharSize == 1;
+}
+
 std::u16string decodeCodePage(unsigned codePage, std::string_view bytes) {
   if (bytes.empty()) return {};
   const int size = static_cast<int>(bytes.size());

@@ -20,6 +20,10 @@ unsigned ansiCodePage();
 // Whether the system can convert text of this code page.
 bool isCodePageAvailable(unsigned codePage);
 
+// Whether every character of the code page is one byte (not so for UTF-8, and the
+// multi-byte code pages of East Asia).
+bool isSingleByteCodePage(unsigned codePage);
+
 // The bytes of codePage in UTF-16; a byte the code page leaves undefined becomes what the
 // system makes of it, never an error.
 std::u16string decodeCodePage(unsigned codePage, std::string_view bytes);

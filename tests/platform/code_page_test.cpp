@@ -61,6 +61,13 @@ TEST(CodePageTest, OnlyCodePagesOfTheSystemAreAvailable) {
   EXPECT_FALSE(isCodePageAvailable(12345));
 }
 
+TEST(CodePageTest, SingleByteCodePagesAreTold) {
+  for (const unsigned cp : {1251u, 1252u, 866u, 20866u, 28595u})
+    EXPECT_TRUE(isSingleByteCodePage(cp)) << cp;
+  for (const unsigned cp : {65001u, 932u, 936u, 0u, 12345u})
+    EXPECT_FALSE(isSingleByteCodePage(cp)) << cp;
+}
+
 #endif
 
 }  // namespace

@@ -66,7 +66,9 @@ main=""
 for _ in $(seq 600); do
   alive
   for w in $(xdotool search --onlyvisible --name '^Karvex$' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+    geo=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
+    WIDTH=0
+    eval "$geo"
     if [ "$WIDTH" -ge 600 ]; then
       main=$w
     elif [ "$WIDTH" -gt 200 ]; then
