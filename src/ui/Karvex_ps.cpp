@@ -8,8 +8,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
@@ -17,6 +19,7 @@
 
 #include "log/session_index.h"
 #include "log/session_parser.h"
+#include "platform/code_page.h"
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
 #include "platform/qt/colors.h"
@@ -25,6 +28,7 @@
 #include "platform/qt/message_box.h"
 #include "platform/qt/push_button.h"
 #include "ui/Karvex_Gauge.h"
+#include "ui/Karvex_stats.h"
 
 namespace karvex {
 
@@ -99,13 +103,16 @@ class ItemHeightDelegate : public QStyledItemDelegate {
 
 QString TKarvex::logText(std::string_view bytes) {
 #ifdef _WIN32
-  static QStringDecoder decoder(QStringDecoder::System);
+  // The log is text of the ANSI code page, as the mailer writes it on this system.
+  static const unsigned codePage = ansiCodePage();
+  const std::u16string wide = decodeCodePage(codePage, bytes);
+  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 #else
   static QStringDecoder decoder("windows-1251");
-#endif
   const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
   if (!decoder.isValid()) return QString::fromLatin1(view);
   return decoder.decode(view);
+#endif
 }
 
 TKarvex::TKarvex(QWidget* parent) : TKarvex(QStringList(), parent) {}
@@ -179,6 +186,7 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   resize(571, 343);
   frame_ = new WindowFrame(this, {423, 120});
   setAcceptDrops(true);
+  setupStatistics();
 
   guarded([&] { FormCreate(); });
 }
@@ -285,6 +293,7 @@ void TKarvex::closeEvent(QCloseEvent* event) {
 void TKarvex::FormClose() {
   // A size that cannot be stored is reported, and the window closes all the same.
   guarded([&] { StoreSize(); });
+  closeStatistics();
   FFailGlyph.reset();
   FFailSelGlyph.reset();
   FPwdGlyph.reset();
@@ -296,6 +305,9 @@ void TKarvex::ComboBox1Change() {
   FreeTransfers();
   FOffsets.clear();
   FSessions.clear();
+  sessionErrors_.clear();
+  // Also when the load fails half-way: what the grid shows has changed all the same.
+  const auto announce = qScopeGuard([this] { emit sessionsChanged(); });
   IndexSessions();
   LoadSessions();
   List1->show();
@@ -319,10 +331,12 @@ QString TKarvex::selectedLogFile() const {
 
 void TKarvex::IndexSessions() {
   loadedFile_.clear();
+  logFile_.reset();
   const QString name = selectedLogFile();
-  TFileStream file(name.toStdString());
-  indexSessions(file, FOffsets);
+  auto file = std::make_unique<TFileStream>(name.toStdString());
+  indexSessions(*file, FOffsets);
   FSessions.resize(FOffsets.size());
+  logFile_ = std::move(file);
   loadedFile_ = name;
 }
 
@@ -340,33 +354,54 @@ void TKarvex::LoadSessions() {
   List1->clearCells();
   shownNumbers_ = {};
   if (FOffsets.empty()) {
+    sessionErrors_.clear();
+    emit sessionsChanged();
     MessageBoxA(nullptr, QString::fromUtf8("Лог-файл пуст или почти пуст ;-)"), "Karvex",
                 MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   const int n = static_cast<int>(sessionCount(FOffsets));
-  std::vector<SessionError> errors;
+  LoadResult loaded;
   {
     // Owned by this window for one load; destroyed on every path out of it.
     const std::unique_ptr<TGaugeForm> gauge = std::make_unique<TGaugeForm>(this);
     gauge->Show();
     gauge->Gauge1->setMaxValue(n);
-    TFileStream file(selectedLogFile().toStdString());
+    // The file the index read; opened here only when no index was made through it.
+    if (!logFile_) logFile_ = std::make_unique<TFileStream>(selectedLogFile().toStdString());
     List1->setRowCount(n + 1);
-    errors = loadSessions(file, FOffsets, FSessions, formatSettings_, [&](std::size_t k) {
+    loaded = loadSessions(*logFile_, FOffsets, FSessions, formatSettings_, [&](std::size_t k) {
       ShowSession(static_cast<int>(k));
       gauge->Gauge1->setProgress(static_cast<int>(k));
     });
   }
-  fitNumberColumns();
-  if (n >= 1) List1->setRow(n);
-  if (!errors.empty()) {
-    const SessionError& first = errors.front();
-    reportError(QString("%1\n\nRow %2 could not be read completely; sessions with errors: %3.")
-                    .arg(QString::fromStdString(first.message))
-                    .arg(first.index + 1)
-                    .arg(errors.size()));
+  if (loaded.shortened) {
+    // The sessions past the new end are no rows: the last one read ends the index.
+    FOffsets.resize(loaded.sessions + 1);
+    FSessions.resize(FOffsets.size());
+    List1->setRowCount(static_cast<int>(loaded.sessions) + 1);
+    List1->Refresh();
   }
+  fitNumberColumns();
+  const int shown = static_cast<int>(loaded.sessions);
+  if (shown >= 1) List1->setRow(shown);
+  sessionErrors_ = loaded.errors;
+  emit sessionsChanged();
+
+  // One message for the whole load. Texts of the log enter it as arguments of one arg()
+  // (or by concatenation), never as a template that a later arg() would fill in.
+  QStringList parts;
+  if (!loaded.errors.empty()) {
+    const SessionError& first = loaded.errors.front();
+    parts << QString("%1\n\nRow %2 could not be read completely; sessions with errors: %3.")
+                 .arg(QString::fromStdString(first.message), QString::number(first.index + 1),
+                      QString::number(loaded.errors.size()));
+  }
+  if (loaded.shortened)
+    parts << QString(
+        "The log file became shorter while it was read: the sessions past its "
+        "new end are not shown.");
+  if (!parts.isEmpty()) reportError(parts.join("\n\n"));
 }
 
 void TKarvex::ShowSession(int Index) {

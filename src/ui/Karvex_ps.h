@@ -12,18 +12,23 @@
 #include <string_view>
 #include <vector>
 
+#include "log/log_change.h"
 #include "log/session_loader.h"
 #include "log/session_record.h"
 #include "platform/convert.h"
+#include "platform/file_stream.h"
 #include "platform/qt/bitmap.h"
 #include "platform/qt/string_grid.h"
 #include "platform/qt/window_frame.h"
 
 class QComboBox;
+class QMenu;
 class QPushButton;
 class QLabel;
 
 namespace karvex {
+
+class TStatsForm;
 
 class TKarvex : public QWidget {
   Q_OBJECT
@@ -112,6 +117,22 @@ class TKarvex : public QWidget {
   // The log's single-byte text as the grid shows it.
   static QString logText(std::string_view bytes);
 
+  // Conversion errors of the shown log's sessions, by ascending session index.
+  const std::vector<SessionError>& sessionErrors() const { return sessionErrors_; }
+
+  // The statistics window (Karvex_ps_stats.cpp), made on first use: Ctrl+T and the
+  // grid's context menu show it.
+  void StatisticsClick();
+  TStatsForm* StatsForm() const { return statsForm_.get(); }
+  // Adds the statistics entry to the grid's context menu.
+  void addStatisticsEntry(QMenu& menu);
+  // Makes the first session of the address (as the grid shows it) the current row.
+  void ShowAddress(const std::string& address);
+
+ signals:
+  // After a load, and whenever FSessions changed: the statistics follow the grid.
+  void sessionsChanged();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -131,13 +152,24 @@ class TKarvex : public QWidget {
     std::int64_t high = 0;
   };
   std::array<ShownNumbers, 4> shownNumbers_{};
+  // Says that the loaded log changed under the window and loads it again if the user
+  // wants; true when it did.
+  bool offerReload(LogChange change);
   // Puts paths not yet listed at the top of the drop-down list, for this run, and selects
   // the first of paths (from code: nothing is loaded).
   void joinRunOnly(const QStringList& paths);
+  void setupStatistics();
+  void closeStatistics();
+  void List1ContextPopup(const QPoint& pos);
 
   QString loadedFile_;
+  // The loaded log, open from its index to the next load: the index, the load and the
+  // viewer all read this one file, whatever is renamed over its name meanwhile.
+  std::unique_ptr<TFileStream> logFile_;
   QStringList openedFiles_;
   QStringList runOnly_;
+  std::vector<SessionError> sessionErrors_;
+  std::unique_ptr<TStatsForm> statsForm_;
   FormatSettings formatSettings_;
   WindowFrame* frame_ = nullptr;  // owned by this window
   bool shownOnce_ = false;
