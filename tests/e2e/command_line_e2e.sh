@@ -58,7 +58,8 @@ wid=""
 for _ in $(seq 300); do
   alive
   for w in $(xdotool search --onlyvisible --name '^(Karvex|Setup)$' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
+    geo=$(outer "$w" 2>/dev/null) || continue
+    IFS=x read -r WIDTH HEIGHT <<<"${geo#* }"
     if [ "$WIDTH" -eq 423 ] && [ "$HEIGHT" -eq 329 ]; then
       wid=$w
     elif [ "$WIDTH" -ne 115 ] || [ "$HEIGHT" -ne 67 ]; then  # not the progress window
@@ -81,7 +82,7 @@ done
 grep -qi '#30B50F' <<<"$colours" || fail "no green (48,181,15) session text: the log was not shown"
 grep -qi '#FF0000' <<<"$colours" || fail "no red failed session: the log was not shown"
 
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+IFS=x read -r WIDTH HEIGHT <<<"$(client_size "$wid")"
 xdotool mousemove --sync --window "$wid" $((WIDTH - 75 + 36)) $((HEIGHT - 27 + 10)) click 1
 for _ in $(seq 100); do
   kill -0 "$program_pid" 2>/dev/null || break
