@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "log/log_change.h"
+#include "log/session_bytes.h"
 #include "log/session_index.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
@@ -145,21 +147,34 @@ void TKarvex::StoreSize() {
 void TKarvex::Button1Click() {
   const int r = List1->Selection().Top;
   const auto n = static_cast<int>(sessionCount(FOffsets));
-  if (r < 1 || r > n) return;
+  if (r < 1 || r > n || !logFile_) return;
 
-  // Declared first so that it outlives the file: the file is closed, then the buffer freed.
-  std::vector<char> buffer;
-  TFileStream file(selectedLogFile().toStdString());
+  // The offsets speak of the file as it was indexed: another file under the name, or the
+  // same one cut short, would show another text for the row without a word.
+  if (const LogChange change = logChangeSince(*logFile_, FOffsets.back());
+      change != LogChange::None) {
+    offerReload(change);
+    return;
+  }
   const Offset start = FOffsets[static_cast<std::size_t>(r - 1)];
-  file.Seek(start);
   const auto len = static_cast<std::size_t>(FOffsets[static_cast<std::size_t>(r)] - start);
-  buffer.resize(len + 1);
-  const std::size_t got = file.Read(buffer.data(), len);
-  buffer[got] = '\0';
-
-  // The text ends at the first zero byte, wherever it lies.
-  Form1->Memo1->setPlainText(logText(std::string_view(buffer.data())));
+  // The text ends at the first zero byte, wherever it lies; nothing after it is kept.
+  const std::string text =
+      readSessionText([this](Offset at, char* buffer,
+                             std::size_t count) { return logFile_->ReadAt(at, buffer, count); },
+                      start, len);
+  Form1->Memo1->setPlainText(logText(text));
   Form1->ShowModal();
+}
+
+bool TKarvex::offerReload(LogChange change) {
+  const QString what =
+      change == LogChange::Shorter ? QString("became shorter") : QString("was replaced or removed");
+  const QString text =
+      "The log file " + loadedFile_ + " " + what + " after it was loaded.\n\nLoad it again?";
+  if (MessageBoxA(this, text, "Karvex", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  ComboBox1Change();
+  return true;
 }
 
 void TKarvex::List1KeyPress(char& Key) {
