@@ -164,8 +164,8 @@ TEST(IndexOnThreadsTest, GivesWhatTheScanFrontToBackGives) {
   marks.push_back(59999);
   const std::string content = withMarks(60000, marks);
   for (const Offset sizeSeen : {Offset{60000}, Offset{40000}}) {  // 40000: it grew since
-    for (const std::size_t shortAt : {std::size_t{0}, std::size_t{3}, std::size_t{17},
-                                      std::size_t{40}, std::size_t{1000}}) {
+    for (const std::size_t shortAt :
+         {std::size_t{0}, std::size_t{3}, std::size_t{17}, std::size_t{40}, std::size_t{1000}}) {
       // Read number shortAt of the file's blocks (counted from 1, 0: none) comes back short.
       const auto reader = [&](Offset offset, char* buffer, std::size_t count) -> std::size_t {
         if (offset >= static_cast<Offset>(content.size())) return 0;
