@@ -38,4 +38,18 @@ class ERegistryException : public Exception {
   using Exception::Exception;
 };
 
+// A write refused because the settings file itself cannot be written: it is damaged,
+// read-only or not a file, or the system refused the write. what() is the registry's
+// text; why() names the file and the cause, the same for every value it refuses, so that
+// one cause can be reported once.
+class ESettingsNotWritable : public ERegistryException {
+public:
+  ESettingsNotWritable(const std::string& what, std::string why)
+      : ERegistryException(what), why_(std::move(why)) {}
+  const std::string& why() const noexcept { return why_; }
+
+private:
+  std::string why_;
+};
+
 }  // namespace karvex

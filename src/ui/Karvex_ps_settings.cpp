@@ -45,6 +45,20 @@ std::string toSettings(const QString& text) {
   return text.toStdString();
 }
 
+// A write that the settings file refuses for its own sake (damaged, read-only, not a
+// file): the cause is named once a run, and what the user chose still holds for this run,
+// unstored. False when it was refused; other failures pass on as the registry raises them.
+template <class F>
+bool storing(F&& write) {
+  try {
+    std::forward<F>(write)();
+    return true;
+  } catch (const ESettingsNotWritable& e) {
+    reportException(e);
+    return false;
+  }
+}
+
 // Filling the drop-down list from code selects its first entry as a side effect; when a
 // handler fails half-way, the list keeps its entries but none of them counts as selected.
 template <class F>
@@ -65,8 +79,9 @@ void TKarvex::LoadSettings() {
 
   TRegistry registry;
   registry.OpenKey(kSettingsKey, true);
-  // A damaged settings file is named once, then treated as a key that cannot be opened.
-  if (!registry.OpenError().empty()) reportError(fromSettings(registry.OpenError()));
+  // A damaged settings file is named once, then treated as a key that cannot be opened;
+  // the writes it refuses later in this run say nothing more.
+  if (!registry.OpenError().empty()) reportErrorOnce(fromSettings(registry.OpenError()));
 
   try {
     setOuterHeight(registry.ReadInteger("LRHeight"));
@@ -89,10 +104,12 @@ void TKarvex::LoadSettings() {
       MessageBoxA(nullptr, "Please set Your log file(s)", "Karvex", MB_OK);
       if (setup->ShowModal() == TFSetup::mrOk) {
         ComboBox1->clear();
+        bool stored = true;
         for (int place = 0; place < setup->ListBox1->count(); ++place) {
           const QString path = setup->ListBox1->item(place)->text();
           ComboBox1->addItem(path);
-          registry.WriteString(logValueName(place), toSettings(path));
+          if (stored)
+            stored = storing([&] { registry.WriteString(logValueName(place), toSettings(path)); });
         }
       }
     }
@@ -117,12 +134,14 @@ void TKarvex::bSetupClick() {
     registry.OpenKey(kSettingsKey, false);
     fillingList(*ComboBox1, [&] {
       const int n = FSetup->ListBox1->count();
+      bool stored = true;
       for (int place = 0; place < n; ++place) {
         const QString path = FSetup->ListBox1->item(place)->text();
-        registry.WriteString(logValueName(place), toSettings(path));
+        if (stored)
+          stored = storing([&] { registry.WriteString(logValueName(place), toSettings(path)); });
         ComboBox1->addItem(path);
       }
-      for (int place = n; registry.DeleteValue(logValueName(place)); ++place) {
+      for (int place = n; stored && registry.DeleteValue(logValueName(place)); ++place) {
       }
     });
     // Logs of this run stay listed; one the user added in Setup is stored now.

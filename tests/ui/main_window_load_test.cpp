@@ -7,6 +7,8 @@
 
 #include "main_window_fixture.h"
 
+#include <sys/stat.h>
+
 namespace karvex::test {
 namespace {
 
@@ -276,6 +278,28 @@ TEST_F(LoadTest, PlaceholdersInTheLogAreNotFilledIn) {
             "sessions with errors: 1.");
 }
 
+// What is no regular file is refused at once, also a FIFO without a writer (whose open
+// would wait for one) and a device that never ends.
+class NotALogFileTest : public LoadTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NotALogFileTest, IsRefusedWithoutWaiting) {
+  std::string name = GetParam();
+  if (name == "fifo") {
+    name = writeLog("placeholder", "") + ".fifo";
+    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+  }
+  writeSettings({name});
+  open();
+  EXPECT_EQ(errors, std::vector<QString>{"Cannot open file " + QString::fromStdString(name)});
+  EXPECT_EQ(window->List1->RowCount(), 2);
+  EXPECT_TRUE(window->LoadedFile().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, NotALogFileTest, ::testing::Values("fifo", "/dev/zero"),
+                         [](const auto& p) {
+                           return std::string(p.param) == "fifo" ? "Fifo" : "Device";
+                         });
+
 TEST_F(LoadTest, UnreadableFirstLogStillCreatesTheWindow) {
   writeSettings({missingLog()});
   open();
@@ -341,7 +365,7 @@ TEST_F(LoadTest, CloseWhenTheSizeCannotBeStoredReportsAndClosesAllTheSame) {
   }
   window->close();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].contains("LRWidth")) << errors[0].toStdString();
+  EXPECT_TRUE(errors[0].contains(settingsFile() + " is damaged")) << errors[0].toStdString();
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->FFailGlyph, nullptr);
   EXPECT_TRUE(window->FSessions[0].Files->empty());
