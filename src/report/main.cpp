@@ -65,6 +65,7 @@ int printReport(const std::string& logFile, const ReportOptions& options,
   std::size_t shown = 0, failed = 0, withErrors = 0;
   std::vector<Offset> slice;
   std::vector<TRec> sessions;
+  std::vector<char> keep;
   for (std::size_t base = 0; base < n; base += Batch) {
     const std::size_t m = std::min(Batch, n - base);
     slice.assign(offsets.begin() + static_cast<std::ptrdiff_t>(base),
@@ -72,16 +73,21 @@ int printReport(const std::string& logFile, const ReportOptions& options,
     sessions.clear();
     sessions.resize(m + 1);
     const std::vector<SessionError> errors = loadSessions(file, slice, sessions, fs, {});
+    if (!writer) {
+      // The filter decodes texts on this thread; the sums then run on several.
+      if (options.filter.any()) {
+        keep.assign(m, 0);
+        for (std::size_t k = 0; k < m; ++k) keep[k] = options.filter.matches(sessions[k], decoder);
+      }
+      stats.merge(aggregateSessions(sessions, m, errors, options.filter.any() ? &keep : nullptr));
+      continue;
+    }
     auto error = errors.begin();
     for (std::size_t k = 0; k < m; ++k) {
       const std::string* message = nullptr;
       if (error != errors.end() && error->index == k) message = &(error++)->message;
       const TRec& rec = sessions[k];
       if (!options.filter.matches(rec, decoder)) continue;
-      if (!writer) {
-        stats.add(rec, message != nullptr);
-        continue;
-      }
       ++shown;
       failed += rec.Failed ? 1 : 0;
       withErrors += message ? 1 : 0;
