@@ -51,8 +51,8 @@ Indexed& indexed() {
 }
 
 void setCounters(benchmark::State& state, const Indexed& log, std::size_t threads) {
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() *
-                                                    sessionCount(log.offsets)));
+  state.SetItemsProcessed(
+      static_cast<std::int64_t>(state.iterations() * sessionCount(log.offsets)));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           (log.offsets.back() - log.offsets.front()));
   state.counters["threads"] = static_cast<double>(threads == 0 ? defaultLoadThreads() : threads);
@@ -66,7 +66,7 @@ void BM_Load(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<TRec> recs(log.offsets.size());
     benchmark::DoNotOptimize(
-        loadSessions(log.file, log.offsets, recs, fs, {}, LoadWindowSize, threads).size());
+        loadSessions(log.file, log.offsets, recs, fs, {}, LoadWindowSize, threads).sessions);
     state.PauseTiming();  // freeing the records is no part of the load
     recs.clear();
     recs.shrink_to_fit();
@@ -84,7 +84,7 @@ void BM_LoadAndSum(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<TRec> recs(log.offsets.size());
     const std::vector<SessionError> errors =
-        loadSessions(log.file, log.offsets, recs, fs, {}, LoadWindowSize, threads);
+        loadSessions(log.file, log.offsets, recs, fs, {}, LoadWindowSize, threads).errors;
     const SessionStats stats =
         aggregateSessions(recs, sessionCount(log.offsets), errors, nullptr, threads);
     groups = stats.byAddress().groups().size() + stats.byDate().groups().size();
@@ -105,7 +105,7 @@ void BM_Sum(benchmark::State& state) {
   const auto threads = static_cast<std::size_t>(state.range(0));
   std::vector<TRec> recs(log.offsets.size());
   const std::vector<SessionError> errors =
-      loadSessions(log.file, log.offsets, recs, benchFormat(), {});
+      loadSessions(log.file, log.offsets, recs, benchFormat(), {}).errors;
   for (auto _ : state) {
     const SessionStats stats =
         aggregateSessions(recs, sessionCount(log.offsets), errors, nullptr, threads);

@@ -8,6 +8,10 @@
 // filters choose the sessions before anything is printed or summed. Log text is decoded
 // from its single-byte code page and printed in UTF-8. "-" reads the log from standard
 // input.
+//
+// Exit codes: 0 done, 1 the log cannot be opened or the output cannot be written, 2 a
+// usage error, 3 the log became shorter while it was read (the sessions before its new
+// end are printed or summed).
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include "log/session_loader.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
+#include "report/messages.h"
 #include "report/report_writers.h"
 #include "report/session_filter.h"
 #include "report/stats_writers.h"
@@ -38,6 +43,9 @@ using namespace karvex;
 // Sessions are loaded and printed this many at a time, so that JSON and TSV output of a
 // large log needs little memory.
 constexpr std::size_t Batch = 16384;
+
+// Exit code of a log that was cut short while it was read.
+constexpr int ShortenedLog = 3;
 
 struct ReportOptions {
   report::ReportFormat format = report::ReportFormat::Table;
@@ -62,30 +70,36 @@ int printReport(const std::string& logFile, const ReportOptions& options,
   if (!options.by) writer = report::makeWriter(options.format, stdout, decoder);
   SessionStats stats;
   const std::size_t n = sessionCount(offsets);
-  std::size_t shown = 0, failed = 0, withErrors = 0;
+  std::size_t shown = 0, failed = 0, withErrors = 0, reported = 0;
+  bool shortened = false;
   std::vector<Offset> slice;
   std::vector<TRec> sessions;
   std::vector<char> keep;
-  for (std::size_t base = 0; base < n; base += Batch) {
+  for (std::size_t base = 0; base < n && !shortened; base += Batch) {
     const std::size_t m = std::min(Batch, n - base);
     slice.assign(offsets.begin() + static_cast<std::ptrdiff_t>(base),
                  offsets.begin() + static_cast<std::ptrdiff_t>(base + m + 1));
     sessions.clear();
     sessions.resize(m + 1);
-    const std::vector<SessionError> errors = loadSessions(file, slice, sessions, fs, {});
+    const LoadResult loaded = loadSessions(file, slice, sessions, fs, {});
+    shortened = loaded.shortened;
+    reported += loaded.sessions;
     if (!writer) {
       // The filter decodes texts on this thread; the sums then run on several.
-      if (options.filter.any()) {
-        keep.assign(m, 0);
-        for (std::size_t k = 0; k < m; ++k) keep[k] = options.filter.matches(sessions[k], decoder);
+      const bool filtered = options.filter.any();
+      if (filtered) {
+        keep.assign(loaded.sessions, 0);
+        for (std::size_t k = 0; k < loaded.sessions; ++k)
+          keep[k] = options.filter.matches(sessions[k], decoder);
       }
-      stats.merge(aggregateSessions(sessions, m, errors, options.filter.any() ? &keep : nullptr));
+      stats.merge(
+          aggregateSessions(sessions, loaded.sessions, loaded.errors, filtered ? &keep : nullptr));
       continue;
     }
-    auto error = errors.begin();
-    for (std::size_t k = 0; k < m; ++k) {
+    auto error = loaded.errors.begin();
+    for (std::size_t k = 0; k < loaded.sessions; ++k) {
       const std::string* message = nullptr;
-      if (error != errors.end() && error->index == k) message = &(error++)->message;
+      if (error != loaded.errors.end() && error->index == k) message = &(error++)->message;
       const TRec& rec = sessions[k];
       if (!options.filter.matches(rec, decoder)) continue;
       ++shown;
@@ -101,7 +115,13 @@ int printReport(const std::string& logFile, const ReportOptions& options,
         *options.by == report::GroupBy::Address ? stats.byAddress() : stats.byDate();
     report::writeGroups(options.format, stdout, decoder, *options.by, table, stats.total());
   }
-  std::fflush(stdout);
+  report::flushOutput(stdout);
+  if (shortened) {
+    report::printMessage(
+        "The log file became shorter while it was read: " + std::to_string(reported) + " of " +
+        std::to_string(n) + " sessions reported.");
+    return ShortenedLog;
+  }
   return 0;
 }
 
@@ -139,7 +159,12 @@ int main(int argc, char** argv) {
 
   report::TextDecoder decoder(encoding);
   if (!decoder.isValid()) {
-    std::fprintf(stderr, "Unknown encoding %s\n", encoding.c_str());
+    report::printMessage("Unknown encoding " + report::shown(encoding));
+    return 2;
+  }
+  if (!report::TextDecoder::isLogEncoding(encoding)) {
+    report::printMessage("Encoding " + report::shown(encoding) +
+                         " cannot read a log: use UTF-8 or a single-byte code page");
     return 2;
   }
   options.format = json  ? report::ReportFormat::Json
@@ -152,8 +177,8 @@ int main(int argc, char** argv) {
     if (option->count() == 0) continue;
     *bound = parseLogDate(*text);
     if (!*bound) {
-      std::fprintf(stderr, "Not a date: %s (write it as the log does, such as 21 Dec 2026)\n",
-                   text->c_str());
+      report::printMessage("Not a date: " + report::shown(*text) +
+                           " (write it as the log does, such as 21 Dec 2026)");
       return 2;
     }
   }
@@ -165,9 +190,16 @@ int main(int argc, char** argv) {
       logFile = standardInput->fileName().toStdString();
     }
     return printReport(logFile, options, decoder);
+  } catch (const EFOpenError& e) {
+    // The file's name is outside text; the reason goes on a line of its own.
+    report::printMessage("Cannot open file " + report::shown(logFile) + "\n" + e.reason());
+    return 1;
+  } catch (const report::WriteError& e) {
+    report::printMessage(e.what());
+    return 1;
   } catch (const std::exception& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", e.what());
+    report::printMessage(report::shown(e.what()));
     return 1;
   }
 }

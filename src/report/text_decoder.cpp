@@ -14,6 +14,29 @@ TextDecoder::TextDecoder(const std::string& encoding) : decoder_(encoding.c_str(
       decode(ascii) == QLatin1StringView(ascii.data(), static_cast<qsizetype>(ascii.size()));
 }
 
+bool TextDecoder::isLogEncoding(const std::string& encoding) {
+  // Qt's own converters answer first: of them only UTF-8 and Latin-1 read a log ("Locale"
+  // is whatever the system uses, and differs from machine to machine).
+  if (const auto own = QStringConverter::encodingForName(encoding.c_str()))
+    return *own == QStringConverter::Utf8 || *own == QStringConverter::Latin1;
+  QStringDecoder decoder(encoding.c_str());
+  if (!decoder.isValid()) return false;
+  // One character for every byte, each byte alone as in a run of all of them: a
+  // multi-byte code page waits for a second byte or joins two, UTF-16 and UTF-32 join
+  // two or four, a stateful one waits after its shift bytes.
+  std::string all(256, '\0');
+  for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<char>(b);
+  const QString run = decoder(QByteArrayView(all.data(), static_cast<qsizetype>(all.size())));
+  decoder.resetState();
+  if (run.size() != 256) return false;
+  for (int b = 0; b < 256; ++b) {
+    const QString one = decoder(QByteArrayView(all.data() + b, 1));
+    decoder.resetState();
+    if (one.size() != 1 || one[0] != run[b]) return false;
+  }
+  return true;
+}
+
 std::string TextDecoder::toUtf8(std::string_view text) {
   // Most log text is ASCII, which such a code page and UTF-8 write alike.
   if (asciiAsIs_ && std::all_of(text.begin(), text.end(),

@@ -10,6 +10,9 @@ namespace karvex::report {
 class TextDecoder {
  public:
   explicit TextDecoder(const std::string& encoding);
+  // Whether encoding names a code page a log can be read in: UTF-8 or one that gives one
+  // character for every byte (UTF-16, UTF-32, multi-byte and stateful ones do not).
+  static bool isLogEncoding(const std::string& encoding);
   bool isValid() const { return decoder_.isValid(); }
   QString decode(std::string_view text);
   std::string toUtf8(std::string_view text);

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "log/log_change.h"
 #include "log/session_loader.h"
 #include "log/session_record.h"
 #include "platform/convert.h"
+#include "platform/file_stream.h"
 #include "platform/qt/bitmap.h"
 #include "platform/qt/string_grid.h"
 #include "platform/qt/window_frame.h"
@@ -135,6 +137,9 @@ class TKarvex : public QWidget {
 
  private:
   QString selectedLogFile() const;
+  // Says that the loaded log changed under the window and loads it again if the user
+  // wants; true when it did.
+  bool offerReload(LogChange change);
   // Puts paths not yet listed at the top of the drop-down list, for this run, and selects
   // the first of paths (from code: nothing is loaded).
   void joinRunOnly(const QStringList& paths);
@@ -143,6 +148,9 @@ class TKarvex : public QWidget {
   void List1ContextPopup(const QPoint& pos);
 
   QString loadedFile_;
+  // The loaded log, open from its index to the next load: the index, the load and the
+  // viewer all read this one file, whatever is renamed over its name meanwhile.
+  std::unique_ptr<TFileStream> logFile_;
   QStringList openedFiles_;
   QStringList runOnly_;
   std::vector<SessionError> sessionErrors_;
