@@ -8,13 +8,15 @@
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
-#include <QStringDecoder>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
+#include "log/log_follow.h"
 #include "log/session_index.h"
 #include "log/session_parser.h"
 #include "platform/file_stream.h"
@@ -24,6 +26,7 @@
 #include "platform/qt/gauge.h"
 #include "platform/qt/message_box.h"
 #include "ui/Karvex_Gauge.h"
+#include "ui/code_page.h"
 
 namespace karvex {
 
@@ -70,14 +73,7 @@ class ItemHeightDelegate : public QStyledItemDelegate {
 }  // namespace
 
 QString TKarvex::logText(std::string_view bytes) {
-#ifdef _WIN32
-  static QStringDecoder decoder(QStringDecoder::System);
-#else
-  static QStringDecoder decoder("windows-1251");
-#endif
-  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  if (!decoder.isValid()) return QString::fromLatin1(view);
-  return decoder.decode(view);
+  return decodeLogText(bytes);
 }
 
 TKarvex::TKarvex(QWidget* parent) : TKarvex(QStringList(), parent) {}
@@ -151,6 +147,10 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   resize(571, 343);
   applyMinimumSize();
   setAcceptDrops(true);
+  // Several rows can be selected for a copy; the current row alone is what LOG opens.
+  List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setupGridMenu();
+  setupFollow();
 
   guarded([&] { FormCreate(); });
 }
@@ -182,6 +182,7 @@ void TKarvex::FormCreate() {
   if (!openedFiles_.isEmpty()) joinRunOnly(openedFiles_);
   IndexSessions();
   LoadSessions();
+  afterFullLoad();
 }
 
 // --- Size and layout --------------------------------------------------------------
@@ -291,6 +292,7 @@ void TKarvex::ComboBox1Change() {
   FSessions.clear();
   IndexSessions();
   LoadSessions();
+  afterFullLoad();
   List1->show();
 }
 
@@ -316,6 +318,10 @@ void TKarvex::IndexSessions() {
   TFileStream file(name.toStdString());
   indexSessions(file, FOffsets);
   FSessions.resize(FOffsets.size());
+  // What the log began with, so that following it can tell a grown log from another one.
+  logHead_ =
+      readLogHead([&file](Offset at, char* to, std::size_t n) { return file.ReadAt(at, to, n); },
+                  FOffsets.empty() ? 0 : FOffsets.back());
   loadedFile_ = name;
 }
 
@@ -329,6 +335,11 @@ void TKarvex::FreeTransfers() {
 }
 
 void TKarvex::LoadSessions() {
+  // Following waits while a load runs: the progress window lets the window system's
+  // events through when it first appears.
+  const bool wasBusy = std::exchange(busy_, true);
+  const auto done = qScopeGuard([&] { busy_ = wasBusy; });
+  rowMap_.showAll(0);
   List1->setRowCount(2);
   List1->clearCells();
   if (FOffsets.empty()) {
@@ -344,6 +355,7 @@ void TKarvex::LoadSessions() {
     gauge->Show();
     gauge->Gauge1->setMaxValue(n);
     TFileStream file(selectedLogFile().toStdString());
+    rowMap_.showAll(static_cast<std::size_t>(n));
     List1->setRowCount(n + 1);
     errors = loadSessions(file, FOffsets, FSessions, formatSettings_, [&](std::size_t k) {
       ShowSession(static_cast<int>(k));
@@ -351,6 +363,7 @@ void TKarvex::LoadSessions() {
     });
   }
   if (n >= 1) List1->setRow(n);
+  reportedErrorsTo_ = static_cast<std::size_t>(n);
   if (!errors.empty()) {
     const SessionError& first = errors.front();
     reportError(QString("%1\n\nRow %2 could not be read completely; sessions with errors: %3.")
@@ -364,20 +377,26 @@ void TKarvex::ShowSession(int Index) {
   TRec& r = FSessions[static_cast<std::size_t>(Index)];
   if (r.Failed || !r.PwdProtected) {
     if (r.Address.empty()) r.Address = "Unknown";
-  } else {
-    const int row = Index + 1;
-    List1->setCells(2, row, logText(r.Date));
-    List1->setCells(3, row, logText(r.Time));
-    List1->setCells(4, row, logText(r.Address));
-    List1->setCells(5, row, logText(r.Duration));
-    if (r.RecvCount != 0) List1->setCells(6, row, number(r.RecvCount));
-    if (r.SentCount != 0) List1->setCells(7, row, number(r.SentCount));
-    if (r.Files && !r.Files->empty()) {
-      if (r.RecvCount > 0) List1->setCells(8, row, number(r.RecvCps));
-      if (r.SentCount > 0) List1->setCells(9, row, number(r.SentCps));
-    }
+  } else if (const auto row = rowMap_.rowOf(static_cast<std::size_t>(Index))) {
+    storeRowTexts(r, static_cast<int>(*row));
   }
   if (Index == static_cast<int>(sessionCount(FOffsets)) - 1) List1->Refresh();
+}
+
+// The texts a password-protected successful session shows in its row; the grid draws the
+// other kinds from their records.
+void TKarvex::storeRowTexts(const TRec& r, int row) {
+  if (r.Failed || !r.PwdProtected) return;
+  List1->setCells(2, row, logText(r.Date));
+  List1->setCells(3, row, logText(r.Time));
+  List1->setCells(4, row, logText(r.Address));
+  List1->setCells(5, row, logText(r.Duration));
+  if (r.RecvCount != 0) List1->setCells(6, row, number(r.RecvCount));
+  if (r.SentCount != 0) List1->setCells(7, row, number(r.SentCount));
+  if (r.Files && !r.Files->empty()) {
+    if (r.RecvCount > 0) List1->setCells(8, row, number(r.RecvCps));
+    if (r.SentCount > 0) List1->setCells(9, row, number(r.SentCps));
+  }
 }
 
 void TKarvex::ParseSession(const std::vector<std::string_view>& lines, int index) {
@@ -391,9 +410,11 @@ double TKarvex::GetTimeL(std::string_view start, std::string_view end) const {
 // --- Painting ---------------------------------------------------------------------
 
 void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawState State) {
-  const int n = static_cast<int>(sessionCount(FOffsets));
-  if (State.fixed || ARow < 1 || ARow > n) return;
-  const TRec& r = FSessions[static_cast<std::size_t>(ARow - 1)];
+  if (State.fixed || ARow < 1) return;
+  // A filtered grid shows some sessions only: the row names its session.
+  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(ARow));
+  if (!k || *k >= sessionCount(FOffsets)) return;
+  const TRec& r = FSessions[*k];
   TCanvas& canvas = List1->Canvas();
   const int x = Rect.left() + 2;
   const int y = Rect.top() + 2;

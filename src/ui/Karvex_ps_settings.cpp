@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -142,16 +143,16 @@ void TKarvex::StoreSize() {
 }
 
 void TKarvex::Button1Click() {
-  const int r = List1->Selection().Top;
-  const auto n = static_cast<int>(sessionCount(FOffsets));
-  if (r < 1 || r > n) return;
+  // The row's own session, also when a filter shows only some of them.
+  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(std::max(List1->Selection().Top, 0)));
+  if (!k || *k >= sessionCount(FOffsets)) return;
 
   // Declared first so that it outlives the file: the file is closed, then the buffer freed.
   std::vector<char> buffer;
   TFileStream file(selectedLogFile().toStdString());
-  const Offset start = FOffsets[static_cast<std::size_t>(r - 1)];
+  const Offset start = FOffsets[*k];
   file.Seek(start);
-  const auto len = static_cast<std::size_t>(FOffsets[static_cast<std::size_t>(r)] - start);
+  const auto len = static_cast<std::size_t>(FOffsets[*k + 1] - start);
   buffer.resize(len + 1);
   const std::size_t got = file.Read(buffer.data(), len);
   buffer[got] = '\0';

@@ -350,7 +350,10 @@ int TStringGrid::Row() const {
 void TStringGrid::setRow(int row) {
   if (row < 1 || row >= RowCount() || ColCount() == 0) outOfRange();
   const QModelIndex cell = model_->index(row - 1, std::max(Col(), 0));
-  setCurrentIndex(cell);
+  // The row alone, whatever modifier keys are held: a row set by the program never extends
+  // a selection of several rows.
+  selectionModel()->setCurrentIndex(
+      cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   executeDelayedItemsLayout();
   scrollTo(cell);
 }
@@ -391,7 +394,9 @@ QRect TStringGrid::CellRect(int col, int row) const {
 void TStringGrid::paintCell(QPainter* painter, const QRect& sectionRect, int col, int row) {
   TGridDrawState state;
   state.fixed = row == 0;
-  state.selected = !state.fixed && row == Row();
+  // The current row, and with several rows selectable every selected one.
+  state.selected = !state.fixed && (row == Row() || (selectionMode() == ExtendedSelection &&
+                                                     selectionModel()->isRowSelected(row - 1)));
   state.focused = state.selected && col == Col() && hasFocus();
   // The line that follows each column, and in the header the one below the row, lie
   // outside the cell.
