@@ -227,6 +227,15 @@ TEST_F(GridMenuTest, SeveralSelectedRowsArePaintedSelected) {
   EXPECT_TRUE(allPixels(image, cell(9, 4), QColor(255, 0, 0)));
   EXPECT_TRUE(allPixels(image, cell(9, 1), QColor(0, 0, 0)));
   EXPECT_TRUE(allPixels(image, cell(9, 6), QColor(0, 0, 0)));
+
+  // A key that moves the current row selects that row alone, with Ctrl too.
+  window->List1->setFocus();
+  QTest::keyClick(window->List1, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(window->List1->Row(), 1);
+  EXPECT_EQ(window->List1->selectionModel()->selectedRows().size(), 1);
+  EXPECT_TRUE(window->List1->selectionModel()->isRowSelected(0));
+  QTest::keyClick(window->List1, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(window->List1->selectionModel()->selectedRows().size(), 2);
 }
 
 // A CP866 log: "Москва" in the address of a password-protected session (stored texts) and

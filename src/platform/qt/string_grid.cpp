@@ -394,9 +394,11 @@ QRect TStringGrid::CellRect(int col, int row) const {
 void TStringGrid::paintCell(QPainter* painter, const QRect& sectionRect, int col, int row) {
   TGridDrawState state;
   state.fixed = row == 0;
-  // The current row, and with several rows selectable every selected one.
-  state.selected = !state.fixed && (row == Row() || (selectionMode() == ExtendedSelection &&
-                                                     selectionModel()->isRowSelected(row - 1)));
+  // With several rows selectable the selected ones; otherwise, as always, the current row.
+  if (selectionMode() == ExtendedSelection && selectionModel()->hasSelection())
+    state.selected = !state.fixed && selectionModel()->isRowSelected(row - 1);
+  else
+    state.selected = !state.fixed && row == Row();
   state.focused = state.selected && col == Col() && hasFocus();
   // The line that follows each column, and in the header the one below the row, lie
   // outside the cell.
@@ -484,6 +486,17 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     char key = static_cast<char>(static_cast<unsigned char>(code));
     guarded([&] { OnKeyPress(key); });
   }
+}
+
+QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+  // A key that moves the current row selects that row alone, Ctrl held or not, as in a grid
+  // with one selected row; only Shift extends a selection of several.
+  if (selectionMode() == ExtendedSelection && event != nullptr &&
+      event->type() == QEvent::KeyPress &&
+      !(static_cast<const QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier))
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+  return QTableView::selectionCommand(index, event);
 }
 
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
