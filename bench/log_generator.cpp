@@ -88,7 +88,7 @@ struct Clock {
 class Writer {
  public:
   Writer(std::string& out, const GeneratorOptions& options)
-      : out_(out), rng_(options.seed), crlf_(options.crlf) {
+      : out_(out), rng_(options.seed), crlf_(options.crlf), emptyLines_(options.emptyLines) {
     clock_.second = static_cast<unsigned>(rng_.range(0, 86399));
   }
 
@@ -122,6 +122,8 @@ class Writer {
     number(rng_.range(1, 6) * 9600);
     text(" bps");
     endLine();
+    // Drawn only when asked, so that a seed gives the same log without the option as before.
+    if (emptyLines_ && rng_.chance(20)) endLine();
     step(1, 4);
     line(' ');
     text("    Address : ");
@@ -360,6 +362,7 @@ class Writer {
   Rng rng_;
   Clock clock_;
   bool crlf_;
+  bool emptyLines_;
   std::string address_;
   std::string name_;
 };

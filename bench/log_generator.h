@@ -14,6 +14,8 @@ namespace karvex {
 struct GeneratorOptions {
   std::uint64_t seed = 1;
   bool crlf = true;  // false: lone LF line ends
+  // Now and then an empty line inside a session, as some mailers write after a connect.
+  bool emptyLines = false;
 };
 
 // Writes whole sessions until at least targetBytes have been written (the last session

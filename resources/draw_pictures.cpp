@@ -1,8 +1,10 @@
 // Draws the program's icon (64 x 64, 256 colours) and the logo (35 x 36, on light grey,
-// whose bottom-left pixel gives the colour left out when it is drawn). The pictures are
-// committed; run this only to change them:
+// whose bottom-left pixel gives the colour left out when it is drawn). These two are
+// compiled in and committed; run this only to change them:
 //   cmake --build --preset default --target karvex_draw_pictures &&
 //   build/default/src/platform/qt/karvex_draw_pictures resources
+// With --theme DIR it draws the desktop's icons instead, DIR/<N>x<N>/apps/karvex.png at each
+// size of the icon theme; the build does that, so they are never committed.
 
 #include <QDir>
 #include <QGuiApplication>
@@ -10,39 +12,55 @@
 #include <QList>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-// A log sheet with session rows, and the red flag of a failed one in front of it.
+// A log sheet with session rows, and the red flag of a failed one in front of it, laid out
+// on 64 units and painted at `size` pixels. Rectangles snap to whole pixels so that small
+// sizes stay sharp instead of smearing a row over two pixels.
+void paintIcon(QPainter& p, int size) {
+  const double k = size / 64.0;
+  const auto box = [k](double x, double y, double w, double h) {
+    const double left = std::round(x * k), top = std::round(y * k);
+    return QRectF(left, top, std::max(1.0, std::round((x + w) * k) - left),
+                  std::max(1.0, std::round((y + h) * k) - top));
+  };
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(24, 40, 96));
+  p.drawRoundedRect(box(2, 2, 60, 60), 10 * k, 10 * k);
+  p.setBrush(QColor(236, 236, 228));
+  p.drawRect(box(12, 9, 40, 46));
+  const QColor rows[] = {QColor(48, 181, 15), QColor(48, 181, 15),   QColor(255, 0, 0),
+                         QColor(48, 181, 15), QColor(160, 223, 224), QColor(48, 181, 15)};
+  for (int i = 0; i < 6; ++i) {
+    p.setBrush(rows[i]);
+    p.drawRect(box(17, 14 + i * 7, 30 - (i % 3) * 5, 4));
+  }
+  p.setBrush(QColor(102, 102, 102));
+  p.drawRect(box(38, 30, 3, 26));
+  p.drawRect(box(35, 54, 10, 3));
+  p.setBrush(QColor(255, 2, 2));
+  const double left = box(38, 30, 3, 26).right();
+  QPainterPath cloth;
+  cloth.moveTo(left, 30 * k);
+  cloth.cubicTo(47 * k, 27 * k, 51 * k, 34 * k, 58 * k, 31 * k);
+  cloth.lineTo(58 * k, 43 * k);
+  cloth.cubicTo(51 * k, 46 * k, 47 * k, 39 * k, left, 42 * k);
+  cloth.closeSubpath();
+  p.drawPath(cloth);
+}
+
+// The window's icon: 64 x 64 in 256 colours.
 QImage drawIcon() {
   QImage image(64, 64, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter p(&image);
   // No smoothing: few colours, so that the 256-colour picture keeps them exactly.
-
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(24, 40, 96));
-  p.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
-  p.setBrush(QColor(236, 236, 228));
-  p.drawRect(QRectF(12, 9, 40, 46));
-  const QColor rows[] = {QColor(48, 181, 15), QColor(48, 181, 15),   QColor(255, 0, 0),
-                         QColor(48, 181, 15), QColor(160, 223, 224), QColor(48, 181, 15)};
-  for (int i = 0; i < 6; ++i) {
-    p.setBrush(rows[i]);
-    p.drawRect(QRectF(17, 14 + i * 7, 30 - (i % 3) * 5, 4));
-  }
-  p.setBrush(QColor(102, 102, 102));
-  p.drawRect(QRectF(38, 30, 3, 26));
-  p.drawRect(QRectF(35, 54, 10, 3));
-  p.setBrush(QColor(255, 2, 2));
-  QPainterPath cloth;
-  cloth.moveTo(41, 30);
-  cloth.cubicTo(47, 27, 51, 34, 58, 31);
-  cloth.lineTo(58, 43);
-  cloth.cubicTo(51, 46, 47, 39, 41, 42);
-  cloth.closeSubpath();
-  p.drawPath(cloth);
+  paintIcon(p, 64);
   p.end();
   // Its own colours as the palette: a converter's standard palette would shift them.
   QList<QRgb> palette;
@@ -50,6 +68,17 @@ QImage drawIcon() {
     for (int x = 0; x < image.width(); ++x)
       if (!palette.contains(image.pixel(x, y))) palette.append(image.pixel(x, y));
   return image.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither);
+}
+
+// The desktop's icon at one of the theme's sizes, smoothed, in full colour.
+QImage drawThemeIcon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintIcon(p, size);
+  p.end();
+  return image;
 }
 
 // A "K" on an envelope, on light grey.
@@ -89,9 +118,19 @@ QImage drawLogo() {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-  const bool ok = drawIcon().save(out.filePath(QStringLiteral("icon.png"))) &&
-                  drawLogo().save(out.filePath(QStringLiteral("logo.png")));
+  bool ok = true;
+  if (argc == 3 && std::strcmp(argv[1], "--theme") == 0) {
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+      const QString dir = QStringLiteral("%1x%1/apps").arg(size);
+      ok = ok && out.mkpath(dir) &&
+           drawThemeIcon(size).save(out.filePath(dir + QStringLiteral("/karvex.png")));
+    }
+  } else {
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    ok = drawIcon().save(out.filePath(QStringLiteral("icon.png"))) &&
+         drawLogo().save(out.filePath(QStringLiteral("logo.png")));
+  }
   if (!ok) std::fprintf(stderr, "cannot write the pictures\n");
   return ok ? 0 : 1;
 }

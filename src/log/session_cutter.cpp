@@ -40,8 +40,9 @@ SessionCut cutSession(std::string_view bytes, std::vector<std::string_view>& lin
   cut.failed = a != npos || c == npos;
   cut.end = a != npos ? a : (c != npos ? c : bytes.size());
 
-  // Line feeds are looked for at indices 1 to e - 2; the byte right after one that ended
-  // a line is never tested. The last line runs from there to e - 2.
+  // Line feeds are looked for at indices 1 to e - 2. A line feed right after the one that
+  // ended a line ends an empty line, so that an LF log cuts like the same log with CR LF
+  // (with CR LF ends that byte is never a line feed). The last line runs to e - 2.
   const char* const b = bytes.data();
   const std::size_t zeroAt = text.size();                       // lines reaching it stop there
   const auto addLine = [&](std::size_t from, std::size_t to) {  // [from, to)
@@ -63,7 +64,7 @@ SessionCut cutSession(std::string_view bytes, std::vector<std::string_view>& lin
       const auto q = static_cast<std::size_t>(static_cast<const char*>(lf) - b);
       addLine(s, q + 1);
       s = q + 1;
-      p = q + 2;
+      p = q + 1;
     }
   }
   // b[s] .. b[e - 2]; empty when s > e - 2.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/exceptions.h"
+
 namespace karvex {
 
 namespace {
@@ -85,43 +87,38 @@ std::int64_t offsetDiff(std::size_t a, std::size_t b) {
   return static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b);
 }
 
+// The length of a line with a lone LF line end counted as CR LF, so that a rule made for
+// CR LF lines reads an LF log the same.
+std::size_t lengthAsCrLf(std::string_view line) {
+  const std::size_t n = line.size();
+  const bool loneLf = n >= 1 && line[n - 1] == '\n' && (n < 2 || line[n - 2] != '\r');
+  return loneLf ? n + 1 : n;
+}
+
 void removeCommas(std::string& text) {
   std::erase(text, ',');
 }
 
-// The two clock constants are written with ":" whatever the user's separator is.
-struct DayConstants {
-  double lastSecond;  // 23:59:59
-  double oneSecond;   // 00:00:01
-};
-
-DayConstants dayConstants(const FormatSettings& fs) {
-  FormatSettings colon = fs;
-  colon.TimeSeparator = ':';
-  return {StrToTime("23:59:59", colon), StrToTime("00:00:01", colon)};
-}
-
-// end - start, or across midnight when end is earlier.
+// end - start, or across midnight when end is earlier. The two clock constants make one
+// whole day.
 double timeBetween(double start, double end, const FormatSettings& fs) {
   if (end >= start) return end - start;
-  const DayConstants day = dayConstants(fs);
-  return (day.lastSecond + end) + day.oneSecond - start;
+  return (strToLogTime("23:59:59", fs) + end) + strToLogTime("00:00:01", fs) - start;
 }
 
-std::uint64_t transferSpeed(std::string_view sizeText, std::string_view start, std::string_view end,
-                            const FormatSettings& fs) {
+// A signed division that drops the remainder: a negative size gives a negative speed.
+std::int64_t transferSpeed(std::string_view sizeText, std::string_view start, std::string_view end,
+                           const FormatSettings& fs) {
   const TimeParts t = DecodeTime(GetTimeL(start, end, fs));
   std::int64_t elapsed = std::int64_t{t.Hour} * 3600 + std::int64_t{t.Min} * 60 + t.Sec;
   if (elapsed == 0) elapsed = 1;
-  const std::int64_t size = StrToInt64(sizeText);
-  // Wraps like any unsigned counter should a log give a negative size.
-  return static_cast<std::uint64_t>(size / elapsed);
+  return StrToInt64(sizeText) / elapsed;
 }
 
 // The speed a transfer line carries itself: the characters from offset 23 up to the
 // fifth before the keyword.
-std::uint64_t ownSpeed(std::string_view line, std::size_t keyword) {
-  return static_cast<std::uint64_t>(StrToInt64(piece(line, 23, offsetDiff(keyword, 28))));
+std::int64_t ownSpeed(std::string_view line, std::size_t keyword) {
+  return StrToInt64(piece(line, 23, offsetDiff(keyword, 28)));
 }
 
 struct Transfer {
@@ -200,8 +197,8 @@ void readSent(std::string_view line, std::size_t m, TRec& rec, const Transfer& s
 }  // namespace
 
 double GetTimeL(std::string_view start, std::string_view end, const FormatSettings& fs) {
-  const double s = StrToTime(start, fs);
-  const double e = StrToTime(end, fs);
+  const double s = strToLogTime(start, fs);
+  const double e = strToLogTime(end, fs);
   return timeBetween(s, e, fs);
 }
 
@@ -223,8 +220,8 @@ void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const F
     if (!addressFound && k.address != npos) {
       addressFound = true;
       // The length ignores the offset: it fits a keyword at offset 23 in a CR LF line.
-      rec.Address =
-          piece(line, static_cast<std::int64_t>(k.address + 13), offsetDiff(line.size(), 38));
+      rec.Address = piece(line, static_cast<std::int64_t>(k.address + 13),
+                          offsetDiff(lengthAsCrLf(line), 38));
     }
     if (!passwordFound && k.password != npos) {
       passwordFound = true;
@@ -237,19 +234,23 @@ void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const F
   }
 
   const std::string_view last = lines.empty() ? noLine : lines.back();
-  const double end = StrToTime(piece(last, 14, 8), fs);
-  const double start = StrToTime(rec.Time.view(), fs);
+  const double end = strToLogTime(piece(last, 14, 8), fs);
+  const double start = strToLogTime(rec.Time.view(), fs);
   const double length = timeBetween(start, end, fs);
-  const std::string duration = TimeToStr(length, fs);
-  rec.Duration = std::string_view(duration).substr(0, 10);
+  rec.Duration = durationText(length, fs);
   const TimeParts t = DecodeTime(length);
   rec.DurationSeconds = std::uint32_t{t.Hour} * 3600 + std::uint32_t{t.Min} * 60 + t.Sec;
 
   if (!rec.Files->empty()) {
-    std::uint64_t recvSum = 0, sentSum = 0;
-    for (const TSRFile& file : *rec.Files) (file.Received ? recvSum : sentSum) += file.Cps;
-    rec.RecvCps = rec.RecvCount > 0 ? recvSum / rec.RecvCount : recvSum;
-    rec.SentCps = rec.SentCount > 0 ? sentSum / rec.SentCount : sentSum;
+    std::int64_t recvSum = 0, sentSum = 0;
+    for (const TSRFile& file : *rec.Files) {
+      std::int64_t& sum = file.Received ? recvSum : sentSum;
+      if (__builtin_add_overflow(sum, file.Cps, &sum))
+        throw EConvertError(file.Received ? "Integer overflow in the sum of received speeds"
+                                          : "Integer overflow in the sum of sent speeds");
+    }
+    rec.RecvCps = rec.RecvCount > 0 ? recvSum / std::int64_t{rec.RecvCount} : recvSum;
+    rec.SentCps = rec.SentCount > 0 ? sentSum / std::int64_t{rec.SentCount} : sentSum;
   }
 }
 

@@ -3,7 +3,8 @@
 // Texts are the log's single-byte text as it stands; nothing here converts code pages.
 //
 // Widths: counts are 32-bit unsigned and speeds 64-bit, so nothing wraps at 65536;
-// sizes are 64-bit so files of several GiB parse; offsets are 64-bit so logs of
+// speeds are signed like the sizes they come from (a negative size gives a negative
+// speed); sizes are 64-bit so files of several GiB parse; offsets are 64-bit so logs of
 // 2 GiB and more load.
 
 #include <cstdint>
@@ -19,7 +20,7 @@ using Offset = std::int64_t;
 
 struct TSRFile {
   std::string Name;  // set only for a sent file whose name was matched
-  std::uint64_t Cps = 0;
+  std::int64_t Cps = 0;
   bool Received = false;
   std::int64_t Size = 0;
 };
@@ -34,10 +35,10 @@ struct TRec {
   std::uint32_t RecvCount = 0;
   std::uint32_t SentCount = 0;
   // The duration in whole seconds, set with Duration, for output that needs a number:
-  // the text follows the user's time format and may be cut or carry an AM/PM marker.
+  // the text uses the user's time separator.
   std::uint32_t DurationSeconds = 0;
-  std::uint64_t RecvCps = 0;
-  std::uint64_t SentCps = 0;
+  std::int64_t RecvCps = 0;
+  std::int64_t SentCps = 0;
   // Null until the session is parsed: a session whose load never reached it has no list.
   std::unique_ptr<std::vector<TSRFile>> Files;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "platform/exceptions.h"
 
@@ -30,6 +31,12 @@ int hexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// Printable ASCII that is neither a letter, a digit nor a blank: the same byte in every
+// code page, and never read as part of a number or a marker.
+bool isAsciiPunctuation(char c) {
+  return c > ' ' && c < 0x7f && !isDigit(c) && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
 }
 
 char lowerAscii(char c) {
@@ -210,12 +217,11 @@ bool startsWithDigit(std::string_view text) {
   return !text.empty() && isDigit(text[0]);
 }
 
-// The clock times of a log are "hh:mm:ss" with the user's separator: read them straight.
-// Gives what the general reading gives; false leaves any other text, and any value out
+// The clock times of a log are "hh:mm:ss": read them straight. Gives what the general
+// reading with the same separator gives; false leaves any other text, and any value out
 // of range, to it. A separator that is a digit or a blank, or a marker that begins with a
 // digit, would read differently there, so they take the general way too.
-bool readPlainClock(std::string_view t, const FormatSettings& fs, double& time) {
-  const char sep = fs.TimeSeparator;
+bool readPlainClock(std::string_view t, char sep, const FormatSettings& fs, double& time) {
   if (t.size() != 8 || t[2] != sep || t[5] != sep || isDigit(sep) || isBlank(sep)) return false;
   for (std::size_t i : {0, 1, 3, 4, 6, 7})
     if (!isDigit(t[i])) return false;
@@ -229,31 +235,46 @@ bool readPlainClock(std::string_view t, const FormatSettings& fs, double& time) 
   return true;
 }
 
-}  // namespace
-
-double StrToTime(std::string_view text, const FormatSettings& fs) {
-  if (double time; readPlainClock(text, fs, time)) return time;
+// StrToTime's reading with sep between the fields; false where StrToTime throws.
+bool readTime(std::string_view text, char sep, const FormatSettings& fs, double& time) {
+  if (readPlainClock(text, sep, fs, time)) return true;
   TimeScanner sc{text};
   int base = sc.marker(fs);
   unsigned hour = 0, minute = 0, second = 0, msec = 0;
-  if (!sc.number(hour)) throwTime(text);
-  if (sc.charIs(fs.TimeSeparator)) {
-    if (!sc.number(minute)) throwTime(text);
-    if (sc.charIs(fs.TimeSeparator)) {
-      if (!sc.number(second)) throwTime(text);
-      if (sc.charIs(fs.DecimalSeparator) && !sc.number(msec)) throwTime(text);
+  if (!sc.number(hour)) return false;
+  if (sc.charIs(sep)) {
+    if (!sc.number(minute)) return false;
+    if (sc.charIs(sep)) {
+      if (!sc.number(second)) return false;
+      if (sc.charIs(fs.DecimalSeparator) && !sc.number(msec)) return false;
     }
   }
   if (base < 0) base = sc.marker(fs);
   sc.skipBlanks();
-  if (!sc.atEnd()) throwTime(text);
+  if (!sc.atEnd()) return false;
   if (base >= 0) {
-    if (hour == 0 || hour > 12) throwTime(text);
+    if (hour == 0 || hour > 12) return false;
     hour = hour % 12 + static_cast<unsigned>(base);
   }
-  if (hour > 23 || minute > 59 || second > 59 || msec > 999) throwTime(text);
+  if (hour > 23 || minute > 59 || second > 59 || msec > 999) return false;
   const unsigned total = ((hour * 60 + minute) * 60 + second) * 1000 + msec;
-  return static_cast<double>(total) / 86400000.0;
+  time = static_cast<double>(total) / 86400000.0;
+  return true;
+}
+
+}  // namespace
+
+double StrToTime(std::string_view text, const FormatSettings& fs) {
+  double time = 0;
+  if (!readTime(text, fs.TimeSeparator, fs, time)) throwTime(text);
+  return time;
+}
+
+double strToLogTime(std::string_view text, const FormatSettings& fs) {
+  double time = 0;
+  if (readTime(text, ':', fs, time)) return time;
+  if (fs.TimeSeparator != ':' && readTime(text, fs.TimeSeparator, fs, time)) return time;
+  throwTime(text);
 }
 
 TimeParts DecodeTime(double time) {
@@ -323,6 +344,33 @@ std::string TimeToStr(double time, const FormatSettings& fs) {
       ++i;
     }
   }
+  return out;
+}
+
+bool hoursHaveLeadingZero(std::string_view f) {
+  char quote = 0;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const char c = f[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (lowerAscii(c) == 'h') {
+      return i + 1 < f.size() && lowerAscii(f[i + 1]) == 'h';
+    }
+  }
+  return false;
+}
+
+std::string durationText(double time, const FormatSettings& fs) {
+  const TimeParts t = DecodeTime(time);
+  std::string out;
+  out.reserve(8);
+  appendNumber(out, t.Hour, hoursHaveLeadingZero(fs.LongTimeFormat) ? 2 : 1);
+  out += fs.TimeSeparator;
+  appendNumber(out, t.Min, 2);
+  out += fs.TimeSeparator;
+  appendNumber(out, t.Sec, 2);
   return out;
 }
 
@@ -474,44 +522,57 @@ TimeFormat timeFormatFromPicture(std::string_view picture) {
   return b.result;
 }
 
-FormatSettings FormatSettings::fromUserLocale() {
+namespace {
+
+// The settings from what the system says; separator is the system's own setting, where
+// there is one apart from the time picture.
+FormatSettings settingsOf(std::string_view separator, std::string_view decimal, std::string am,
+                          std::string pm, const TimeFormat& tf) {
   FormatSettings fs;
+  if (separator.size() == 1 && isAsciiPunctuation(separator[0])) fs.TimeSeparator = separator[0];
+  if (decimal.size() == 1) fs.DecimalSeparator = decimal[0];
+  // Locales on a 24-hour clock often have no markers; the English ones still read.
+  if (!am.empty()) fs.TimeAMString = std::move(am);
+  if (!pm.empty()) fs.TimePMString = std::move(pm);
+  if (!tf.format.empty()) fs.LongTimeFormat = tf.format;
+  // Texts between the hours and the minutes such as "時" or " h " are no separator.
+  if (isAsciiPunctuation(tf.separator)) fs.TimeSeparator = tf.separator;
+  return fs;
+}
+
+}  // namespace
+
 #ifdef _WIN32
-  const auto info = [](LCTYPE type) -> std::string {
+FormatSettings FormatSettings::fromUserLocale() {
+  return fromLocaleName(LOCALE_NAME_USER_DEFAULT);
+}
+
+FormatSettings FormatSettings::fromLocaleName(const wchar_t* name) {
+  const auto info = [name](LCTYPE type) -> std::string {
     wchar_t wide[128];
-    const int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, wide, 128);
+    const int n = GetLocaleInfoEx(name, type, wide, 128);
     if (n <= 1) return {};
-    // The ANSI code page, like the log text the markers are shown with.
+    // The ANSI code page, like the log text the markers are compared with.
     char narrow[256];
     const int m =
         WideCharToMultiByte(CP_ACP, 0, wide, n - 1, narrow, sizeof narrow, nullptr, nullptr);
     return m > 0 ? std::string(narrow, static_cast<std::size_t>(m)) : std::string();
   };
-  const std::string separator = info(LOCALE_STIME);
-  const std::string decimal = info(LOCALE_SDECIMAL);
-  const std::string am = info(LOCALE_S1159);
-  const std::string pm = info(LOCALE_S2359);
-  const TimeFormat tf = timeFormatFromPicture(info(LOCALE_STIMEFORMAT));
-  if (separator.size() == 1) fs.TimeSeparator = separator[0];
+  return settingsOf(info(LOCALE_STIME), info(LOCALE_SDECIMAL), info(LOCALE_S1159),
+                    info(LOCALE_S2359), timeFormatFromPicture(info(LOCALE_STIMEFORMAT)));
+}
 #else
+FormatSettings FormatSettings::fromUserLocale() {
   locale_t loc = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
   if (loc == static_cast<locale_t>(nullptr))
     loc = newlocale(LC_TIME_MASK | LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-  if (loc == static_cast<locale_t>(nullptr)) return fs;
-  const std::string decimal = nl_langinfo_l(RADIXCHAR, loc);
-  const std::string am = nl_langinfo_l(AM_STR, loc);
-  const std::string pm = nl_langinfo_l(PM_STR, loc);
-  const TimeFormat tf =
-      timeFormatFromStrftime(nl_langinfo_l(T_FMT, loc), nl_langinfo_l(T_FMT_AMPM, loc));
+  if (loc == static_cast<locale_t>(nullptr)) return {};
+  FormatSettings fs = settingsOf(
+      {}, nl_langinfo_l(RADIXCHAR, loc), nl_langinfo_l(AM_STR, loc), nl_langinfo_l(PM_STR, loc),
+      timeFormatFromStrftime(nl_langinfo_l(T_FMT, loc), nl_langinfo_l(T_FMT_AMPM, loc)));
   freelocale(loc);
-#endif
-  if (decimal.size() == 1) fs.DecimalSeparator = decimal[0];
-  // Locales on a 24-hour clock often have no markers; the English ones still read.
-  if (!am.empty()) fs.TimeAMString = am;
-  if (!pm.empty()) fs.TimePMString = pm;
-  if (!tf.format.empty()) fs.LongTimeFormat = tf.format;
-  if (tf.separator != 0) fs.TimeSeparator = tf.separator;
   return fs;
 }
+#endif
 
 }  // namespace karvex

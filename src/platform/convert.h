@@ -13,6 +13,8 @@ namespace karvex {
 // The user's time settings. fromUserLocale() reads them from the system; tests build
 // their own so that results do not depend on the machine's locale.
 struct FormatSettings {
+  // Always ASCII punctuation from fromUserLocale(): it reaches the records' texts, which
+  // are in the log's code page, and ASCII reads the same in every one of them.
   char TimeSeparator = ':';
   char DecimalSeparator = '.';
   // Tokens: see TimeToStr.
@@ -21,6 +23,10 @@ struct FormatSettings {
   std::string TimePMString = "PM";
 
   static FormatSettings fromUserLocale();
+#ifdef _WIN32
+  // The settings of a named locale ("fi-FI"), as fromUserLocale() reads the user's.
+  static FormatSettings fromLocaleName(const wchar_t* name);
+#endif
 };
 
 // Leading blanks, optional sign, decimal digits, or hexadecimal after "$", "x" or "0x";
@@ -35,6 +41,11 @@ std::int64_t StrToInt64(std::string_view text);
 // Throws EConvertError "'%s' is not a valid time".
 double StrToTime(std::string_view text, const FormatSettings& fs);
 
+// A clock time as the mailer writes it into the log: StrToTime with ":" between the
+// fields, whatever the user's separator; a text with the user's separator reads too.
+// Throws the same error as StrToTime.
+double strToLogTime(std::string_view text, const FormatSettings& fs);
+
 struct TimeParts {
   std::uint16_t Hour = 0, Min = 0, Sec = 0, MSec = 0;
 };
@@ -47,6 +58,16 @@ TimeParts DecodeTime(double time);
 // token's case), text in quotes as it stands, ":" as fs.TimeSeparator. Any marker token
 // puts the hours on a 12-hour clock.
 std::string TimeToStr(double time, const FormatSettings& fs);
+
+// A length of time below a day, never a time of day: the hours counted from 0 (with a
+// leading zero when fs's long time format writes its hours with one), fs's time separator,
+// two-digit minutes, the separator, two-digit seconds. No AM/PM marker, whatever the format,
+// and nothing but ASCII digits and the separator.
+std::string durationText(double time, const FormatSettings& fs);
+
+// Whether a LongTimeFormat writes the hours with two digits ("hh"), by its first hour
+// token outside quotes.
+bool hoursHaveLeadingZero(std::string_view longTimeFormat);
 
 // The system's time pictures translated into LongTimeFormat tokens, with the character
 // written between hours and minutes (0 when there is none). fromUserLocale() uses them;

@@ -8,25 +8,19 @@ const std::array<const char*, 10>& gridHeadings() {
   return headings;
 }
 
-std::string shownAddress(const TRec& rec) {
-  const bool passwordSuccessful = !rec.Failed && rec.PwdProtected;
-  if (rec.Address.empty() && !passwordSuccessful) return "Unknown";
-  return rec.Address;
-}
-
 GridRow gridRow(const TRec& rec) {
   // A password-protected successful row has stored texts, written only when the session
   // has transfer records; the grid draws the other kinds from the counts alone.
   const bool passwordSuccessful = !rec.Failed && rec.PwdProtected;
   const bool speeds = !passwordSuccessful || (rec.Files && !rec.Files->empty());
-  const auto count = [](std::uint64_t n, bool shown) {
+  const auto count = [](std::int64_t n, bool shown) {
     return shown ? std::to_string(n) : std::string();
   };
   return {rec.Failed ? "F" : "",
           rec.PwdProtected ? "P" : "",
           std::string(rec.Date.view()),
           std::string(rec.Time.view()),
-          shownAddress(rec),
+          std::string(shownAddress(rec)),
           std::string(rec.Duration.view()),
           count(rec.RecvCount, rec.RecvCount != 0),
           count(rec.SentCount, rec.SentCount != 0),

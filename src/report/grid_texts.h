@@ -5,6 +5,7 @@
 #include <string>
 
 #include "log/session_record.h"
+#include "stats/session_stats.h"
 
 namespace karvex::report {
 
@@ -14,10 +15,6 @@ using GridRow = std::array<std::string, 10>;
 
 // The grid's headings, in UTF-8.
 const std::array<const char*, 10>& gridHeadings();
-
-// The address the grid shows: "Unknown" for a failed or plain successful session whose
-// log gave none; a password-protected successful session keeps its own, even empty.
-std::string shownAddress(const TRec& rec);
 
 GridRow gridRow(const TRec& rec);
 

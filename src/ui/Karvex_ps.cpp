@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QMoveEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopeGuard>
@@ -25,7 +24,9 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/gauge.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/push_button.h"
 #include "ui/Karvex_Gauge.h"
+#include "ui/Karvex_stats.h"
 #include "ui/code_page.h"
 
 namespace karvex {
@@ -54,7 +55,8 @@ const std::array<Column, 10> kColumns{{{"A", 15},
                                        {"R CPS", 41},
                                        {"S CPS", 44}}};
 
-QString number(std::uint64_t value) {
+// Counts and speeds; a speed from a negative size keeps its sign.
+QString number(std::int64_t value) {
   return QString::number(value);
 }
 
@@ -107,12 +109,10 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
 
   const QFont buttonFont = makeFont("Palatino Linotype", 13, true);
   auto button = [&](const char* name, const char* caption, int left) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), this);
+    auto* b = new TButton(QString::fromLatin1(caption), this);
     b->setObjectName(name);
     b->setGeometry(left, 272, 73, 21);
     b->setFont(buttonFont);
-    b->setAutoDefault(false);
-    b->setDefault(false);
     return b;
   };
   OkBut = button("OkBut", "&OK", 402);
@@ -145,11 +145,12 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   setTabOrder(ComboBox1, bSetup);
 
   resize(571, 343);
-  applyMinimumSize();
+  frame_ = new WindowFrame(this, {423, 120});
   setAcceptDrops(true);
   // Several rows can be selected for a copy; the current row alone is what LOG opens.
   List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   setupGridMenu();
+  setupStatistics();
   setupFollow();
 
   guarded([&] { FormCreate(); });
@@ -187,27 +188,23 @@ void TKarvex::FormCreate() {
 
 // --- Size and layout --------------------------------------------------------------
 
-QSize TKarvex::frameExtra() const {
-  if (!testAttribute(Qt::WA_WState_Created) || !isVisible()) return {0, 0};
-  return frameGeometry().size() - size();
-}
-
 int TKarvex::outerWidth() const {
-  return width() + frameExtra().width();
+  return frame_->outerSize().width();
 }
 int TKarvex::outerHeight() const {
-  return height() + frameExtra().height();
+  return frame_->outerSize().height();
 }
 void TKarvex::setOuterWidth(int w) {
-  resize(w - frameExtra().width(), height());
+  frame_->setOuterSize({w, outerHeight()});
 }
 void TKarvex::setOuterHeight(int h) {
-  resize(width(), h - frameExtra().height());
+  frame_->setOuterSize({outerWidth(), h});
 }
 
-void TKarvex::applyMinimumSize() {
-  const QSize extra = frameExtra();
-  setMinimumSize(423 - extra.width(), 120 - extra.height());
+void TKarvex::fitOuterSizeToScreen() {
+  const QScreen* where = screen();
+  const QPoint corner = where != nullptr ? where->availableGeometry().topLeft() : QPoint();
+  frame_->setOuterSize(frame_->fittedToScreen(QRect(corner, frame_->outerSize())).size());
 }
 
 void TKarvex::FormResize() {
@@ -232,36 +229,19 @@ void TKarvex::FormResize() {
 void TKarvex::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   guarded([&] { FormResize(); });
-  adoptFrame();
-}
-
-// Sizes set before the window was on the screen are outer sizes, as the settings hold
-// them, but the frame is known only once the window system has framed the window: its
-// size is then taken off the client area, once, so that the outer size is what was set.
-void TKarvex::adoptFrame() {
-  if (frameAdopted_ || !isVisible()) return;
-  const QSize extra = frameExtra();
-  if (extra.width() <= 0 && extra.height() <= 0) return;
-  frameAdopted_ = true;
-  applyMinimumSize();
-  resize(size() - extra);
-}
-
-void TKarvex::moveEvent(QMoveEvent* event) {
-  QWidget::moveEvent(event);
-  adoptFrame();
 }
 
 void TKarvex::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  adoptFrame();
   if (shownOnce_) return;
   shownOnce_ = true;
+  // The frame's top-left corner is the window's position, so the window stays centred
+  // when a frame that becomes known only later is taken off the client area.
   if (const QScreen* where = screen()) {
     const QRect area = where->availableGeometry();
-    const QSize outer = frameGeometry().size();
-    move(area.left() + (area.width() - outer.width()) / 2,
-         area.top() + (area.height() - outer.height()) / 2);
+    const QSize outer = frame_->outerSize();
+    frame_->setOuterPos({area.left() + (area.width() - outer.width()) / 2,
+                         area.top() + (area.height() - outer.height()) / 2});
   }
 }
 
@@ -279,6 +259,7 @@ void TKarvex::closeEvent(QCloseEvent* event) {
 void TKarvex::FormClose() {
   // A size that cannot be stored is reported, and the window closes all the same.
   guarded([&] { StoreSize(); });
+  closeStatistics();
   FFailGlyph.reset();
   FFailSelGlyph.reset();
   FPwdGlyph.reset();
@@ -290,6 +271,9 @@ void TKarvex::ComboBox1Change() {
   FreeTransfers();
   FOffsets.clear();
   FSessions.clear();
+  sessionErrors_.clear();
+  // Also when the load fails half-way: what the grid shows has changed all the same.
+  const auto announce = qScopeGuard([this] { emit sessionsChanged(); });
   IndexSessions();
   LoadSessions();
   afterFullLoad();
@@ -343,6 +327,8 @@ void TKarvex::LoadSessions() {
   List1->setRowCount(2);
   List1->clearCells();
   if (FOffsets.empty()) {
+    sessionErrors_.clear();
+    emit sessionsChanged();
     MessageBoxA(nullptr, QString::fromUtf8("Лог-файл пуст или почти пуст ;-)"), "Karvex",
                 MB_OK | MB_ICONEXCLAMATION);
     return;
@@ -364,6 +350,8 @@ void TKarvex::LoadSessions() {
   }
   if (n >= 1) List1->setRow(n);
   reportedErrorsTo_ = static_cast<std::size_t>(n);
+  sessionErrors_ = errors;
+  emit sessionsChanged();
   if (!errors.empty()) {
     const SessionError& first = errors.front();
     reportError(QString("%1\n\nRow %2 could not be read completely; sessions with errors: %3.")

@@ -17,6 +17,7 @@
 #include "platform/convert.h"
 #include "platform/qt/bitmap.h"
 #include "platform/qt/string_grid.h"
+#include "platform/qt/window_frame.h"
 
 class QComboBox;
 class QFileSystemWatcher;
@@ -28,6 +29,7 @@ class QLabel;
 namespace karvex {
 
 class TFindForm;
+class TStatsForm;
 
 class TKarvex : public QWidget {
   Q_OBJECT
@@ -94,6 +96,9 @@ class TKarvex : public QWidget {
   int outerHeight() const;
   void setOuterWidth(int width);
   void setOuterHeight(int height);
+  // Makes a size read from the settings one the screen can show: within the available
+  // area of the screen, never below the minimum 423 x 120.
+  void fitOuterSizeToScreen();
 
   // The file the grid shows (the file last indexed), "" before the first load and after
   // a load that failed to open its file.
@@ -138,23 +143,38 @@ class TKarvex : public QWidget {
   // The log's single-byte text as the grid shows it.
   static QString logText(std::string_view bytes);
 
+  // Conversion errors of the shown log's sessions, by ascending session index.
+  const std::vector<SessionError>& sessionErrors() const { return sessionErrors_; }
+
+  // The statistics window (Karvex_ps_stats.cpp), made on first use: Ctrl+T and the
+  // grid's context menu show it.
+  void StatisticsClick();
+  TStatsForm* StatsForm() const { return statsForm_.get(); }
+  // Adds the statistics entry to the grid's context menu.
+  void addStatisticsEntry(QMenu& menu);
+  // Makes the first session of the address (as the grid shows it) the current row.
+  void ShowAddress(const std::string& address);
+
+ signals:
+  // After a load, and whenever FSessions changed: the statistics follow the grid.
+  void sessionsChanged();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
-  QSize frameExtra() const;
-  void applyMinimumSize();
-  void adoptFrame();
   QString selectedLogFile() const;
   // Puts paths not yet listed at the top of the drop-down list, for this run, and selects
   // the first of paths (from code: nothing is loaded).
   void joinRunOnly(const QStringList& paths);
+  void setupStatistics();
+  void closeStatistics();
+  void List1ContextPopup(const QPoint& pos);
 
   // Follow, filter and menu (Karvex_ps_follow.cpp, Karvex_ps_view.cpp).
   void setupFollow();
@@ -183,9 +203,11 @@ class TKarvex : public QWidget {
   TFindForm* findForm_ = nullptr;
   QStringList openedFiles_;
   QStringList runOnly_;
+  std::vector<SessionError> sessionErrors_;
+  std::unique_ptr<TStatsForm> statsForm_;
   FormatSettings formatSettings_;
+  WindowFrame* frame_ = nullptr;  // owned by this window
   bool shownOnce_ = false;
-  bool frameAdopted_ = false;
 };
 
 // The main window, set by the program entry for the whole run.

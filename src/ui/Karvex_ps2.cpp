@@ -3,11 +3,11 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <optional>
 
 #include "platform/qt/app_errors.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/push_button.h"
 #include "platform/registry.h"
 
 namespace karvex {
@@ -49,13 +49,12 @@ TForm1::TForm1(QWidget* owner)
   setSizeGripEnabled(false);
   move(DesignLeft, DesignTop);
   resize(DesignWidth, DesignHeight);
+  frame_ = new WindowFrame(this, {MinimumWidth, MinimumHeight});
 
-  Button1 = new QPushButton("CLOSE", this);
+  Button1 = new TButton("CLOSE", this);
   Button1->setObjectName("Button1");
   Button1->setGeometry(0, 232, 489, ButtonHeight);
   Button1->setFont(makeFont("Palatino Linotype", 13, true));
-  Button1->setAutoDefault(false);
-  Button1->setDefault(false);
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
@@ -109,6 +108,11 @@ void TForm1::FormResize() {
 }
 
 void TForm1::FormCreate() {
+  // Whatever was read, also when a read fails half-way, ends on the screen.
+  struct Fit {
+    TForm1* form;
+    ~Fit() { form->fitToScreen(); }
+  } fit{this};
   TRegistry registry;
   registry.OpenKey(kSettingsKey, false);
   if (registry.ValueExists("left")) setLeft(registry.ReadInteger("left"));
@@ -137,46 +141,35 @@ void TForm1::reject() {
   done(2);
 }
 
-QSize TForm1::frameExtra() const {
-  if (!testAttribute(Qt::WA_WState_Created) || !isVisible()) return {0, 0};
-  return frameGeometry().size() - size();
-}
-
 int TForm1::Left() const {
-  return x();
+  return frame_->outerPos().x();
 }
 int TForm1::Top() const {
-  return y();
+  return frame_->outerPos().y();
 }
 int TForm1::Width() const {
-  return width() + frameExtra().width();
+  return frame_->outerSize().width();
 }
 int TForm1::Height() const {
-  return height() + frameExtra().height();
+  return frame_->outerSize().height();
 }
 void TForm1::setLeft(int left) {
-  move(left, y());
+  frame_->setOuterPos({left, Top()});
 }
 void TForm1::setTop(int top) {
-  move(x(), top);
+  frame_->setOuterPos({Left(), top});
 }
 void TForm1::setWidth(int w) {
-  if (!isVisible()) wantWidth_ = w;
-  resize(w - frameExtra().width(), height());
+  frame_->setOuterSize({w, Height()});
 }
 void TForm1::setHeight(int h) {
-  if (!isVisible()) wantHeight_ = h;
-  resize(width(), h - frameExtra().height());
+  frame_->setOuterSize({Width(), h});
 }
 
-void TForm1::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  // The stored size is the outer frame; the frame's own size is known only from now on.
-  const QSize extra = frameExtra();
-  if (wantWidth_) resize(*wantWidth_ - extra.width(), height());
-  if (wantHeight_) resize(width(), *wantHeight_ - extra.height());
-  wantWidth_.reset();
-  wantHeight_.reset();
+void TForm1::fitToScreen() {
+  const QRect fitted = frame_->fittedToScreen(QRect(Left(), Top(), Width(), Height()));
+  frame_->setOuterPos(fitted.topLeft());
+  frame_->setOuterSize(fitted.size());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <optional>
 
+#include "platform/qt/window_frame.h"
+
 class QPlainTextEdit;
 class QPushButton;
 
@@ -21,6 +23,9 @@ class TForm1 : public QDialog {
   static constexpr int DesignWidth = 497;
   static constexpr int DesignHeight = 285;
   static constexpr int ButtonHeight = 25;
+  // Small enough for any use, large enough to keep the title bar and the CLOSE button.
+  static constexpr int MinimumWidth = 120;
+  static constexpr int MinimumHeight = 60;
 
   // Builds the window and runs FormCreate; an error there is reported and the window is
   // created all the same.
@@ -40,7 +45,7 @@ class TForm1 : public QDialog {
   void FormClose();
 
   // The outer frame, in screen coordinates for Left and Top, as the settings hold it.
-  // Before the window is first shown its frame is not known and counts as none.
+  // Before the window is framed on the screen its frame is not known and counts as none.
   int Left() const;
   int Top() const;
   int Width() const;
@@ -56,15 +61,14 @@ class TForm1 : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QSize frameExtra() const;
-  // An outer size set before the frame was known, applied again once it is.
-  std::optional<int> wantWidth_;
-  std::optional<int> wantHeight_;
+  // Moves and sizes the window so that the screen shows it (settings can be edited by hand).
+  void fitToScreen();
+
+  WindowFrame* frame_ = nullptr;  // owned by this window
   // Runs FormKeyPress for a typed character; true when the window closed because of it.
   bool keyPressed(QKeyEvent* event);
 };

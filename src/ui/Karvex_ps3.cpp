@@ -9,6 +9,7 @@
 
 #include "platform/qt/app_errors.h"
 #include "platform/qt/bitmap.h"
+#include "platform/qt/push_button.h"
 #include "platform/qt/shell_execute.h"
 #include "platform/qt/tool_window.h"
 
@@ -30,7 +31,7 @@ TForm2::TForm2(QWidget* owner) : TToolDialog(owner, "Form2", "About", {371, 89},
     l->adjustSize();
     return l;
   };
-  Label1 = label("Label1", "Karvex 1.0 by Mirela Tovarny", 112, 16);
+  Label1 = label("Label1", "Karvex " KARVEX_VERSION " by Mirela Tovarny", 112, 16);
   QFont bold = font();
   bold.setBold(true);
   Label1->setFont(bold);
@@ -52,11 +53,9 @@ TForm2::TForm2(QWidget* owner) : TToolDialog(owner, "Form2", "About", {371, 89},
   Label4->installEventFilter(this);
   Label3 = label("Label3", "Quillnet: 311.42", 112, 62);
 
-  Button1 = new QPushButton("&Close", this);
+  Button1 = new TButton("&Close", this);
   Button1->setObjectName("Button1");
   Button1->setGeometry(261, 55, 97, 25);
-  Button1->setAutoDefault(false);
-  Button1->setDefault(false);
   connect(Button1, &QPushButton::clicked, this, [this] { guarded([&] { Button1Click(); }); });
 }
 

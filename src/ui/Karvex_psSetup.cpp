@@ -12,6 +12,7 @@
 
 #include "platform/qt/app_errors.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/push_button.h"
 #include "platform/qt/tool_window.h"
 
 namespace karvex {
@@ -64,13 +65,10 @@ TFSetup::TFSetup(QWidget* owner)
 
   const QFont buttonFont = makeFont("Palatino Linotype", 13);
   auto button = [&](const char* name, const char* caption, int top) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), this);
+    auto* b = new TButton(QString::fromLatin1(caption), this);
     b->setObjectName(name);
     b->setGeometry(224, top, 89, 25);
     b->setFont(buttonFont);
-    // Neither Enter nor Esc belongs to any button here.
-    b->setAutoDefault(false);
-    b->setDefault(false);
     return b;
   };
   Button1 = button("Button1", "&Add", 8);

@@ -118,6 +118,12 @@ void TKarvex::appendSessions(TFileStream& file, std::size_t first, std::size_t b
     if (want != current) List1->setRow(want);
   }
   updateTitle();
+  // The errors of the sessions read again are those of this read.
+  sessionErrors_.erase(std::find_if(sessionErrors_.begin(), sessionErrors_.end(),
+                                    [first](const SessionError& e) { return e.index >= first; }),
+                       sessionErrors_.end());
+  sessionErrors_.insert(sessionErrors_.end(), errors.begin(), errors.end());
+  emit sessionsChanged();
   reportAppendErrors(errors);
 }
 

@@ -74,6 +74,7 @@ void TKarvex::LoadSettings() {
     setOuterHeight(kDefaultHeight);
     setOuterWidth(kDefaultWidth);
   }
+  fitOuterSizeToScreen();
 
   fillingList(*ComboBox1, [&] {
     for (int place = 0;; ++place) {

@@ -61,7 +61,8 @@ void TKarvex::setupGridMenu() {
   add(gridMenu_, "&Copy", QKeySequence::Copy, [this] { CopySelection(); });
   gridMenu_->addSeparator();
   add(gridMenu_, "F&ind...", QKeySequence::Find, [this] { ShowFind(); });
-  add(this->gridMenu_, "&Reload", QKeySequence(Qt::Key_F5), [this] { ReloadLog(); });
+  add(gridMenu_, "&Reload", QKeySequence(Qt::Key_F5), [this] { ReloadLog(); });
+  addStatisticsEntry(*gridMenu_);
   for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::SHIFT | Qt::Key_F3)}) {
     auto* again = new QAction(this);
     again->setShortcut(key);
@@ -113,9 +114,7 @@ void TKarvex::setupGridMenu() {
             [this, name] { guarded([&] { SetCodePage(name); }); });
   }
 
-  List1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(List1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { gridMenu_->popup(List1->viewport()->mapToGlobal(at)); });
+  // The grid's context menu pops up through List1ContextPopup (Karvex_ps_stats.cpp).
 }
 
 // --- Filter -----------------------------------------------------------------------

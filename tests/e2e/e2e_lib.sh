@@ -34,6 +34,7 @@ start_xvfb() {
         kill -0 "$xvfb_pid" 2>/dev/null || break
         if xdotool getdisplaygeometry >/dev/null 2>&1; then
           unset QT_QPA_PLATFORM
+          if [ "${KARVEX_E2E_WM:-}" = openbox ]; then start_openbox "$dir"; fi
           return
         fi
         sleep 0.1
@@ -42,6 +43,42 @@ start_xvfb() {
     kill "$xvfb_pid" 2>/dev/null || true
   done
   fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+}
+
+# Starts openbox on $DISPLAY and waits until it manages windows (it names its check window
+# on the root window once it does). With a window manager every window gets a frame, so
+# sizes and positions are then checked on the frame, as the settings hold them.
+# $1: a folder for its log.
+start_openbox() {
+  command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps installs it)"
+  openbox --sm-disable >"$1/openbox.log" 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 100); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then return; fi
+    sleep 0.1
+  done
+  fail "openbox did not start: $(cat "$1/openbox.log")"
+}
+
+# "X,Y WxH" of window $1's outer frame: its client area with the frame the window manager
+# put around it (none without a window manager).
+outer() {
+  local info x y w h l=0 r=0 t=0 b=0 extents
+  info=$(xwininfo -id "$1") || return 1
+  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+  if [ -n "$extents" ]; then IFS=, read -r l r t b <<<"$extents"; fi
+  echo "$((x - l)),$((y - t)) $((w + l + r))x$((h + t + b))"
+}
+
+# "WxH" of window $1's client area.
+client_size() {
+  local info
+  info=$(xwininfo -id "$1") || return 1
+  echo "$(sed -n 's/^ *Width: *//p' <<<"$info")x$(sed -n 's/^ *Height: *//p' <<<"$info")"
 }
 
 # Starts PROGRAM [ARGUMENTS...] with XDG_CONFIG_HOME=CONFIG, its output in LOG; sets

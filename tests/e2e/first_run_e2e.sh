@@ -4,6 +4,7 @@
 # that log's sessions, and after the close the settings hold the path as Log0.
 #
 # Usage: bash first_run_e2e.sh PROGRAM SOURCE_DIR WORK_DIR
+# With KARVEX_E2E_WM=openbox the windows are framed by a window manager.
 # With KARVEX_SCREENSHOT_DIR=DIR the pictures taken on the way are also copied to DIR.
 set -euo pipefail
 program=$1
@@ -32,7 +33,7 @@ click() {
 
 # 1. The prompt: a message box captioned Karvex, before any main window.
 prompt=$(window_named Karvex)
-eval "$(xdotool getwindowgeometry --shell "$prompt")"
+IFS=x read -r WIDTH HEIGHT <<<"$(outer "$prompt" | cut -d' ' -f2)"
 [ "$WIDTH" -lt 423 ] || fail "the first Karvex window is ${WIDTH}x$HEIGHT, not a message box"
 shoot "$prompt" prompt
 [ -e "$reg" ] || fail "the settings key was not created before the prompt"
@@ -41,8 +42,7 @@ xdotool windowfocus --sync "$prompt" key Return
 
 # 2. The Setup dialog: the path typed into the edit (it has the focus), Add, then Ok.
 setup=$(window_named Setup)
-eval "$(xdotool getwindowgeometry --shell "$setup")"
-[ "$WIDTH" -eq 322 ] && [ "$HEIGHT" -eq 137 ] || fail "the Setup dialog is ${WIDTH}x$HEIGHT"
+[ "$(client_size "$setup")" = 322x137 ] || fail "the Setup dialog is $(client_size "$setup")"
 xdotool windowfocus --sync "$setup"
 sleep 0.2
 xdotool type --delay 5 --window "$setup" "$log"
@@ -58,8 +58,8 @@ messages=0
 for _ in $(seq 300); do
   alive
   for w in $(xdotool search --onlyvisible --name '^Karvex$' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    if [ "$WIDTH" -eq 423 ] && [ "$HEIGHT" -eq 329 ]; then
+    geo=$(outer "$w" 2>/dev/null) || continue
+    if [ "${geo#* }" = 423x329 ]; then
       wid=$w
     else
       messages=$((messages + 1))
@@ -84,8 +84,9 @@ grep -qi '#30B50F' <<<"$colours" || fail "no green (48,181,15) session text in t
 grep -qi '#FF0000' <<<"$colours" || fail "no red failed-session text or flag in the window"
 grep -qi '#999999' <<<"$colours" || fail "no grey header row in the window"
 
-# 4. Close with the OK button (73 x 21 at CW - 75, CH - 27); the settings keep the path.
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+# 4. Close with the OK button (73 x 21 at CW - 75, CH - 27); the settings keep the path,
+#    and the size the window had: the default outer size of a first start.
+IFS=x read -r WIDTH HEIGHT <<<"$(client_size "$wid")"
 click "$wid" $((WIDTH - 75 + 36)) $((HEIGHT - 27 + 10))
 for _ in $(seq 100); do
   kill -0 "$program_pid" 2>/dev/null || break
@@ -97,5 +98,6 @@ wait "$program_pid" || fail "the program exited with $?: $(cat "$work/program.lo
 escaped=$(printf '%s' "$log" | sed 's/\\/\\\\/g; s/"/\\"/g')
 grep -qF "\"Log0\"=\"$escaped\"" "$reg" || fail "Log0 does not hold $log: $(cat "$reg")"
 grep -q '"Log1"' "$reg" && fail "more than one log stored: $(cat "$reg")"
-grep -qi '^"LRWidth"=dword:' "$reg" || fail "the close stored no size: $(cat "$reg")"
+grep -qi '^"LRWidth"=dword:000001a7' "$reg" || fail "the close stored another width: $(cat "$reg")"
+grep -qi '^"LRHeight"=dword:00000149' "$reg" || fail "the close stored another height: $(cat "$reg")"
 echo "first_run_e2e: ok (prompt, Setup with $log, grid, Log0 stored)"

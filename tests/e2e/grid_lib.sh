@@ -1,27 +1,24 @@
 # Helpers of the real-window tests that drive the grid by its keys and read the clipboard.
 # Source it after e2e_lib.sh.
 
-# The main window once it shows at outer size $1 x $2 (the progress window aside); any other
-# window named Karvex is a message the test did not expect.
+# The main window once it shows at outer size $1 x $2 (frame included under a window
+# manager). A message box in its place (a prompt, an error) never has that size, so the
+# wait then ends in a failure with the message's picture.
 main_window_of_size() {
-  local w found=""
+  local w geo others=""
   for _ in $(seq 300); do
     alive
     for w in $(xdotool search --onlyvisible --name '^Karvex' 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
-      if [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ]; then
-        found=$w
-      elif [ "$WIDTH" -ne 115 ] || [ "$HEIGHT" -ne 67 ]; then
-        shoot "$w" unexpected
-        fail "an unexpected ${WIDTH}x$HEIGHT window named $(xdotool getwindowname "$w")"
+      geo=$(outer "$w" 2>/dev/null) || continue
+      if [ "${geo#* }" = "${1}x$2" ]; then
+        echo "$w"
+        return
       fi
+      others=$w
     done
-    if [ -n "$found" ]; then
-      echo "$found"
-      return
-    fi
     sleep 0.1
   done
+  [ -z "$others" ] || shoot "$others" unexpected
   fail "no ${1}x$2 main window appeared: $(cat "$work/program.log")"
 }
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The program in a real X window on the sample log: the window appears with the session
-# grid painted (green rows of successful sessions, red ones of failed sessions), the OK
-# button closes it, and the settings then hold the window's outer size.
+# The program in a real X window on the sample log: the window appears at its stored outer
+# size with the session grid painted (green rows of successful sessions, red ones of failed
+# sessions); Home and End move the current row; Tab from the grid and Enter press OK, which
+# ends the program. Three runs in a row that do not resize store exactly the size they were
+# started with; a run that resizes stores the new outer size.
 #
 # Usage: bash main_window_e2e.sh PROGRAM SOURCE_DIR WORK_DIR
+# With KARVEX_E2E_WM=openbox the runs are under a window manager (every window framed).
 # With KARVEX_SCREENSHOT=FILE the window's picture is also copied to FILE.
 set -euo pipefail
 program=$1
@@ -14,83 +17,133 @@ name=main_window_e2e
 . "$(dirname "$0")/e2e_lib.sh"
 
 settings_with_sample 640 400
-
 start_xvfb "$work"
 
-start_program "$program" "$work/config" "$work/program.log"
+stored() {
+  local hex
+  hex=$(grep -i "^\"$1\"=dword:" "$reg" | sed 's/.*dword://') || fail "no $1 stored: $(cat "$reg")"
+  echo $((16#$hex))
+}
 
+# Starts the program and sets `wid` to its main window, found by its outer size $1 (WxH).
 # The sample log holds a session with a number that cannot be read: its load ends with one
-# message box (captioned Karvex like the main window) before the main window shows. However
-# many sessions have such errors, there is never more than one.
-wid=""
-messages=0
-seen=""
-for _ in $(seq 300); do
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
-  for w in $(xdotool search --onlyvisible --name '^Karvex$' 2>/dev/null); do
-    geo=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
-    eval "$geo"
-    if [ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 400 ]; then
-      wid=$w
-    elif [ "$WIDTH" -eq 115 ] && [ "$HEIGHT" -eq 67 ]; then
-      : # the progress window of the load, untitled, so named after the program
-    else
-      case " $seen " in
-        *" $w "*) ;;
+# message box (captioned Karvex like the main window) before the main window shows, and
+# never more than one, however many sessions have such errors.
+open_main() {
+  local want=$1 messages=0 seen="" geo
+  start_program "$program" "$work/config" "$work/program.log"
+  wid=""
+  for _ in $(seq 300); do
+    alive
+    for w in $(xdotool search --onlyvisible --name '^Karvex$' 2>/dev/null); do
+      geo=$(outer "$w" 2>/dev/null) || continue
+      case "$geo" in
+        *" $want") wid=$w ;;
+        *" 115x67") ;; # the progress window of the load, untitled, so named after the program
         *)
-          seen="$seen $w"
-          messages=$((messages + 1))
-          import -window "$w" "$work/message$messages.png"
+          case " $seen " in
+            *" $w "*) ;;
+            *)
+              seen="$seen $w"
+              messages=$((messages + 1))
+              ;;
+          esac
+          xdotool windowfocus --sync "$w" key Return 2>/dev/null || true
           ;;
       esac
-      xdotool windowfocus --sync "$w" key Return 2>/dev/null || true
-    fi
+    done
+    [ -n "$wid" ] && break
+    sleep 0.1
   done
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no 640x400 window named Karvex appeared: $(cat "$work/program.log")"
-[ "$messages" -le 1 ] || fail "expected at most one message box about unreadable sessions, saw $messages"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-geometry="${WIDTH}x${HEIGHT}"
+  [ -n "$wid" ] || fail "no $want window named Karvex appeared: $(cat "$work/program.log")"
+  [ "$messages" -le 1 ] || fail "expected at most one message box about unreadable sessions, saw $messages"
+  # A frame that comes late must not change the size once it has settled.
+  sleep 0.5
+  [ "$(outer "$wid")" = "$(outer "$wid" | cut -d' ' -f1) $want" ] ||
+    fail "the window changed to $(outer "$wid") after it appeared at $want"
+}
 
+# Waits for the program to end by itself and checks its exit status.
+ended() {
+  for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$program_pid" 2>/dev/null; then fail "$1 did not end the program"; fi
+  wait "$program_pid" || fail "the program exited with $?: $(cat "$work/program.log")"
+}
+
+# The colour of one pixel of window $1's client area at ($2, $3).
+colour_at() {
+  import -window "$1" "$work/probe.png"
+  convert "$work/probe.png" -format "%[hex:p{$2,$3}]" info:
+}
+
+# 1. The first run: the painted grid, Home and End, then Tab and Enter on OK.
+open_main 640x400
 shot=$work/window.png
 colours=""
 for _ in $(seq 30); do
   sleep 0.2
   import -window "$wid" "$shot"
   colours=$(convert "$shot" -format %c histogram:info:-)
-  if grep -qi '#30B50F' <<<"$colours" && grep -qi '#FF0000' <<<"$colours"; then
-    break
-  fi
+  if grep -qi '#30B50F' <<<"$colours" && grep -qi '#FF0000' <<<"$colours"; then break; fi
 done
 grep -qi '#30B50F' <<<"$colours" || fail "no green (48,181,15) session text in the window"
 grep -qi '#FF0000' <<<"$colours" || fail "no red failed-session text or flag in the window"
 grep -qi '#999999' <<<"$colours" || fail "no grey header row in the window"
 if [ -n "${KARVEX_SCREENSHOT:-}" ]; then cp "$shot" "$KARVEX_SCREENSHOT"; fi
 
-# A new size, so that what the close stores cannot be what the settings held before.
+# The first and the last of the sample's eight sessions are plain successful ones: a
+# selected one is filled green, an unselected one black. Rows are 15 pixels high under the
+# 16 of the header; the probe lies right of the short address text.
+sessions=$(grep -c '^\^' "$log")
+first_y=$((16 + 7))
+last_y=$((16 + 15 * (sessions - 1) + 7))
+probe_x=320
+xdotool windowfocus --sync "$wid"
+sleep 0.2
+[ "$(colour_at "$wid" $probe_x $last_y)" = 30B50F ] || fail "the last row is not current after the load"
+xdotool key Home
+sleep 0.3
+[ "$(colour_at "$wid" $probe_x $first_y)" = 30B50F ] || fail "Home did not make the first row current"
+[ "$(colour_at "$wid" $probe_x $last_y)" = 000000 ] || fail "after Home the last row is still selected"
+xdotool key End
+sleep 0.3
+[ "$(colour_at "$wid" $probe_x $last_y)" = 30B50F ] || fail "End did not make the last row current"
+[ "$(colour_at "$wid" $probe_x $first_y)" = 000000 ] || fail "after End the first row is still selected"
+
+# The grid has the focus; Tab moves it to OK, and Enter presses the focused button.
+xdotool key Tab
+sleep 0.2
+xdotool key Return
+ended "Tab and Enter on OK"
+[ "$(stored LRWidth)x$(stored LRHeight)" = 640x400 ] ||
+  fail "run 1 stored $(stored LRWidth)x$(stored LRHeight), not 640x400"
+
+# 2. Two more runs without resizing: the same size, again and again.
+for run in 2 3; do
+  open_main 640x400
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  xdotool mousemove --sync --window "$wid" $((WIDTH - 75 + 36)) $((HEIGHT - 27 + 10)) click 1
+  ended "the OK button"
+  [ "$(stored LRWidth)x$(stored LRHeight)" = 640x400 ] ||
+    fail "run $run stored $(stored LRWidth)x$(stored LRHeight), not 640x400"
+done
+
+# 3. A run that resizes: the close stores the outer size the window then has.
+open_main 640x400
 xdotool windowsize "$wid" 700 450
 for _ in $(seq 50); do
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  [ "$WIDTH" -eq 700 ] && [ "$HEIGHT" -eq 450 ] && break
+  [ "$(client_size "$wid")" = 700x450 ] && break
   sleep 0.1
 done
-[ "$WIDTH" -eq 700 ] && [ "$HEIGHT" -eq 450 ] || fail "the window was not resized: ${WIDTH}x$HEIGHT"
+[ "$(client_size "$wid")" = 700x450 ] || fail "the window was not resized: $(client_size "$wid")"
 sleep 0.3
-
-# The OK button: 73 x 21 at (CW - 75, CH - 27).
-xdotool mousemove --window "$wid" $((WIDTH - 75 + 36)) $((HEIGHT - 27 + 10)) click 1
-for _ in $(seq 100); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then fail "the OK button did not end the program"; fi
-wait "$program_pid" || fail "the program exited with $?: $(cat "$work/program.log")"
-
-grep -qi "^\"LRWidth\"=dword:$(printf '%08x' "$WIDTH")" "$reg" ||
-  fail "LRWidth is not the window's width $WIDTH: $(cat "$reg")"
-grep -qi "^\"LRHeight\"=dword:$(printf '%08x' "$HEIGHT")" "$reg" ||
-  fail "LRHeight is not the window's height $HEIGHT: $(cat "$reg")"
+size=$(outer "$wid" | cut -d' ' -f2)
+xdotool mousemove --sync --window "$wid" $((700 - 75 + 36)) $((450 - 27 + 10)) click 1
+ended "the OK button"
+[ "$(stored LRWidth)x$(stored LRHeight)" = "$size" ] ||
+  fail "the resized window was $size, the close stored $(stored LRWidth)x$(stored LRHeight)"
 grep -qF "\"Log0\"=\"$escaped\"" "$reg" || fail "the log list was lost: $(cat "$reg")"
-echo "main_window_e2e: ok (opened at $geometry, closed at ${WIDTH}x$HEIGHT)"
+echo "main_window_e2e: ok (${KARVEX_E2E_WM:-none}: 640x400 kept over three runs, Home, End, Tab+Enter, resized to $size)"

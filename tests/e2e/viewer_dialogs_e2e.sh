@@ -2,9 +2,12 @@
 # The raw viewer, the Setup dialog and the About window in real X windows: the viewer opens
 # where the settings put it, by the LOG button, Enter and a double click, closes by Esc and
 # stores where it was moved and how it was sized, and opens there again; Cancel in Setup
-# stores nothing; the About window shows its address in blue and ignores Esc.
+# stores nothing; the About window shows its address in blue and ignores Esc. Positions and
+# sizes are the frames' (none without a window manager); the tool windows' client areas
+# keep their designed sizes.
 #
 # Usage: bash viewer_dialogs_e2e.sh PROGRAM SOURCE_DIR WORK_DIR
+# With KARVEX_E2E_WM=openbox the windows are framed by a window manager.
 # With KARVEX_SCREENSHOT_DIR=DIR the pictures taken on the way are also copied to DIR.
 set -euo pipefail
 program=$1
@@ -30,11 +33,9 @@ gone() {
   done
   fail "the window named $1 is still open"
 }
-# "X,Y WxH" of window $1.
+# "X,Y WxH" of window $1's frame.
 where() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  echo "$X,$Y ${WIDTH}x$HEIGHT"
+  outer "$1"
 }
 stored() {
   grep -i "^\"$1\"=dword:" "$reg" | sed 's/.*dword://' || true
@@ -58,10 +59,11 @@ for _ in $(seq 300); do
 done
 [ -n "$main" ] || fail "no 500x400 main window appeared: $(cat "$work/program.log")"
 sleep 0.3
+IFS=x read -r cw ch <<<"$(client_size "$main")"
 
 # 1. LOG on the first row: the viewer where the settings put it.
 xdotool mousemove --sync --window "$main" 100 24 click 1
-xdotool mousemove --sync --window "$main" $((500 - 150 + 36)) $((400 - 27 + 10)) click 1
+xdotool mousemove --sync --window "$main" $((cw - 150 + 36)) $((ch - 27 + 10)) click 1
 viewer=$(window_named Log)
 [ "$(where "$viewer")" = "60,70 520x300" ] || fail "the viewer opened at $(where "$viewer")"
 sleep 0.3
@@ -75,12 +77,13 @@ dark=$(convert "$work/viewer.png" -crop 500x200+0+0 +repage -threshold 40% -nega
 xdotool windowsize --sync "$viewer" 600 350
 xdotool windowmove --sync "$viewer" 30 40
 sleep 0.3
+# Under a window manager the move places the client area, and the frame goes round it.
+moved=$(where "$viewer")
+[ "$moved" != "60,70 520x300" ] || fail "the viewer was neither moved nor resized"
 xdotool windowfocus --sync "$viewer" key Escape
 gone Log
-[ "$((16#$(stored left)))" -eq 30 ] || fail "left is $(stored left): $(cat "$reg")"
-[ "$((16#$(stored top)))" -eq 40 ] || fail "top is $(stored top): $(cat "$reg")"
-[ "$((16#$(stored width)))" -eq 600 ] || fail "width is $(stored width): $(cat "$reg")"
-[ "$((16#$(stored height)))" -eq 350 ] || fail "height is $(stored height): $(cat "$reg")"
+got="$((16#$(stored left))),$((16#$(stored top))) $((16#$(stored width)))x$((16#$(stored height)))"
+[ "$got" = "$moved" ] || fail "the viewer's frame was $moved, the close stored $got: $(cat "$reg")"
 
 # 2. Enter in the grid and a double click open it again, where it was closed.
 xdotool windowfocus --sync "$main"
@@ -88,7 +91,7 @@ xdotool mousemove --sync --window "$main" 100 40 click 1
 sleep 0.2
 xdotool key Return
 viewer=$(window_named Log)
-[ "$(where "$viewer")" = "30,40 600x350" ] || fail "the viewer came back at $(where "$viewer")"
+[ "$(where "$viewer")" = "$moved" ] || fail "the viewer came back at $(where "$viewer"), not $moved"
 xdotool windowfocus --sync "$viewer" key Escape
 gone Log
 # Not where the pointer already is: a move there would wait for motion that never comes.
@@ -101,7 +104,8 @@ gone Log
 before=$(cat "$reg")
 xdotool windowfocus --sync "$main" key alt+s
 setup=$(window_named Setup)
-[ "$(where "$setup")" = "246,187 322x137" ] || fail "the Setup dialog is at $(where "$setup")"
+[ "$(where "$setup" | cut -d' ' -f1) $(client_size "$setup")" = "246,187 322x137" ] ||
+  fail "the Setup dialog is at $(where "$setup") with a client area of $(client_size "$setup")"
 xdotool windowfocus --sync "$setup"
 sleep 0.2
 xdotool type --delay 5 --window "$setup" "/not/added.log"
@@ -115,9 +119,10 @@ gone Setup
 [ "$(cat "$reg")" = "$before" ] || fail "Cancel changed the settings: $(cat "$reg")"
 
 # 4. The logo opens the About window: the address in blue; Esc leaves it open, Close ends it.
-xdotool mousemove --sync --window "$main" 20 $((400 - 17)) click 1
+xdotool mousemove --sync --window "$main" 20 $((ch - 17)) click 1
 about=$(window_named About)
-[ "$(where "$about")" = "223,203 371x89" ] || fail "the About window is at $(where "$about")"
+[ "$(where "$about" | cut -d' ' -f1) $(client_size "$about")" = "223,203 371x89" ] ||
+  fail "the About window is at $(where "$about") with a client area of $(client_size "$about")"
 sleep 0.3
 shoot "$about" about
 colours=$(convert "$work/about.png" -format %c histogram:info:-)
@@ -130,7 +135,7 @@ xdotool key --window "$about" alt+c
 gone About
 
 # 5. OK ends the program.
-xdotool mousemove --sync --window "$main" $((500 - 75 + 36)) $((400 - 27 + 10)) click 1
+xdotool mousemove --sync --window "$main" $((cw - 75 + 36)) $((ch - 27 + 10)) click 1
 for _ in $(seq 100); do
   kill -0 "$program_pid" 2>/dev/null || break
   sleep 0.1

@@ -72,9 +72,23 @@ std::vector<CutCase> cutCases() {
       {"LineFeedAtEndMinusTwo", "^ab\nx", true, 5, {"^ab\n", ""}},
       {"LineFeedAtEndMinusOneEndsNoLine", "^ab\n", true, 4, {"^ab"}},
       {"LineFeedAtIndexOneEndsALine", "^\nab", true, 4, {"^\n", "a"}},
-      // The byte after a line feed that ended a line is never tested: with lone LF ends an
-      // empty line ends no line and its LF starts the next one.
-      {"LfOnlyEmptyLine", "^a\n\nb\nc\n", true, 8, {"^a\n", "\nb\n", "c"}},
+      // A line feed right after a line feed ends an empty line: an LF log cuts as the same
+      // log with CR LF would, less the CRs.
+      {"LfOnlyEmptyLine", "^a\n\nb\nc\n", true, 8, {"^a\n", "\n", "b\n", "c"}},
+      {"LfOnlyTwoEmptyLines", "^a\n\n\nb\n", true, 7, {"^a\n", "\n", "\n", "b"}},
+      {"LfAfterCrLfEndsAnEmptyLine", "^a\r\n\nb\r\n", true, 8, {"^a\r\n", "\n", "b\r"}},
+      {"LfOnlyEmptyLineAtEndMinusTwo", "^a\n\nx", true, 5, {"^a\n", "\n", ""}},
+      {"CrLfEmptyLineAtEndMinusTwo", "^a\r\n\r\nx", true, 7, {"^a\r\n", "\r\n", ""}},
+      {"LfOnlyEmptyLineBeforeMarker",
+       "^a\n\nSession completed successfully\n",
+       false,
+       4,
+       {"^a\n", ""}},
+      {"CrLfEmptyLineBeforeMarker",
+       "^a\r\n\r\nSession completed successfully\r\n",
+       false,
+       6,
+       {"^a\r\n", "\r"}},
       {"LfOnlyLines", "^a\nb\nc\n", true, 7, {"^a\n", "b\n", "c"}},
       {"CrLfEmptyLineIsALine", "^a\r\n\r\nb\r\n", true, 9, {"^a\r\n", "\r\n", "b\r"}},
       // Markers after the first zero byte are not found; lines stop at a zero byte.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ struct File {
   bool received;
   std::string name;
   std::int64_t size;
-  std::uint64_t cps;
+  std::int64_t cps;
   bool operator==(const File&) const = default;
 };
 void PrintTo(const File& f, std::ostream* os) {
@@ -46,7 +47,7 @@ struct Expected {
   bool password = false;
   std::string duration;
   std::uint32_t recvCount = 0, sentCount = 0;
-  std::uint64_t recvCps = 0, sentCps = 0;
+  std::int64_t recvCps = 0, sentCps = 0;
   std::vector<File> files;
   std::optional<std::string> error;  // the conversion error that ends the parse
 };
@@ -239,6 +240,50 @@ std::vector<ParseCase> parseCases() {
        lastLine("10:00:05")},
       {.duration = "0:00:05", .recvCount = 1, .recvCps = 10, .files = {{true, "", 10, 10}}});
 
+  // Speeds are signed: a negative size gives a negative speed, and averages divide
+  // toward zero.
+  add("NegativeSizeGivesNegativeSpeed",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (-1,000b)"),
+       line("10:00:10", " Received 'A'"), lastLine("10:00:11")},
+      {.duration = "0:00:11", .recvCount = 1, .recvCps = -100, .files = {{true, "", -1000, -100}}});
+  add("AverageOfSignedSpeedsTruncatesTowardZero",
+      {firstLine("10:00:00"), line("10:00:00", " Sending 'OUT/A' (7b)"),
+       line("10:00:01", " -100 cps, Sent 'A'"), line("10:00:02", " 51 cps, Sent 'A'"),
+       lastLine("10:00:03")},
+      {.duration = "0:00:03",
+       .sentCount = 2,
+       .sentCps = -24,
+       .files = {{false, "", 7, -100}, {false, "", 7, 51}}});
+  add("SumAtTheLargestSpeedIsKept",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (0b)"),
+       line("10:00:01", " 9223372036854775807 cps, Received 'A'"),
+       line("10:00:02", " Received 'A'"), lastLine("10:00:03")},
+      {.duration = "0:00:03",
+       .recvCount = 2,
+       .recvCps = 4611686018427387903,
+       .files = {{true, "", 0, 9223372036854775807}, {true, "", 0, 0}}});
+  // A sum past the 64-bit range ends the parse like a conversion error: the averages stay
+  // 0, what came before (the duration included) stays.
+  add("SumOfReceivedSpeedsPastTheRange",
+      {firstLine("10:00:00"), line("10:00:00", " Receiving 'A' (1b)"),
+       line("10:00:01", " 9223372036854775807 cps, Received 'A'"),
+       line("10:00:02", " 9223372036854775807 cps, Received 'A'"),
+       line("10:00:03", " 9223372036854775807 cps, Received 'A'"), lastLine("10:00:04")},
+      {.duration = "0:00:04",
+       .recvCount = 3,
+       .files = {{true, "", 1, 9223372036854775807},
+                 {true, "", 1, 9223372036854775807},
+                 {true, "", 1, 9223372036854775807}},
+       .error = "Integer overflow in the sum of received speeds"});
+  add("SumOfSentSpeedsBelowTheRange",
+      {firstLine("10:00:00"), line("10:00:00", " Sending 'OUT/A' (1b)"),
+       line("10:00:01", " -9223372036854775808 cps, Sent 'A'"),
+       line("10:00:02", " -1 cps, Sent 'A'"), lastLine("10:00:04")},
+      {.duration = "0:00:04",
+       .sentCount = 2,
+       .files = {{false, "", 1, std::numeric_limits<std::int64_t>::min()}, {false, "", 1, -1}},
+       .error = "Integer overflow in the sum of sent speeds"});
+
   // Address and password.
   add("AddressLengthIgnoresWhereTheKeywordStands",
       {firstLine("10:00:00"), line("10:00:01", "      Address : 2:5020/1 x"), lastLine("10:00:03")},
@@ -254,6 +299,15 @@ std::vector<ParseCase> parseCases() {
   add("AddressLineOf38CharactersGivesEmptyAndStops",
       {firstLine("10:00:00"), line("10:00:01", "    Address : "),
        line("10:00:02", "    Address : 9"), lastLine("10:00:03")},
+      {.duration = "0:00:03"});
+  // A lone LF counts as CR LF in the address rule, so an LF log loses no character.
+  add("AddressOfAnLfLineIsWhole",
+      {firstLine("10:00:00", "\n"), line("10:00:01", "    Address : 2:5020/1042", "\n"),
+       lastLine("10:00:03")},
+      {.address = "2:5020/1042", .duration = "0:00:03"});
+  add("AddressLfLineOf37CharactersGivesEmptyAndStops",
+      {firstLine("10:00:00"), line("10:00:01", "    Address : ", "\n"),
+       line("10:00:02", "    Address : 9", "\n"), lastLine("10:00:03")},
       {.duration = "0:00:03"});
   add("ShortAddressLineGivesTheRestWithLineEnd",
       {firstLine("10:00:00"), "   Address : 1:2\r\n", lastLine("10:00:03")},
@@ -365,7 +419,7 @@ TEST(ParseTest, CountsGoPast65535) {
   ParseSession(lines, rec, pinnedFormat());
   EXPECT_EQ(rec.RecvCount, 70000u);
   EXPECT_EQ(rec.Files->size(), 70000u);
-  EXPECT_EQ(rec.RecvCps, 7u);
+  EXPECT_EQ(rec.RecvCps, 7);
 }
 
 TEST(ParseTest, LongFileNameIsMatchedWhole) {
@@ -378,32 +432,90 @@ TEST(ParseTest, LongFileNameIsMatchedWhole) {
   ParseSession(lines, rec, pinnedFormat());
   ASSERT_EQ(rec.Files->size(), 1u);
   EXPECT_EQ((*rec.Files)[0].Name, name);
-  EXPECT_EQ((*rec.Files)[0].Cps, 10u);
+  EXPECT_EQ((*rec.Files)[0].Cps, 10);
 }
 
-struct FormatCase {
+struct DurationCase {
+  const char* name;
   const char* format;
+  char separator;
+  const char* start;
+  const char* end;
   const char* duration;
+  std::uint32_t seconds;
 };
+void PrintTo(const DurationCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
-class DurationFormatTest : public testing::TestWithParam<FormatCase> {};
+class DurationFormatTest : public testing::TestWithParam<DurationCase> {};
 
-TEST_P(DurationFormatTest, TextFollowsTheUsersFormatSecondsDoNot) {
+// A duration is a length of time: hours from 0, the user's separator, minutes, seconds,
+// whatever the user's format says beyond the leading zero of the hours.
+TEST_P(DurationFormatTest, HoursMinutesSecondsWithTheUsersSeparator) {
+  const DurationCase& c = GetParam();
   FormatSettings fs = pinnedFormat();
-  fs.LongTimeFormat = GetParam().format;
-  const std::vector<std::string> text{firstLine("23:58:10"), lastLine("00:02:00")};
+  fs.LongTimeFormat = c.format;
+  fs.TimeSeparator = c.separator;
+  const std::vector<std::string> text{firstLine(c.start), lastLine(c.end)};
   const std::vector<std::string_view> lines(text.begin(), text.end());
   TRec rec;
   ParseSession(lines, rec, fs);
-  EXPECT_EQ(rec.Duration.view(), GetParam().duration);
-  EXPECT_EQ(rec.DurationSeconds, 230u);
+  EXPECT_EQ(rec.Duration.view(), c.duration);
+  EXPECT_EQ(rec.DurationSeconds, c.seconds);
 }
 
-// A 12-hour text is cut to its first 10 characters.
-INSTANTIATE_TEST_SUITE_P(Formats, DurationFormatTest,
-                         testing::Values(FormatCase{"h:mm:ss", "0:03:50"},
-                                         FormatCase{"hh:nn:ss", "00:03:50"},
-                                         FormatCase{"hh:nn:ss ampm", "12:03:50 A"}));
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DurationFormatTest,
+    testing::Values(
+        DurationCase{"NoLeadingZero", "h:mm:ss", ':', "23:58:10", "00:02:00", "0:03:50", 230},
+        DurationCase{"LeadingZero", "hh:nn:ss", ':', "23:58:10", "00:02:00", "00:03:50", 230},
+        DurationCase{"TwelveHourFormatHasNoMarker", "hh:nn:ss ampm", ':', "23:58:10", "00:02:00",
+                     "00:03:50", 230},
+        DurationCase{"TwelveHourFormatDoesNotWrapTheHours", "h:mm:ss ampm", ':', "10:00:00",
+                     "23:30:07", "13:30:07", 48607},
+        DurationCase{"MarkerFirst", "ampm h:mm:ss", ':', "10:00:00", "10:00:05", "0:00:05", 5},
+        DurationCase{"NoonIsTwelveHoursNotZero", "hh:mm:ss am/pm", ':', "00:00:00", "12:00:00",
+                     "12:00:00", 43200},
+        DurationCase{"LiteralTextIsLeftOut", "hh\"時\"nn\"分\"ss\"秒\"", ':', "10:00:00",
+                     "10:03:50", "00:03:50", 230},
+        DurationCase{"UsersSeparator", "hh:nn:ss", '.', "23:58:10", "00:02:00", "00.03.50", 230},
+        DurationCase{"FormatWithoutSecondsStillGivesThem", "hh:nn", '.', "10:00:00", "10:00:59",
+                     "00.00.59", 59},
+        DurationCase{"LongestDuration", "h:mm:ss ampm", ':', "10:00:00", "09:59:59", "23:59:59",
+                     86399}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// The log's clock times are written with ":" whatever the user's separator is; texts with
+// the user's separator read as well.
+TEST(ParseTest, LogTimesReadWithColonsUnderAnotherSeparator) {
+  FormatSettings fs = pinnedFormat();
+  fs.TimeSeparator = '.';
+  fs.DecimalSeparator = ',';
+  const std::vector<std::string> text{firstLine("23:58:10"),
+                                      line("23:59:30", " Receiving 'A.ZIP' (12,000b)"),
+                                      line("00:00:30", " Received 'A.ZIP'"),
+                                      line("00.01.00", " Sending 'OUT\\B.ARC' (2,048b)"),
+                                      line("00:01:08", " Sent 'B.ARC'"),
+                                      lastLine("00:02:00")};
+  const std::vector<std::string_view> lines(text.begin(), text.end());
+  TRec rec;
+  ParseSession(lines, rec, fs);
+  EXPECT_EQ(rec.Duration.view(), "0.03.50");
+  ASSERT_EQ(rec.Files->size(), 2u);
+  EXPECT_EQ((*rec.Files)[0].Cps, 200);
+  EXPECT_EQ((*rec.Files)[1].Cps, 256);
+  // A text that is a time with neither separator is still no time.
+  const std::vector<std::string> bad{firstLine("10:00:00"), lastLine("10-00-05")};
+  const std::vector<std::string_view> badLines(bad.begin(), bad.end());
+  TRec other;
+  try {
+    ParseSession(badLines, other, fs);
+    FAIL() << "no conversion error";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'10-00-05' is not a valid time");
+  }
+}
 
 struct TimeCase {
   const char* start;

@@ -206,6 +206,34 @@ INSTANTIATE_TEST_SUITE_P(
                       SeparatorCase{'.', '.', "10.20.30.400", clock(10, 20, 30, 400)},
                       SeparatorCase{'.', '.', "10.20.30.40.5", -1}));
 
+// The log's clock texts are written with ":": they read whatever the user's separator is,
+// and a text with the user's separator reads as well; one that mixes them does not.
+class StrToLogTimeSeparators : public ::testing::TestWithParam<SeparatorCase> {};
+
+TEST_P(StrToLogTimeSeparators, ColonsAlwaysRead) {
+  const SeparatorCase& c = GetParam();
+  FormatSettings fs;
+  fs.TimeSeparator = c.timeSeparator;
+  fs.DecimalSeparator = c.decimalSeparator;
+  if (c.value < 0) {
+    EXPECT_EQ(convertErrorOf([&] { strToLogTime(c.text, fs); }), timeMessage(c.text));
+  } else {
+    EXPECT_DOUBLE_EQ(strToLogTime(c.text, fs), c.value) << "text '" << c.text << "'";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StrToLogTimeSeparators,
+    ::testing::Values(SeparatorCase{'.', ',', "23:58:10", clock(23, 58, 10)},
+                      SeparatorCase{'.', ',', "23.58.10", clock(23, 58, 10)},
+                      SeparatorCase{'.', ',', " 9:05", clock(9, 5, 0)},
+                      SeparatorCase{'.', ',', "10:00:00,250", clock(10, 0, 0, 250)},
+                      SeparatorCase{'.', ',', "23:58.10", -1},
+                      SeparatorCase{'.', ',', "24:00:00", -1}, SeparatorCase{'.', ',', "", -1},
+                      SeparatorCase{'-', '.', "10-00-05", clock(10, 0, 5)},
+                      SeparatorCase{':', '.', "23:58:10", clock(23, 58, 10)},
+                      SeparatorCase{':', '.', "23.58.10", -1}));
+
 TEST(StrToTimeMarkers, ReadsTheLocaleMarkersAndTheEnglishOnes) {
   FormatSettings fs;
   fs.TimeAMString = "vorm.";
@@ -371,6 +399,47 @@ TEST(TimeToStrSettings, RoundTripsThroughStrToTime) {
   }
 }
 
+// --- durations ---------------------------------------------------------------------------
+
+struct DurationCase {
+  std::string format;
+  char separator;
+  double time;
+  std::string text;
+};
+
+void PrintTo(const DurationCase& c, std::ostream* os) {
+  *os << "'" << c.format << "' " << c.separator << " " << c.text;
+}
+
+class DurationTexts : public ::testing::TestWithParam<DurationCase> {};
+
+// Only the leading zero of the hours comes from the format; no marker, no literal text,
+// hours past 12 as they are.
+TEST_P(DurationTexts, HoursMinutesSeconds) {
+  const DurationCase& c = GetParam();
+  FormatSettings fs;
+  fs.LongTimeFormat = c.format;
+  fs.TimeSeparator = c.separator;
+  EXPECT_EQ(durationText(c.time, fs), c.text) << "format '" << c.format << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DurationTexts,
+    ::testing::Values(DurationCase{"h:mm:ss", ':', clock(0, 3, 50), "0:03:50"},
+                      DurationCase{"hh:nn:ss", ':', clock(0, 3, 50), "00:03:50"},
+                      DurationCase{"HH:MM", ':', clock(0, 3, 50), "00:03:50"},
+                      DurationCase{"hh:nn:ss ampm", ':', clock(0, 3, 50), "00:03:50"},
+                      DurationCase{"h:mm:ss ampm", ':', clock(13, 30, 7), "13:30:07"},
+                      DurationCase{"h:mm:ss a/p", ':', clock(12, 0, 0), "12:00:00"},
+                      DurationCase{"ampm h:mm:ss", ':', 0.0, "0:00:00"},
+                      DurationCase{"\"hh\" h:nn", '.', clock(9, 5, 0), "9.05.00"},
+                      DurationCase{"'h' hh:nn", '.', clock(9, 5, 0), "09.05.00"},
+                      DurationCase{"hh\"時\"nn\"分\"ss\"秒\"", ':', clock(1, 2, 3), "01:02:03"},
+                      DurationCase{"", ':', clock(1, 2, 3), "1:02:03"},
+                      DurationCase{"h:mm:ss", ':', clock(23, 59, 59), "23:59:59"},
+                      DurationCase{"hh:nn:ss", ':', 1.0 + clock(0, 3, 50), "00:03:50"}));
+
 // --- the system's pictures ---------------------------------------------------------------
 
 struct PictureCase {
@@ -439,6 +508,50 @@ TEST(SystemPictures, RenderAsTheSystemWould) {
   fs.TimeSeparator = dotted.separator;
   EXPECT_EQ(TimeToStr(clock(13, 5, 9), fs), "13.05.09");
 }
+
+#ifdef _WIN32
+// The Windows locales' own settings: a duration is the same kind of text under each, only
+// ASCII digits and separator, whatever markers and code page the locale has.
+struct WindowsLocaleCase {
+  const wchar_t* name;
+  char separator;
+  bool leadingZero;
+  std::string shortDuration;  // 3 min 50 s
+  std::string longDuration;   // 13 h 30 min 7 s
+};
+
+void PrintTo(const WindowsLocaleCase& c, std::ostream* os) {
+  for (const wchar_t* p = c.name; *p; ++p) *os << static_cast<char>(*p);
+}
+
+class WindowsLocales : public ::testing::TestWithParam<WindowsLocaleCase> {};
+
+TEST_P(WindowsLocales, DurationsAreHoursMinutesSeconds) {
+  const WindowsLocaleCase& c = GetParam();
+  const FormatSettings fs = FormatSettings::fromLocaleName(c.name);
+  EXPECT_EQ(fs.TimeSeparator, c.separator);
+  EXPECT_EQ(hoursHaveLeadingZero(fs.LongTimeFormat), c.leadingZero) << fs.LongTimeFormat;
+  EXPECT_EQ(durationText(clock(0, 3, 50), fs), c.shortDuration);
+  EXPECT_EQ(durationText(clock(13, 30, 7), fs), c.longDuration);
+  // The log's clock texts read under every one of them.
+  EXPECT_DOUBLE_EQ(strToLogTime("23:58:10", fs), clock(23, 58, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, WindowsLocales,
+    ::testing::Values(WindowsLocaleCase{L"en-US", ':', false, "0:03:50", "13:30:07"},
+                      WindowsLocaleCase{L"de-DE", ':', true, "00:03:50", "13:30:07"},
+                      WindowsLocaleCase{L"fi-FI", '.', false, "0.03.50", "13.30.07"},
+                      WindowsLocaleCase{L"ja-JP", ':', false, "0:03:50", "13:30:07"},
+                      WindowsLocaleCase{L"ko-KR", ':', false, "0:03:50", "13:30:07"},
+                      WindowsLocaleCase{L"el-GR", ':', false, "0:03:50", "13:30:07"}),
+    [](const auto& tp) {
+      std::string name;
+      for (const wchar_t* p = tp.param.name; *p; ++p)
+        name += *p == L'-' ? '_' : static_cast<char>(*p);
+      return name;
+    });
+#endif
 
 }  // namespace
 }  // namespace karvex

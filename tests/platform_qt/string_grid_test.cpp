@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -496,6 +497,120 @@ TEST(HiddenGrid, ShowsTheCurrentRowSetWhileHidden) {
   EXPECT_FALSE(grid.CellRect(1, 2000).isEmpty());
   EXPECT_TRUE(grid.CellRect(1, 1000).isEmpty());
 }
+
+}  // namespace
+}  // namespace karvex
+
+namespace karvex {
+namespace {
+
+// Scrolling by whole rows: every row marks its own top line, so the first pixel row under
+// the header shows whether the row there is whole, and the current row must lie wholly in
+// the body.
+struct ScrollCase {
+  const char* name;
+  std::function<void(TStringGrid&)> act;
+  int current;  // the row made current; 0: the last one
+};
+void PrintTo(const ScrollCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WholeRows : public ::testing::TestWithParam<ScrollCase> {
+ protected:
+  void SetUp() override {
+    grid.setColCount(3);
+    grid.setDefaultRowHeight(15);
+    for (int col = 0; col < 3; ++col) grid.setColWidths(col, 60);
+    grid.setRowCount(101);
+    // 184 pixels under the 16 of the header: twelve whole rows and four pixels to spare.
+    grid.resize(300, 200);
+    grid.OnDrawCell = [](int, int row, const QRect& rect, TGridDrawState) {
+      if (row == 0) return;
+      TCanvas& canvas = *canvasOf;
+      canvas.setBrushColor(kMark);
+      canvas.FillRect(QRect(rect.left(), rect.top(), rect.width(), 1));
+    };
+    canvasOf = &grid.Canvas();
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.setFocus();
+  }
+
+  // Row at the top of the body, and whether it is whole (its mark line is the first pixel
+  // row under the header).
+  void expectWholeRowsWithTheCurrentInView(int current) {
+    QApplication::processEvents();
+    const QImage image = test::grab(&grid);
+    const int bodyTop = grid.viewport()->geometry().top();
+    EXPECT_EQ(test::pixel(image, 30, bodyTop), kMark) << "the row under the header is cut";
+    EXPECT_EQ(test::pixel(image, 30, bodyTop + 15), kMark);
+    EXPECT_EQ(grid.Row(), current);
+    const QRect cell = grid.CellRect(1, current);
+    EXPECT_EQ(cell.height(), 15) << "the current row is not wholly in view";
+    EXPECT_LE(cell.bottom(), grid.viewport()->geometry().bottom());
+  }
+
+  static inline const QColor kMark{255, 0, 255};
+  static inline TCanvas* canvasOf = nullptr;
+  TStringGrid grid;
+};
+
+TEST_P(WholeRows, TopRowWholeAndCurrentRowInView) {
+  const ScrollCase& c = GetParam();
+  c.act(grid);
+  expectWholeRowsWithTheCurrentInView(c.current == 0 ? grid.RowCount() - 1 : c.current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grid, WholeRows,
+    ::testing::Values(
+        ScrollCase{"LastRowSetAfterALoad", [](TStringGrid& g) { g.setRow(g.RowCount() - 1); }, 0},
+        ScrollCase{"CtrlEnd",
+                   [](TStringGrid& g) { QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier); },
+                   0},
+        ScrollCase{"End", [](TStringGrid& g) { QTest::keyClick(&g, Qt::Key_End); }, 0},
+        ScrollCase{"HomeAfterEnd",
+                   [](TStringGrid& g) {
+                     QTest::keyClick(&g, Qt::Key_End);
+                     QTest::keyClick(&g, Qt::Key_Home);
+                   },
+                   1},
+        ScrollCase{"CtrlHomeAfterEnd",
+                   [](TStringGrid& g) {
+                     QTest::keyClick(&g, Qt::Key_End);
+                     QTest::keyClick(&g, Qt::Key_Home, Qt::ControlModifier);
+                   },
+                   1},
+        ScrollCase{"PageDownFromTheTop",
+                   [](TStringGrid& g) {
+                     g.setRow(1);
+                     QTest::keyClick(&g, Qt::Key_PageDown);
+                   },
+                   13},
+        ScrollCase{"ScrollBarToItsEnd",
+                   [](TStringGrid& g) {
+                     g.setRow(100);
+                     g.verticalScrollBar()->setValue(0);
+                     g.verticalScrollBar()->setValue(g.verticalScrollBar()->maximum());
+                   },
+                   0},
+        ScrollCase{"ShrunkWithTheLastRowCurrent",
+                   [](TStringGrid& g) {
+                     g.setRow(g.RowCount() - 1);
+                     QApplication::processEvents();
+                     // As when a frame is taken off the window's client area after showing.
+                     g.resize(300, 170);
+                   },
+                   0},
+        ScrollCase{"ShrunkWithAMiddleRowAtTheBottom",
+                   [](TStringGrid& g) {
+                     g.setRow(40);
+                     QApplication::processEvents();
+                     g.resize(300, 140);
+                   },
+                   40}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace karvex

@@ -81,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                     GoldenCase{"BlockBoundaryJson",
                                {"--json", "tests/fixtures/report/block_boundary.log"},
                                "tests/fixtures/report/block_boundary.expected.jsonl"},
+                    GoldenCase{"DurationsJson",
+                               {"--json", "tests/fixtures/report/durations.log"},
+                               "tests/fixtures/report/durations.expected.jsonl"},
                     GoldenCase{"NoMarkJson",
                                {"--json", "tests/fixtures/report/no_mark.log"},
                                "tests/fixtures/report/no_mark.expected.jsonl"}),
@@ -104,6 +107,13 @@ TEST(ReportTest, EncodingNamesTheLogsCodePage) {
   // The cp1251 bytes of the Cyrillic file name read as other letters in KOI8-R.
   EXPECT_EQ(r.out.find("ОТВЕТ.TXT"), std::string::npos);
   EXPECT_NE(r.out.find("\"name\":\"нрбер.TXT\""), std::string::npos) << r.out;
+}
+
+TEST(ReportTest, VersionIsTheProjectsAndNeedsNoLog) {
+  const ReportRun r = runReport({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "karvex-report " KARVEX_VERSION "\n");
+  EXPECT_EQ(r.err, "");
 }
 
 struct ExitCase {

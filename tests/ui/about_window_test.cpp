@@ -132,12 +132,14 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
 
 class AboutKeyTest : public AboutTest, public ::testing::WithParamInterface<KeyCase> {};
 
+// Enter on the focused Close button presses it (a test of its own, with the other windows'
+// buttons); in the window itself neither key does anything.
 TEST_P(AboutKeyTest, EscAndEnterDoNotCloseIt) {
   TForm2 form;
   bool stayedOpen = false;
   whenModal([&](QWidget*) {
     form.Button1->setFocus();
-    QTest::keyClick(form.Button1, GetParam().key);
+    if (GetParam().key == Qt::Key_Escape) QTest::keyClick(form.Button1, GetParam().key);
     QTest::keyClick(&form, GetParam().key);
     QApplication::processEvents();
     stayedOpen = form.isVisible();
@@ -146,6 +148,19 @@ TEST_P(AboutKeyTest, EscAndEnterDoNotCloseIt) {
   EXPECT_EQ(form.ShowModal(), 2);
   EXPECT_TRUE(stayedOpen);
   EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(AboutTest, EnterOnTheFocusedCloseButtonClosesIt) {
+  TForm2 form;
+  bool acted = false;
+  whenModal([&](QWidget*) {
+    acted = true;
+    form.Button1->setFocus();
+    QTest::keyClick(form.Button1, Qt::Key_Return);
+  });
+  EXPECT_EQ(form.ShowModal(), 2);
+  EXPECT_TRUE(acted);
+  EXPECT_FALSE(form.isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, AboutKeyTest,

@@ -82,6 +82,30 @@ TEST_P(MnemonicTest, AltAndTheMarkedLetterClicksTheButton) {
   EXPECT_EQ(window->isVisible(), !c.closes);
 }
 
+// Enter on the focused button presses it as Space does; none of them is a default button,
+// so Enter elsewhere presses none (in the grid it opens the viewer, a test of its own).
+TEST_P(MnemonicTest, EnterOnTheFocusedButtonClicksIt) {
+  const MnemonicCase& c = GetParam();
+  QStringList clicked;
+  for (QPushButton* b : {window->OkBut, window->Button1, window->bSetup}) {
+    EXPECT_FALSE(b->isDefault() || b->autoDefault()) << b->objectName().toStdString();
+    QObject::connect(b, &QPushButton::clicked, b, [&clicked, b] { clicked << b->objectName(); });
+  }
+  QStringList opened;
+  const ModalWatch watch([&opened](QWidget* modal) {
+    opened << modal->objectName();
+    modal->close();
+  });
+  auto* button = window->findChild<QPushButton*>(c.clicks);
+  ASSERT_NE(button, nullptr);
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Return);
+
+  EXPECT_EQ(clicked, QStringList({c.clicks}));
+  EXPECT_EQ(opened, *c.opens ? QStringList({c.opens}) : QStringList());
+  EXPECT_EQ(window->isVisible(), !c.closes);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Buttons, MnemonicTest,
     ::testing::Values(MnemonicCase{"Ok", Qt::Key_O, "OkBut", "", true},

@@ -218,7 +218,7 @@ TEST_F(GridTest, AddressesAndStoredTextsByKind) {
   EXPECT_EQ(grid->Cells(3, kPasswordRow), "10:00:00");
   EXPECT_EQ(grid->Cells(4, kPasswordRow), "");
   EXPECT_EQ(grid->Cells(5, kPasswordRow).toStdString(),
-            TimeToStr(120.0 / 86400, FormatSettings::fromUserLocale()));
+            durationText(120.0 / 86400, FormatSettings::fromUserLocale()));
   EXPECT_EQ(grid->Cells(6, kPasswordRow), "1");
   EXPECT_EQ(grid->Cells(7, kPasswordRow), "");
   EXPECT_EQ(grid->Cells(8, kPasswordRow), "200");

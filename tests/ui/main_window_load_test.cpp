@@ -259,7 +259,7 @@ TEST_F(LoadTest, ConversionErrorsEndNoLoadAndAreReportedOnce) {
   EXPECT_EQ(window->List1->Row(), 5);
   EXPECT_EQ(window->FSessions[4].Address, "2:1/5");
   EXPECT_EQ(window->FSessions[4].Duration.view(),
-            TimeToStr(120.0 / 86400, FormatSettings::fromUserLocale()));
+            durationText(120.0 / 86400, FormatSettings::fromUserLocale()));
   // The broken session keeps what came before its error.
   EXPECT_EQ(window->FSessions[1].Date, "21 Dec 2026");
   EXPECT_EQ(window->FSessions[1].Address, "Unknown");

@@ -107,6 +107,14 @@ TEST_P(SetupDeleteTest, RemovesOnlyTheSelectedItem) {
   EXPECT_EQ(items(*dialog->ListBox1), c.after);
 }
 
+TEST_F(SetupDialogTest, EnterOnTheFocusedDeleteButtonDeletes) {
+  fill({"/a.log", "/b.log"});
+  dialog->ListBox1->setCurrentRow(0);
+  dialog->Button2->setFocus();
+  QTest::keyClick(dialog->Button2, Qt::Key_Return);
+  EXPECT_EQ(items(*dialog->ListBox1), QStringList({"/b.log"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Selections, SetupDeleteTest,
                          ::testing::Values(DeleteCase{"None", -1, {"/a.log", "/b.log", "/c.log"}},
                                            DeleteCase{"First", 0, {"/b.log", "/c.log"}},
@@ -145,6 +153,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ModalCase{"Ok", [](TFSetup& d) { d.Button3->click(); }, 1},
                       ModalCase{"Cancel", [](TFSetup& d) { d.Button4->click(); }, 2},
                       ModalCase{"CloseBox", [](TFSetup& d) { d.close(); }, 2},
+                      ModalCase{"EnterOnOk",
+                                [](TFSetup& d) {
+                                  d.Button3->setFocus();
+                                  QTest::keyClick(d.Button3, Qt::Key_Return);
+                                },
+                                1},
+                      ModalCase{"KeypadEnterOnCancel",
+                                [](TFSetup& d) {
+                                  d.Button4->setFocus();
+                                  QTest::keyClick(d.Button4, Qt::Key_Enter);
+                                },
+                                2},
                       ModalCase{"OkByAltKey",
                                 [](TFSetup& d) {
                                   // A mnemonic reaches only the active window.
@@ -191,8 +211,6 @@ INSTANTIATE_TEST_SUITE_P(Keys, SetupKeyTest,
                                            KeyCase{"EnterInEdit", Qt::Key_Return, "Edit1"},
                                            KeyCase{"EscInList", Qt::Key_Escape, "ListBox1"},
                                            KeyCase{"EnterInList", Qt::Key_Return, "ListBox1"},
-                                           KeyCase{"EnterOnOk", Qt::Key_Return, "Button3"},
-                                           KeyCase{"EnterOnDelete", Qt::Key_Enter, "Button2"},
                                            KeyCase{"EscOnCancel", Qt::Key_Escape, "Button4"}),
                          [](const auto& p) { return std::string(p.param.name); });
 

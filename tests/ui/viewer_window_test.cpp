@@ -169,6 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         CloseCase{"EscInTheWindow", [](TForm1& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
         CloseCase{"CloseButton", [](TForm1& f) { QTest::mouseClick(f.Button1, Qt::LeftButton); }},
+        CloseCase{"EnterOnTheButton",
+                  [](TForm1& f) {
+                    f.Button1->setFocus();
+                    QTest::keyClick(f.Button1, Qt::Key_Return);
+                  }},
         CloseCase{"SpaceOnTheButton",
                   [](TForm1& f) {
                     f.Button1->setFocus();
@@ -250,7 +255,6 @@ INSTANTIATE_TEST_SUITE_P(Keys, ViewerKeyTest,
                          ::testing::Values(KeyCase{"LetterInTheText", "Memo1", Qt::Key_A},
                                            KeyCase{"EnterInTheText", "Memo1", Qt::Key_Return},
                                            KeyCase{"DeleteInTheText", "Memo1", Qt::Key_Delete},
-                                           KeyCase{"EnterOnTheButton", "Button1", Qt::Key_Return},
                                            KeyCase{"LetterInTheWindow", "", Qt::Key_Q}),
                          [](const auto& p) { return std::string(p.param.name); });
 

@@ -499,6 +499,55 @@ QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIn
   return QTableView::selectionCommand(index, event);
 }
 
+QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+  const int rows = model_->rowCount();
+  if ((cursorAction == MoveHome || cursorAction == MoveEnd) && rows > 0)
+    return model_->index(cursorAction == MoveHome ? 0 : rows - 1, std::max(Col(), 0));
+  return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+bool TStringGrid::event(QEvent* event) {
+  if (event->type() != QEvent::Resize) return QTableView::event(event);
+  // Measured before the view takes its new size.
+  const bool inView = currentRowInView();
+  const bool result = QTableView::event(event);
+  if (inView && currentIndex().isValid()) {
+    executeDelayedItemsLayout();
+    scrollTo(currentIndex());
+  }
+  return result;
+}
+
+bool TStringGrid::currentRowInView() const {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return false;
+  const QRect cell = visualRect(current);
+  return cell.top() >= 0 && cell.top() + rowHeight_ <= viewport()->height();
+}
+
+// Scrolled to its end, the view would put the last row at the very bottom and cut the row
+// under the header; the grid shows whole rows from the top and leaves the rest blank.
+void TStringGrid::keepTopRowWhole() {
+  if (verticalScrollMode() != ScrollPerItem) return;
+  QHeaderView* rows = verticalHeader();
+  const int top = verticalScrollBar()->value();
+  if (top < 0 || top >= rows->count()) return;
+  const int offset = rows->sectionPosition(top);
+  if (rows->offset() == offset) return;
+  rows->setOffset(offset);
+  viewport()->update();
+}
+
+void TStringGrid::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  keepTopRowWhole();
+}
+
+void TStringGrid::updateGeometries() {
+  QTableView::updateGeometries();
+  keepTopRowWhole();
+}
+
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   QTableView::mouseDoubleClickEvent(event);
   if (OnDblClick) guarded([&] { OnDblClick(); });

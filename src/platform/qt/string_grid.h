@@ -5,7 +5,9 @@
 // OnDrawCell, so a window paints only what it wants to change.
 //
 // Rows have one fixed height and the grid keeps no data per row: a million rows cost
-// nothing until a cell is given a text, and scroll as smoothly as ten.
+// nothing until a cell is given a text, and scroll as smoothly as ten. The grid scrolls by
+// whole rows: the row under the header is whole in every scroll position, and at the end
+// the last row is wholly in view.
 
 #include <QColor>
 #include <QFont>
@@ -121,7 +123,9 @@ class TStringGrid : public QTableView {
   void Refresh();
 
   // The current row (1..RowCount-1; 0 when the grid has no body row), scrolled into view
-  // when set. Setting a row out of range throws karvex::Exception.
+  // when set, and kept in view when the grid becomes smaller while it is in view. Home and
+  // End make the first and the last row current, as Ctrl+Home and Ctrl+End do. Setting a
+  // row out of range throws karvex::Exception.
   int Row() const;
   void setRow(int row);
   int Col() const;
@@ -151,7 +155,11 @@ class TStringGrid : public QTableView {
   void paintCell(QPainter* painter, const QRect& sectionRect, int col, int row);
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void updateGeometries() override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyboardSearch(const QString& search) override;
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
@@ -159,6 +167,8 @@ class TStringGrid : public QTableView {
 
  private:
   void ensureCurrentRow();
+  bool currentRowInView() const;
+  void keepTopRowWhole();
   void reportAfterPainting(const QString& text);
 
   GridCells cells_;

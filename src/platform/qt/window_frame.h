@@ -1,0 +1,62 @@
+#pragma once
+// The outer geometry of a top-level window (its frame included), as the settings hold it.
+//
+// A window system frames a window only once it is on the screen, and some (X11 window
+// managers) say how large the frame is only some time after the window was mapped, with no
+// event of the window's own. Until a frame is known it counts as none, so an outer size and
+// position set before are taken for the client area's; as soon as the frame is known, or
+// changes, the client area is corrected so that the frame keeps the size and the position
+// that were set, and the minimum outer size stays the one asked for.
+
+#include <QMargins>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace karvex {
+
+class WindowFrame : public QObject {
+  Q_OBJECT
+
+ public:
+  // Follows the frame of window (a top-level widget, which owns this object) and keeps it
+  // at least minimumOuter, frame included.
+  WindowFrame(QWidget* window, QSize minimumOuter);
+
+  // The frame's share of the outer size: (left + right, top + bottom); none before known.
+  QSize extra() const;
+  QSize outerSize() const;
+  void setOuterSize(QSize size);
+  // The frame's top-left corner in screen coordinates.
+  QPoint outerPos() const;
+  void setOuterPos(QPoint pos);
+  QSize minimumOuterSize() const { return minimum_; }
+
+  // A geometry read from the settings, made one the window can really have: the size
+  // within the available area of the screen it is on (never below the minimum), and the
+  // top-left corner such that the title bar lies on that screen. outer is the frame's
+  // rectangle in screen coordinates.
+  QRect fittedToScreen(const QRect& outer) const;
+
+  // Looks at the frame now; the window's own events and the window system's frame
+  // notices call it.
+  void check();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void applyMinimum();
+
+  QWidget* window_;
+  QSize minimum_;
+  QMargins known_;
+  // Where the frame's corner was put or moved to: kept for a frame that becomes known only
+  // after the window system placed the client area there.
+  QPoint corner_;
+};
+
+}  // namespace karvex

@@ -1,0 +1,129 @@
+#include "report/stats_writers.h"
+
+#include <algorithm>
+#include <array>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace karvex::report {
+
+namespace {
+
+constexpr std::size_t Fields = 9;
+// The names of GroupStats' fields in output, in this order.
+constexpr std::array<const char*, Fields> kNames = {
+    "sessions",       "failed",     "password",         "received", "sent",
+    "received_bytes", "sent_bytes", "duration_seconds", "errors"};
+
+std::array<std::string, Fields> numbers(const GroupStats& s) {
+  return {std::to_string(s.sessions),  std::to_string(s.failed),
+          std::to_string(s.password),  std::to_string(s.received),
+          std::to_string(s.sent),      std::to_string(s.receivedBytes),
+          std::to_string(s.sentBytes), std::to_string(s.durationSeconds),
+          std::to_string(s.errors)};
+}
+
+void put(std::FILE* out, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+}
+
+// Tabs and line ends inside a key would break the columns; they become blanks.
+std::string plainKey(TextDecoder& decoder, std::string_view key) {
+  std::string text = decoder.toUtf8(key);
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+  return text;
+}
+
+std::size_t widthOf(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+void writeJson(std::FILE* out, TextDecoder& decoder, const char* keyName, const StatsTable& table) {
+  for (const StatsGroup& g : table.groups()) {
+    const GroupStats& s = g.stats;
+    nlohmann::ordered_json j;
+    j[keyName] = decoder.toUtf8(g.key);
+    j["sessions"] = s.sessions;
+    j["failed"] = s.failed;
+    j["password"] = s.password;
+    j["received"] = s.received;
+    j["sent"] = s.sent;
+    j["received_bytes"] = s.receivedBytes;
+    j["sent_bytes"] = s.sentBytes;
+    j["duration_seconds"] = s.durationSeconds;
+    j["errors"] = s.errors;
+    put(out, j.dump() + "\n");
+  }
+}
+
+void writeTsv(std::FILE* out, TextDecoder& decoder, const char* keyName, const StatsTable& table) {
+  std::string line = keyName;
+  for (const char* name : kNames) (line += '\t') += name;
+  put(out, line + "\n");
+  for (const StatsGroup& g : table.groups()) {
+    line = plainKey(decoder, g.key);
+    for (const std::string& n : numbers(g.stats)) (line += '\t') += n;
+    put(out, line + "\n");
+  }
+}
+
+void writeTable(std::FILE* out, TextDecoder& decoder, const char* keyName, const StatsTable& table,
+                const GroupStats& total) {
+  using Row = std::array<std::string, Fields + 1>;
+  std::vector<Row> rows;
+  rows.reserve(table.groups().size() + 2);
+  const auto addRow = [&rows](std::string key, const GroupStats& s) {
+    Row row;
+    row[0] = std::move(key);
+    const auto n = numbers(s);
+    std::copy(n.begin(), n.end(), row.begin() + 1);
+    rows.push_back(std::move(row));
+  };
+  Row heading;
+  heading[0] = keyName;
+  std::copy(kNames.begin(), kNames.end(), heading.begin() + 1);
+  rows.push_back(heading);
+  for (const StatsGroup& g : table.groups()) addRow(plainKey(decoder, g.key), g.stats);
+  addRow("total", total);
+
+  std::array<std::size_t, Fields + 1> width{};
+  for (const Row& row : rows)
+    for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], widthOf(row[c]));
+  std::string line;
+  for (const Row& row : rows) {
+    line.clear();
+    // The key on the left, the numbers on the right.
+    line += row[0];
+    line.append(width[0] - widthOf(row[0]), ' ');
+    for (std::size_t c = 1; c < row.size(); ++c) {
+      line.append(2 + width[c] - row[c].size(), ' ');
+      line += row[c];
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    put(out, line + "\n");
+  }
+}
+
+}  // namespace
+
+void writeGroups(ReportFormat format, std::FILE* out, TextDecoder& decoder, GroupBy by,
+                 const StatsTable& table, const GroupStats& total) {
+  const char* keyName = by == GroupBy::Address ? "address" : "date";
+  switch (format) {
+    case ReportFormat::Json:
+      writeJson(out, decoder, keyName, table);
+      return;
+    case ReportFormat::Tsv:
+      writeTsv(out, decoder, keyName, table);
+      return;
+    case ReportFormat::Table:
+      writeTable(out, decoder, keyName, table, total);
+      return;
+  }
+}
+
+}  // namespace karvex::report

@@ -1,0 +1,18 @@
+#pragma once
+// The report's sums by address or by date, in its three output forms.
+
+#include <cstdio>
+
+#include "report/report_writers.h"
+#include "report/text_decoder.h"
+#include "stats/session_stats.h"
+
+namespace karvex::report {
+
+enum class GroupBy { Address, Date };
+
+// One row per group, in the table's order; the aligned table ends with a total line.
+void writeGroups(ReportFormat format, std::FILE* out, TextDecoder& decoder, GroupBy by,
+                 const StatsTable& table, const GroupStats& total);
+
+}  // namespace karvex::report

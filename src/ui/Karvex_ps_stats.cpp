@@ -1,0 +1,70 @@
+// The main window's side of the statistics window: Ctrl+T, the grid's context menu, and
+// the way back from an address of the statistics to its sessions in the grid.
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QShortcut>
+
+#include "log/session_index.h"
+#include "platform/qt/app_errors.h"
+#include "stats/session_stats.h"
+#include "ui/Karvex_ps.h"
+#include "ui/Karvex_stats.h"
+
+namespace karvex {
+
+namespace {
+
+const QKeySequence kStatisticsKey(Qt::CTRL | Qt::Key_T);
+
+}  // namespace
+
+void TKarvex::setupStatistics() {
+  auto* key = new QShortcut(kStatisticsKey, this);
+  key->setContext(Qt::WindowShortcut);
+  connect(key, &QShortcut::activated, this, [this] { guarded([&] { StatisticsClick(); }); });
+
+  List1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(List1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { guarded([&] { List1ContextPopup(pos); }); });
+}
+
+// The grid's context menu, made once with all its entries (Karvex_ps_view.cpp).
+void TKarvex::List1ContextPopup(const QPoint& pos) {
+  gridMenu_->exec(List1->viewport()->mapToGlobal(pos));
+}
+
+void TKarvex::addStatisticsEntry(QMenu& menu) {
+  QAction* action = menu.addAction("Statistics...");
+  action->setShortcut(kStatisticsKey);
+  connect(action, &QAction::triggered, this, [this] { guarded([&] { StatisticsClick(); }); });
+}
+
+void TKarvex::StatisticsClick() {
+  if (!statsForm_) statsForm_ = std::make_unique<TStatsForm>(this);
+  statsForm_->show();
+  statsForm_->raise();
+  statsForm_->activateWindow();
+}
+
+void TKarvex::closeStatistics() {
+  // Closed with the main window, so that it stores its geometry and the program ends.
+  if (statsForm_ && statsForm_->isVisible()) statsForm_->close();
+}
+
+void TKarvex::ShowAddress(const std::string& address) {
+  const std::size_t n = sessionCount(FOffsets);
+  for (std::size_t k = 0; k < n && k < FSessions.size(); ++k) {
+    if (shownAddress(FSessions[k]) != address) continue;
+    // A filter that hides the session gives way: the user asked for it.
+    if (!rowMap_.rowOf(k)) SetFilter(SessionFilter::All);
+    List1->setRow(static_cast<int>(*rowMap_.rowOf(k)));
+    raise();
+    activateWindow();
+    List1->setFocus();
+    return;
+  }
+}
+
+}  // namespace karvex

@@ -1,0 +1,425 @@
+#include "ui/Karvex_stats.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPen>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStackedBarSeries>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <numeric>
+
+#include "log/session_index.h"
+#include "platform/qt/app_errors.h"
+#include "platform/qt/colors.h"
+#include "platform/qt/fonts.h"
+#include "platform/registry.h"
+#include "stats/log_date.h"
+#include "stats/units.h"
+#include "ui/Karvex_ps.h"
+
+namespace karvex {
+
+namespace {
+
+constexpr const char* kSettingsKey = "\\Software\\Quillbeck\\Karvex";
+// The colours of the grid's rows: successful green, failed red.
+constexpr std::uint32_t kGreen = 0x000FB530;
+constexpr std::uint32_t kRed = 0x000000FF;
+
+double failedPercent(const GroupStats& s) {
+  return s.sessions == 0 ? 0.0
+                         : 100.0 * static_cast<double>(s.failed) / static_cast<double>(s.sessions);
+}
+
+QString percentText(double percent) {
+  return QString::number(percent, 'f', 1) + " %";
+}
+
+QString text(const std::string& utf8) {
+  return QString::fromStdString(utf8);
+}
+
+// A table of groups, sortable by any column through SortRole.
+QTableView* makeTable(QWidget* parent, StatsModel* model, QSortFilterProxyModel*& sort,
+                      const char* name) {
+  sort = new QSortFilterProxyModel(parent);
+  sort->setSourceModel(model);
+  sort->setSortRole(StatsModel::SortRole);
+  sort->setSortCaseSensitivity(Qt::CaseInsensitive);
+  auto* view = new QTableView(parent);
+  view->setObjectName(name);
+  view->setModel(sort);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setAlternatingRowColors(true);
+  view->verticalHeader()->hide();
+  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+  view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  view->horizontalHeader()->setStretchLastSection(false);
+  // The log's order until the user picks a column.
+  view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  view->setSortingEnabled(true);
+  return view;
+}
+
+// The power of 1024 that shows `bytes` as a number below 1024, and its name.
+std::pair<double, QString> bytesScale(double bytes) {
+  static constexpr std::array<const char*, 5> kUnits = {"B", "KiB", "MiB", "GiB", "TiB"};
+  double scale = 1;
+  std::size_t unit = 0;
+  while (bytes / scale >= 1024 && unit + 1 < kUnits.size()) {
+    scale *= 1024;
+    ++unit;
+  }
+  return {scale, QString::fromLatin1(kUnits[unit])};
+}
+
+}  // namespace
+
+// --- The tables' model ------------------------------------------------------------
+
+StatsModel::StatsModel(bool byDate, QObject* parent)
+    : QAbstractTableModel(parent), byDate_(byDate) {}
+
+void StatsModel::setGroups(const std::vector<StatsGroup>& groups) {
+  beginResetModel();
+  groups_ = groups;
+  days_.clear();
+  if (byDate_)
+    for (const StatsGroup& g : groups_) days_.push_back(parseLogDate(g.key));
+  endResetModel();
+}
+
+int StatsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(groups_.size());
+}
+
+int StatsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant StatsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const std::size_t row = static_cast<std::size_t>(index.row());
+  const StatsGroup& g = groups_[row];
+  const GroupStats& s = g.stats;
+  const int column = index.column();
+
+  if (role == Qt::TextAlignmentRole)
+    return column == KeyColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                               : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+  // As qlonglong and qulonglong: the proxy compares those as numbers, but std::int64_t
+  // (long) and std::uint64_t (unsigned long) as their texts.
+  if (role == SortRole) {
+    switch (column) {
+      case KeyColumn:
+        // A day that cannot be read sorts before every day of the calendar.
+        if (byDate_) return days_[row].value_or(INT_MIN);
+        return TKarvex::logText(g.key);
+      case SessionsColumn:
+        return QVariant(static_cast<qulonglong>(s.sessions));
+      case FailedColumn:
+        return QVariant(static_cast<qulonglong>(s.failed));
+      case FailedPercentColumn:
+        return failedPercent(s);
+      case PasswordColumn:
+        return QVariant(static_cast<qulonglong>(s.password));
+      case ReceivedColumn:
+        return QVariant(static_cast<qulonglong>(s.received));
+      case SentColumn:
+        return QVariant(static_cast<qulonglong>(s.sent));
+      case ReceivedBytesColumn:
+        return QVariant(static_cast<qlonglong>(s.receivedBytes));
+      case SentBytesColumn:
+        return QVariant(static_cast<qlonglong>(s.sentBytes));
+      case DurationColumn:
+        return QVariant(static_cast<qulonglong>(s.durationSeconds));
+      case ErrorsColumn:
+        return QVariant(static_cast<qulonglong>(s.errors));
+      default:
+        return {};
+    }
+  }
+  if (role == Qt::ToolTipRole) {
+    if (column == ReceivedBytesColumn) return QString::number(s.receivedBytes) + " bytes";
+    if (column == SentBytesColumn) return QString::number(s.sentBytes) + " bytes";
+    return {};
+  }
+  if (role != Qt::DisplayRole) return {};
+  switch (column) {
+    case KeyColumn:
+      return TKarvex::logText(g.key);
+    case SessionsColumn:
+      return QString::number(s.sessions);
+    case FailedColumn:
+      return QString::number(s.failed);
+    case FailedPercentColumn:
+      return percentText(failedPercent(s));
+    case PasswordColumn:
+      return QString::number(s.password);
+    case ReceivedColumn:
+      return QString::number(s.received);
+    case SentColumn:
+      return QString::number(s.sent);
+    case ReceivedBytesColumn:
+      return text(bytesWithUnit(s.receivedBytes));
+    case SentBytesColumn:
+      return text(bytesWithUnit(s.sentBytes));
+    case DurationColumn:
+      return text(hoursMinutesSeconds(s.durationSeconds));
+    case ErrorsColumn:
+      return QString::number(s.errors);
+    default:
+      return {};
+  }
+}
+
+QVariant StatsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const std::array<const char*, ColumnCount> kHeadings = {
+      "",          "Sessions", "Failed",    "Failed %", "Password", "Files in",
+      "Files out", "Bytes in", "Bytes out", "Duration", "Errors"};
+  if (section == KeyColumn) return byDate_ ? QStringLiteral("Day") : QStringLiteral("Address");
+  if (section < 0 || section >= ColumnCount) return {};
+  return QString::fromLatin1(kHeadings[static_cast<std::size_t>(section)]);
+}
+
+// --- The window -------------------------------------------------------------------
+
+TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(owner) {
+  setObjectName("StatsForm");
+  setWindowTitle("Statistics");
+  setWindowIcon(owner->windowIcon());
+  setFont(makeFont("MS Sans Serif", 11));
+  resize(DesignWidth, DesignHeight);
+
+  AddressModel = new StatsModel(false, this);
+  DayModel = new StatsModel(true, this);
+  AddressView = makeTable(this, AddressModel, AddressSort, "AddressView");
+  DayView = makeTable(this, DayModel, DaySort, "DayView");
+  AddressView->setToolTip("Double-click an address to show its sessions in the main window");
+
+  DayChart = new QChartView(this);
+  DayChart->setObjectName("DayChart");
+  DayChart->setRenderHint(QPainter::Antialiasing);
+  DayChart->setMinimumHeight(220);
+
+  TotalLabel = new QLabel(this);
+  TotalLabel->setObjectName("TotalLabel");
+  TotalLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  // Full-width rows, so that every column of a table shows without scrolling.
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->addWidget(AddressView);
+  split->addWidget(DayView);
+  split->addWidget(DayChart);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  split->setStretchFactor(2, 3);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(split, 1);
+  layout->addWidget(TotalLabel);
+
+  connect(AddressView, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& index) { guarded([&] { AddressViewDblClick(index); }); });
+  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(esc, &QShortcut::activated, this, &QWidget::close);
+  connect(owner_, &TKarvex::sessionsChanged, this, [this] { sessionsChanged(); });
+
+  guarded([&] { FormCreate(); });
+}
+
+TStatsForm::~TStatsForm() = default;
+
+void TStatsForm::sessionsChanged() {
+  stale_ = true;
+  // A load can announce several changes (cleared, then loaded); one refresh follows them.
+  if (!isVisible() || refreshPending_) return;
+  refreshPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refreshPending_ = false;
+    if (isVisible()) guarded([&] { Refresh(); });
+  });
+}
+
+void TStatsForm::Refresh() {
+  stale_ = false;
+  const std::size_t n = sessionCount(owner_->FOffsets);
+  stats_ = aggregateSessions(owner_->FSessions, n, owner_->sessionErrors());
+  AddressModel->setGroups(stats_.byAddress().groups());
+  DayModel->setGroups(stats_.byDate().groups());
+  rebuildChart();
+
+  const GroupStats& t = stats_.total();
+  TotalLabel->setText(QString("%1 sessions, %2 failed (%3), %4 password-protected, "
+                              "received %5 files (%6), sent %7 files (%8), %9 with errors")
+                          .arg(t.sessions)
+                          .arg(t.failed)
+                          .arg(percentText(failedPercent(t)))
+                          .arg(t.password)
+                          .arg(t.received)
+                          .arg(text(bytesWithUnit(t.receivedBytes)))
+                          .arg(t.sent)
+                          .arg(text(bytesWithUnit(t.sentBytes)))
+                          .arg(t.errors));
+  const QString file = owner_->LoadedFile();
+  setWindowTitle(file.isEmpty() ? QStringLiteral("Statistics") : "Statistics - " + file);
+}
+
+void TStatsForm::rebuildChart() {
+  // Days in calendar order; those that cannot be read come last, in the log's order.
+  const std::vector<StatsGroup>& days = stats_.byDate().groups();
+  std::vector<std::size_t> order(days.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::vector<std::optional<int>> when;
+  for (const StatsGroup& g : days) when.push_back(parseLogDate(g.key));
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (when[a].has_value() != when[b].has_value()) return when[a].has_value();
+    return when[a].has_value() && *when[a] < *when[b];
+  });
+
+  auto* chart = new QChart();
+  chart->setTitle("Sessions and traffic by day");
+  chart->legend()->setAlignment(Qt::AlignBottom);
+
+  auto* successful = new QBarSet("Successful");
+  successful->setColor(fromTColor(kGreen));
+  auto* failed = new QBarSet("Failed");
+  failed->setColor(fromTColor(kRed));
+  double maxBytes = 0;
+  for (const std::size_t i : order) {
+    const GroupStats& s = days[i].stats;
+    successful->append(static_cast<double>(s.sessions - s.failed));
+    failed->append(static_cast<double>(s.failed));
+    maxBytes = std::max(
+        {maxBytes, static_cast<double>(s.receivedBytes), static_cast<double>(s.sentBytes)});
+  }
+  const auto [scale, unit] = bytesScale(maxBytes);
+  auto* received = new QLineSeries();
+  received->setName("Bytes received");
+  received->setPen(QPen(QColor(0, 90, 200), 2));
+  auto* sent = new QLineSeries();
+  sent->setName("Bytes sent");
+  sent->setPen(QPen(QColor(220, 130, 0), 2));
+  QStringList categories;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const GroupStats& s = days[order[k]].stats;
+    received->append(static_cast<double>(k), static_cast<double>(s.receivedBytes) / scale);
+    sent->append(static_cast<double>(k), static_cast<double>(s.sentBytes) / scale);
+    categories << TKarvex::logText(days[order[k]].key);
+  }
+
+  auto* bars = new QStackedBarSeries();
+  bars->append(successful);
+  bars->append(failed);
+  chart->addSeries(bars);
+  chart->addSeries(received);
+  chart->addSeries(sent);
+
+  auto* dayAxis = new QBarCategoryAxis();
+  dayAxis->append(categories);
+  if (categories.size() > 10) dayAxis->setLabelsAngle(-90);
+  chart->addAxis(dayAxis, Qt::AlignBottom);
+  auto* sessions = new QValueAxis();
+  sessions->setTitleText("Sessions");
+  sessions->setLabelFormat("%d");
+  chart->addAxis(sessions, Qt::AlignLeft);
+  auto* bytes = new QValueAxis();
+  bytes->setTitleText(unit);
+  chart->addAxis(bytes, Qt::AlignRight);
+  for (QAbstractSeries* series : chart->series()) series->attachAxis(dayAxis);
+  bars->attachAxis(sessions);
+  received->attachAxis(bytes);
+  sent->attachAxis(bytes);
+  sessions->setMin(0);
+  sessions->applyNiceNumbers();
+  bytes->setMin(0);
+  if (maxBytes <= 0) bytes->setMax(1);
+  bytes->applyNiceNumbers();
+
+  // The view owns its chart and deletes the one it showed before.
+  DayChart->setChart(chart);
+}
+
+void TStatsForm::AddressViewDblClick(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  const QModelIndex source = AddressSort->mapToSource(index);
+  owner_->ShowAddress(AddressModel->keyAt(source.row()));
+}
+
+void TStatsForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The stored size is the outer frame, whose own size is known only from now on.
+  const QSize extra = frameExtra();
+  if (wantWidth_) resize(*wantWidth_ - extra.width(), height());
+  if (wantHeight_) resize(width(), *wantHeight_ - extra.height());
+  wantWidth_.reset();
+  wantHeight_.reset();
+  if (stale_) guarded([&] { Refresh(); });
+}
+
+void TStatsForm::closeEvent(QCloseEvent* event) {
+  // A geometry that cannot be stored is reported, and the window closes all the same.
+  guarded([&] { FormClose(); });
+  event->accept();
+}
+
+void TStatsForm::FormCreate() {
+  TRegistry registry;
+  registry.OpenKey(kSettingsKey, false);
+  int left = x(), top = y();
+  if (registry.ValueExists("StatsLeft")) left = registry.ReadInteger("StatsLeft");
+  if (registry.ValueExists("StatsTop")) top = registry.ReadInteger("StatsTop");
+  move(left, top);
+  if (registry.ValueExists("StatsWidth")) wantWidth_ = registry.ReadInteger("StatsWidth");
+  if (registry.ValueExists("StatsHeight")) wantHeight_ = registry.ReadInteger("StatsHeight");
+  resize(wantWidth_.value_or(width()), wantHeight_.value_or(height()));
+}
+
+void TStatsForm::FormClose() {
+  TRegistry registry;
+  registry.OpenKey(kSettingsKey, true);
+  registry.WriteInteger("StatsLeft", Left());
+  registry.WriteInteger("StatsTop", Top());
+  registry.WriteInteger("StatsWidth", Width());
+  registry.WriteInteger("StatsHeight", Height());
+}
+
+QSize TStatsForm::frameExtra() const {
+  if (!testAttribute(Qt::WA_WState_Created) || !isVisible()) return {0, 0};
+  return frameGeometry().size() - size();
+}
+
+int TStatsForm::Left() const {
+  return x();
+}
+int TStatsForm::Top() const {
+  return y();
+}
+int TStatsForm::Width() const {
+  return width() + frameExtra().width();
+}
+int TStatsForm::Height() const {
+  return height() + frameExtra().height();
+}
+
+}  // namespace karvex

@@ -1,0 +1,415 @@
+// The statistics window: opened from the main window, its tables against the sums of the
+// shown sessions, numeric sorting, the chart of the days, following reloads, its stored
+// geometry, and the way back from an address to the grid.
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QSortFilterProxyModel>
+#include <QStackedBarSeries>
+#include <QTableView>
+#include <QTimer>
+
+#include "log/session_index.h"
+#include "main_window_fixture.h"
+#include "settings_sandbox.h"
+#include "stats/session_stats.h"
+#include "ui/Karvex_stats.h"
+
+namespace karvex::test {
+namespace {
+
+// The session's text on another day than the fixture's own.
+std::string onDay(const SessionText& s, const std::string& date) {
+  std::string text = sessionText(s);
+  text.replace(text.find("21 Dec 2026"), 11, date);
+  return text;
+}
+
+SessionText session(const std::string& address, int receivedSize = 0) {
+  SessionText s;
+  s.address = address;
+  if (receivedSize > 0) {
+    s.received = "IN.ZIP";
+    s.receivedSize = receivedSize;
+  }
+  return s;
+}
+
+const std::string A = "2:5020/1";
+const std::string B = "2:5020/2";
+const std::string C = "2:5020/3";
+
+// Sessions per address: A 2, B 10, C 9 (and one with no address). Received bytes: A
+// 900,000 (879 KiB), B 10 x 2,000 (19.5 KiB), C 5,000,000 (4.77 MiB). As texts both
+// columns would sort otherwise than as numbers. A's sessions are on 1 Jan 2027, after
+// the days of the others, which as texts it would precede.
+std::string statsLog() {
+  std::string text = "log of the test\r\n";
+  text += onDay(session(A, 900000), "01 Jan 2027");
+  for (int i = 0; i < 10; ++i) text += onDay(session(B, 2000), "21 Dec 2026");
+  text += onDay(session(C, 5000000), "22 Dec 2026");
+  SessionText failed = session(C);
+  failed.completed = false;
+  text += onDay(failed, "22 Dec 2026");
+  SessionText broken = session(C);
+  broken.brokenTransfer = true;
+  text += onDay(broken, "22 Dec 2026");
+  SessionText password = session(C);
+  password.password = true;
+  password.sent = {"OUT.PKT"};
+  text += onDay(password, "22 Dec 2026");
+  for (int i = 0; i < 5; ++i) text += onDay(session(C), "22 Dec 2026");
+  text += onDay(session(""), "22 Dec 2026");
+  text += onDay(session(A), "01 Jan 2027");
+  return text;
+}
+
+class StatsWindowTest : public MainWindowTest {
+ protected:
+  TStatsForm* openStats() {
+    // The key is the main window's while it is the active one.
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
+    TStatsForm* stats = window->StatsForm();
+    EXPECT_NE(stats, nullptr);
+    if (stats == nullptr) return nullptr;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(stats));
+    return stats;
+  }
+
+  // What the shown log's sessions sum to.
+  SessionStats expected() const {
+    return aggregateSessions(window->FSessions, sessionCount(window->FOffsets),
+                             window->sessionErrors());
+  }
+};
+
+QVariant tableCell(QTableView* view, int row, int column, int role = Qt::DisplayRole) {
+  return view->model()->data(view->model()->index(row, column), role);
+}
+
+std::vector<QString> keys(QTableView* view) {
+  std::vector<QString> out;
+  for (int r = 0; r < view->model()->rowCount(); ++r)
+    out.push_back(tableCell(view, r, StatsModel::KeyColumn).toString());
+  return out;
+}
+
+// Each row's numbers, as the table sorts them, against the group of the same key.
+void expectTableIs(QTableView* view, const StatsTable& table, const GroupStats& total) {
+  ASSERT_EQ(view->model()->rowCount(), static_cast<int>(table.groups().size()));
+  GroupStats sum;
+  for (int r = 0; r < view->model()->rowCount(); ++r) {
+    const QString key = tableCell(view, r, StatsModel::KeyColumn).toString();
+    const auto group =
+        std::find_if(table.groups().begin(), table.groups().end(),
+                     [&](const StatsGroup& g) { return QString::fromStdString(g.key) == key; });
+    ASSERT_NE(group, table.groups().end()) << key.toStdString();
+    const auto number = [&](int column) {
+      return tableCell(view, r, column, StatsModel::SortRole);
+    };
+    GroupStats shown;
+    shown.sessions = number(StatsModel::SessionsColumn).toULongLong();
+    shown.failed = number(StatsModel::FailedColumn).toULongLong();
+    shown.password = number(StatsModel::PasswordColumn).toULongLong();
+    shown.received = number(StatsModel::ReceivedColumn).toULongLong();
+    shown.sent = number(StatsModel::SentColumn).toULongLong();
+    shown.receivedBytes = number(StatsModel::ReceivedBytesColumn).toLongLong();
+    shown.sentBytes = number(StatsModel::SentBytesColumn).toLongLong();
+    shown.durationSeconds = number(StatsModel::DurationColumn).toULongLong();
+    shown.errors = number(StatsModel::ErrorsColumn).toULongLong();
+    EXPECT_EQ(shown, group->stats) << key.toStdString();
+    // The numbers a person reads are those numbers.
+    EXPECT_EQ(tableCell(view, r, StatsModel::SessionsColumn).toString(),
+              QString::number(shown.sessions));
+    sum += shown;
+  }
+  EXPECT_EQ(sum, total);
+}
+
+TEST_F(StatsWindowTest, CtrlTShowsTheSumsOfTheShownSessions) {
+  writeSettings({writeLog("stats.log", statsLog())});
+  open();
+  TStatsForm* stats = openStats();
+  ASSERT_NE(stats, nullptr);
+  EXPECT_FALSE(stats->isModal());
+  EXPECT_TRUE(stats->isWindow());
+
+  const SessionStats sums = expected();
+  // The fixture as written: 22 sessions, one failed, one password-protected, one with an
+  // error, 12 files received, one sent.
+  EXPECT_EQ(sums.total().sessions, 22u);
+  EXPECT_EQ(sums.total().failed, 1u);
+  EXPECT_EQ(sums.total().password, 1u);
+  EXPECT_EQ(sums.total().errors, 1u);
+  EXPECT_EQ(sums.total().receivedBytes, 900000 + 10 * 2000 + 5000000);
+  expectTableIs(stats->AddressView, sums.byAddress(), sums.total());
+  expectTableIs(stats->DayView, sums.byDate(), sums.total());
+
+  // Until a column is picked, the rows keep the log's order.
+  EXPECT_EQ(keys(stats->AddressView),
+            (std::vector<QString>{QString::fromStdString(A), QString::fromStdString(B),
+                                  QString::fromStdString(C), "Unknown"}));
+  // Units, the failure percentage and the duration of C's row (row 2): 9 sessions, 1 failed.
+  QTableView* v = stats->AddressView;
+  EXPECT_EQ(tableCell(v, 2, StatsModel::ReceivedBytesColumn).toString(), "4.77 MiB");
+  EXPECT_EQ(tableCell(v, 1, StatsModel::ReceivedBytesColumn).toString(), "19.5 KiB");
+  EXPECT_EQ(tableCell(v, 0, StatsModel::ReceivedBytesColumn).toString(), "879 KiB");
+  EXPECT_EQ(tableCell(v, 2, StatsModel::FailedPercentColumn).toString(), "11.1 %");
+  EXPECT_EQ(tableCell(v, 1, StatsModel::FailedPercentColumn).toString(), "0.0 %");
+  EXPECT_EQ(tableCell(v, 1, StatsModel::DurationColumn).toString(), "0:20:00");  // 10 x 2 min
+  EXPECT_TRUE(stats->TotalLabel->text().startsWith("22 sessions, 1 failed (4.5 %)"))
+      << stats->TotalLabel->text().toStdString();
+}
+
+struct SortCase {
+  const char* name;
+  bool dayTable;
+  int column;
+  Qt::SortOrder order;
+  std::vector<QString> keys;  // in the sorted order
+};
+void PrintTo(const SortCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StatsSortTest : public StatsWindowTest, public testing::WithParamInterface<SortCase> {};
+
+TEST_P(StatsSortTest, SortsByTheNumbersNotTheirTexts) {
+  const SortCase& c = GetParam();
+  writeSettings({writeLog("stats.log", statsLog())});
+  open();
+  TStatsForm* stats = openStats();
+  ASSERT_NE(stats, nullptr);
+  QTableView* view = c.dayTable ? stats->DayView : stats->AddressView;
+  view->sortByColumn(c.column, c.order);
+  std::vector<QString> shown = keys(view);
+  if (!c.dayTable) shown.erase(std::remove(shown.begin(), shown.end(), "Unknown"), shown.end());
+  EXPECT_EQ(shown, c.keys);
+}
+
+const QString qA = QString::fromStdString(A), qB = QString::fromStdString(B),
+              qC = QString::fromStdString(C);
+
+INSTANTIATE_TEST_SUITE_P(Columns, StatsSortTest,
+                         testing::Values(SortCase{"SessionsDescending",
+                                                  false,
+                                                  StatsModel::SessionsColumn,
+                                                  Qt::DescendingOrder,
+                                                  {qB, qC, qA}},
+                                         SortCase{"ReceivedBytesAscending",
+                                                  false,
+                                                  StatsModel::ReceivedBytesColumn,
+                                                  Qt::AscendingOrder,
+                                                  {qB, qA, qC}},
+                                         SortCase{"DurationDescending",
+                                                  false,
+                                                  StatsModel::DurationColumn,
+                                                  Qt::DescendingOrder,
+                                                  {qB, qC, qA}},
+                                         SortCase{"DaysInCalendarOrder",
+                                                  true,
+                                                  StatsModel::KeyColumn,
+                                                  Qt::AscendingOrder,
+                                                  {"21 Dec 2026", "22 Dec 2026", "01 Jan 2027"}},
+                                         SortCase{"DaysByReceivedBytes",
+                                                  true,
+                                                  StatsModel::ReceivedBytesColumn,
+                                                  Qt::AscendingOrder,
+                                                  {"21 Dec 2026", "01 Jan 2027", "22 Dec 2026"}}),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST_F(StatsWindowTest, AClickOnAHeadingSortsThatColumn) {
+  writeSettings({writeLog("stats.log", statsLog())});
+  open();
+  TStatsForm* stats = openStats();
+  ASSERT_NE(stats, nullptr);
+  QHeaderView* header = stats->AddressView->horizontalHeader();
+  const int column = StatsModel::ReceivedBytesColumn;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
+  ASSERT_EQ(header->sortIndicatorSection(), column);
+  const Qt::SortOrder order = header->sortIndicatorOrder();
+  QTableView* v = stats->AddressView;
+  for (int r = 1; r < v->model()->rowCount(); ++r) {
+    const qlonglong before = tableCell(v, r - 1, column, StatsModel::SortRole).toLongLong();
+    const qlonglong after = tableCell(v, r, column, StatsModel::SortRole).toLongLong();
+    EXPECT_TRUE(order == Qt::AscendingOrder ? before <= after : before >= after) << r;
+  }
+}
+
+TEST_F(StatsWindowTest, TheChartShowsTheDaysInCalendarOrder) {
+  writeSettings({writeLog("stats.log", statsLog())});
+  open();
+  TStatsForm* stats = openStats();
+  ASSERT_NE(stats, nullptr);
+  QChart* chart = stats->DayChart->chart();
+  QStackedBarSeries* bars = nullptr;
+  std::vector<QLineSeries*> lines;
+  for (QAbstractSeries* s : chart->series()) {
+    if (auto* b = qobject_cast<QStackedBarSeries*>(s)) bars = b;
+    if (auto* l = qobject_cast<QLineSeries*>(s)) lines.push_back(l);
+  }
+  ASSERT_NE(bars, nullptr);
+  ASSERT_EQ(bars->count(), 2);
+  const QBarSet* successful = bars->barSets()[0];
+  const QBarSet* failed = bars->barSets()[1];
+  EXPECT_EQ(successful->label(), "Successful");
+  EXPECT_EQ(failed->label(), "Failed");
+  auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+  ASSERT_NE(axis, nullptr);
+  EXPECT_EQ(axis->categories(), (QStringList{"21 Dec 2026", "22 Dec 2026", "01 Jan 2027"}));
+  // 21 Dec: B's 10; 22 Dec: C's 9 (one failed) and the one without an address; 1 Jan: A's 2.
+  const std::vector<std::pair<double, double>> perDay{{10, 0}, {9, 1}, {2, 0}};
+  ASSERT_EQ(successful->count(), 3);
+  for (int d = 0; d < 3; ++d) {
+    EXPECT_EQ(successful->at(d), perDay[static_cast<std::size_t>(d)].first) << d;
+    EXPECT_EQ(failed->at(d), perDay[static_cast<std::size_t>(d)].second) << d;
+  }
+  // Received bytes on the second axis, in MiB since the largest day holds 4.77 MiB.
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]->name(), "Bytes received");
+  ASSERT_EQ(lines[0]->count(), 3);
+  EXPECT_DOUBLE_EQ(lines[0]->at(1).y(), 5000000.0 / (1 << 20));
+  EXPECT_DOUBLE_EQ(lines[0]->at(2).y(), 900000.0 / (1 << 20));
+  const auto rightAxes = chart->axes(Qt::Vertical);
+  ASSERT_EQ(rightAxes.size(), 2);
+  EXPECT_EQ(rightAxes[1]->titleText(), "MiB");
+}
+
+TEST_F(StatsWindowTest, FollowsTheLogWhenItIsLoadedAgainOrAnotherIsPicked) {
+  const std::string first = writeLog("stats.log", statsLog());
+  const std::string second = writeLog("other.log", logOf({session(A), session(A)}));
+  writeSettings({first, second});
+  open();
+  TStatsForm* stats = openStats();
+  ASSERT_NE(stats, nullptr);
+  ASSERT_EQ(stats->Stats().total().sessions, 22u);
+
+  // The log grew: loaded again, the window shows the new sessions.
+  std::string grown = statsLog() + onDay(session(B, 4000), "02 Jan 2027");
+  writeLog("stats.log", grown);
+  window->ComboBox1Change();
+  QTRY_COMPARE(stats->Stats().total().sessions, 23u);
+  expectTableIs(stats->DayView, expected().byDate(), expected().total());
+  EXPECT_EQ(keys(stats->DayView).back(), "02 Jan 2027");
+
+  pickNextLog();
+  QTRY_COMPARE(stats->Stats().total().sessions, 2u);
+  EXPECT_EQ(keys(stats->AddressView), std::vector<QString>{qA});
+  EXPECT_TRUE(stats->windowTitle().endsWith("other.log"));
+
+  // Hidden, it sums nothing; shown again, it sums the log of the moment.
+  stats->close();
+  window->ComboBox1->setFocus();
+  QTest::keyClick(window->ComboBox1, Qt::Key_Up);  // back to the first log
+  QApplication::processEvents();
+  EXPECT_EQ(stats->Stats().total().sessions, 2u);
+  ASSERT_EQ(openStats(), stats);
+  EXPECT_EQ(stats->Stats().total().sessions, 23u);
+}
+
+TEST_F(StatsWindowTest, KeepsItsGeometryUnderItsOwnNames) {
+  writeSettings({writeLog("stats.log", statsLog())});
+  SettingsValues settings;
+  settings.writeInteger("StatsLeft", 40);
+  settings.writeInteger("StatsTop", 50);
+  settings.writeInteger("StatsWidth", 700);
+  settings.writeInteger("StatsHeight", 500);
+  settings.writeInteger("width", 333);
+  open();
+  TStatsForm* stats = openStats();
+  ASSERT_NE(stats, nullptr);
+  EXPECT_EQ(stats->Left(), 40);
+  EXPECT_EQ(stats->Top(), 50);
+  EXPECT_EQ(stats->Width(), 700);
+  EXPECT_EQ(stats->Height(), 500);
+
+  stats->move(60, 70);
+  stats->resize(650, 450);
+  const int width = stats->Width(), height = stats->Height();
+  EXPECT_GE(width, 650);  // the outer frame, its border included
+  stats->close();
+  EXPECT_EQ(settings.integer("StatsLeft"), 60);
+  EXPECT_EQ(settings.integer("StatsTop"), 70);
+  EXPECT_EQ(settings.integer("StatsWidth"), width);
+  EXPECT_EQ(settings.integer("StatsHeight"), height);
+  EXPECT_EQ(settings.integer("width"), 333);  // the raw viewer's value is its own
+  EXPECT_FALSE(settings.exists("left"));
+
+  // Opened again, and closed with the main window.
+  ASSERT_EQ(openStats(), stats);
+  stats->move(80, 90);
+  window->close();
+  EXPECT_FALSE(stats->isVisible());
+  EXPECT_EQ(settings.integer("StatsLeft"), 80);
+  EXPECT_EQ(settings.integer("StatsTop"), 90);
+}
+
+TEST_F(StatsWindowTest, ADoubleClickOnAnAddressSelectsItsFirstSession) {
+  writeSettings({writeLog("stats.log", statsLog())});
+  open();
+  TStatsForm* stats = openStats();
+  ASSERT_NE(stats, nullptr);
+  QTableView* v = stats->AddressView;
+  v->sortByColumn(StatsModel::SessionsColumn, Qt::DescendingOrder);  // rows move: B, C, A, ...
+  ASSERT_EQ(keys(v)[1], qC);
+  ASSERT_EQ(window->List1->Row(), 22);  // the load ends on the last row
+  const QRect r = v->visualRect(v->model()->index(1, StatsModel::KeyColumn));
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+  QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, r.center());
+  // C's first session is the 12th of the log.
+  EXPECT_EQ(window->List1->Row(), 12);
+  const QRect u = v->visualRect(v->model()->index(3, StatsModel::KeyColumn));  // Unknown
+  ASSERT_EQ(keys(v)[3], "Unknown");
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, u.center());
+  QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, u.center());
+  EXPECT_EQ(window->List1->Row(), 21);
+}
+
+TEST_F(StatsWindowTest, TheGridsContextMenuOffersStatistics) {
+  writeSettings({writeLog("stats.log", statsLog())});
+  open();
+  errors.clear();  // the load's report of the session with an error
+  QStringList entries;
+  bool menuSeen = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    poll.stop();
+    menuSeen = true;
+    for (QAction* a : menu->actions()) entries << a->text();
+    for (QAction* a : menu->actions())
+      if (a->text() == "Statistics...") {
+        EXPECT_EQ(a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+        menu->close();
+        a->trigger();
+      }
+  });
+  poll.start();
+  QWidget* viewport = window->List1->viewport();
+  const QPoint at = window->List1->CellRect(4, 3).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+  QApplication::sendEvent(viewport, &event);
+  poll.stop();
+  ASSERT_TRUE(menuSeen);
+  EXPECT_TRUE(entries.contains("Statistics...")) << entries.join(", ").toStdString();
+  ASSERT_NE(window->StatsForm(), nullptr);
+  EXPECT_TRUE(window->StatsForm()->isVisible());
+  EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+}  // namespace karvex::test
