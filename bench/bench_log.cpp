@@ -176,7 +176,7 @@ void BM_LoadFileThreads(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<TRec> recs(offsets.size());
     benchmark::DoNotOptimize(
-        loadSessions(file, offsets, recs, fs, {}, LoadWindowSize, threads).size());
+        loadSessions(file, offsets, recs, fs, {}, LoadWindowSize, threads).errors.size());
     state.PauseTiming();  // freeing the records is no part of the load
     recs.clear();
     recs.shrink_to_fit();

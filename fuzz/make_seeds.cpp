@@ -1,4 +1,4 @@
-// karvex_fuzz_seeds OUTDIR: writes OUTDIR/{parse,index,convert}/ seed files.
+// karvex_fuzz_seeds OUTDIR: writes OUTDIR/{parse,index,convert,settings}/ seed files.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  for (const char* sub : {"parse", "index", "convert"}) fs::create_directories(root / sub);
+  for (const char* sub : {"parse", "index", "convert", "settings"})
+    fs::create_directories(root / sub);
 
   int n = 0;
   for (bool crlf : {true, false}) {
@@ -61,5 +62,24 @@ int main(int argc, char** argv) {
                                     "9223372036854775807",
                                     ""};
   for (std::string_view t : texts) writeFile(root / "convert" / ("t" + std::to_string(n++)), t);
+
+  // Settings files as the program writes them and as a user may edit them.
+  const std::string header =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n";
+  const std::string settings[] = {
+      header +
+          "\"LRHeight\"=dword:00000149\n\"LRWidth\"=dword:000001a7\n"
+          "\"Log0\"=\"C:\\\\logs\\\\a \\\"b\\\".log\"\n\"left\"=dword:ffffff85\n\n",
+      header + "; my logs\n\"Log0\"=\"/home/u/журнал.log\"\n\n; the viewer\n  \"top\"=dword:1F\n",
+      "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\r\n"
+      "\"Log0\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,00,\\\r\n  61,00,00,00\r\n",
+      header +
+          "\"Log0\"=\"old\"\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n"
+          "\"LOG0\"=\"new\"\n@=hex:01,02\n\"Log1\"=hex(1):61,00,0a,00,62,00,00,00",
+      "Windows Registry Editor Version 5.00\n",
+  };
+  for (const std::string& s : settings)
+    writeFile(root / "settings" / ("r" + std::to_string(n++)), s);
   return 0;
 }

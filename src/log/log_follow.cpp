@@ -36,25 +36,26 @@ IndexUpdate extendIndex(const BlockReader& read, Offset fileSize, std::string& h
   return {LogGrowth::Appended, before == 0 ? 0 : before - 1};
 }
 
-std::vector<SessionError> loadSessionsFrom(TFileStream& file, const std::vector<Offset>& offsets,
-                                           std::size_t first, std::vector<TRec>& sessions,
-                                           const FormatSettings& fs,
-                                           const std::function<void(std::size_t)>& afterSession) {
+LoadResult loadSessionsFrom(TFileStream& file, const std::vector<Offset>& offsets,
+                            std::size_t first, std::vector<TRec>& sessions,
+                            const FormatSettings& fs,
+                            const std::function<void(std::size_t)>& afterSession) {
   const std::size_t n = sessionCount(offsets);
   sessions.resize(offsets.size());
-  if (first >= n) return {};
+  if (first >= n) return {{}, n, false};
   for (std::size_t k = first; k < n; ++k) sessions[k] = TRec{};
 
   // The loader counts from the start of the offsets it is given: hand it the tail alone.
   const std::vector<Offset> slice(offsets.begin() + static_cast<std::ptrdiff_t>(first),
                                   offsets.end());
   std::vector<TRec> loaded(slice.size());
-  std::vector<SessionError> errors = loadSessions(file, slice, loaded, fs, [&](std::size_t k) {
+  LoadResult result = loadSessions(file, slice, loaded, fs, [&](std::size_t k) {
     sessions[first + k] = std::move(loaded[k]);
     if (afterSession) afterSession(first + k);
   });
-  for (SessionError& e : errors) e.index += first;
-  return errors;
+  for (SessionError& e : result.errors) e.index += first;
+  result.sessions += first;
+  return result;
 }
 
 }  // namespace karvex

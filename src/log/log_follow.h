@@ -50,10 +50,11 @@ inline IndexUpdate extendIndex(TFileStream& file, std::string& head, std::vector
 
 // Loads sessions first .. sessionCount(offsets) - 1 as loadSessions loads a whole index:
 // sessions grows to an element per offset, and the sessions loaded start from zero records.
-// Error indexes and afterSession's argument are indexes into the whole index.
-std::vector<SessionError> loadSessionsFrom(TFileStream& file, const std::vector<Offset>& offsets,
-                                           std::size_t first, std::vector<TRec>& sessions,
-                                           const FormatSettings& fs,
-                                           const std::function<void(std::size_t)>& afterSession);
+// Error indexes, afterSession's argument and the result's count of sessions read are
+// indexes into the whole index.
+LoadResult loadSessionsFrom(TFileStream& file, const std::vector<Offset>& offsets,
+                            std::size_t first, std::vector<TRec>& sessions,
+                            const FormatSettings& fs,
+                            const std::function<void(std::size_t)>& afterSession);
 
 }  // namespace karvex

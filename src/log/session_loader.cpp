@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "log/session_bytes.h"
 #include "log/session_cutter.h"
 #include "log/session_index.h"
 #include "log/session_parser.h"
@@ -51,6 +52,7 @@ struct Run {
   std::vector<SessionError> errors;
   std::exception_ptr failure;        // an error other than a conversion error
   std::size_t failedAt = NoSession;  // the session it arose in
+  std::size_t cutAt = NoSession;     // the first session past the file's new end
 };
 
 class ParallelLoad {
@@ -66,8 +68,9 @@ class ParallelLoad {
         runBytes_(runBytes(windowSize)),
         runs_(threads * RunsAheadPerThread) {}
 
-  std::vector<SessionError> run(const std::function<void(std::size_t)>& afterSession) {
-    std::vector<SessionError> errors;
+  LoadResult run(const std::function<void(std::size_t)>& afterSession) {
+    LoadResult result;
+    std::vector<SessionError>& errors = result.errors;
     {
       Workers workers(*this);
       Workspace own;
@@ -75,7 +78,7 @@ class ParallelLoad {
       for (std::size_t r = 0; next < n_; ++r) {
         Run& run = runs_[r % runs_.size()];
         waitFor(r, run, own);
-        const std::size_t end = run.failure ? run.failedAt : run.last;
+        const std::size_t end = run.failure ? run.failedAt : std::min(run.last, run.cutAt);
         try {
           errors.insert(errors.end(), std::make_move_iterator(run.errors.begin()),
                         std::make_move_iterator(run.errors.end()));
@@ -92,10 +95,18 @@ class ParallelLoad {
           forgetFrom(run.failedAt + 1);
           std::rethrow_exception(run.failure);
         }
+        if (run.cutAt != NoSession) {
+          workers.join();
+          forgetFrom(run.cutAt);
+          result.sessions = run.cutAt;
+          result.shortened = true;
+          return result;
+        }
         release(r);
       }
     }
-    return errors;
+    result.sessions = n_;
+    return result;
   }
 
  private:
@@ -228,22 +239,54 @@ class ParallelLoad {
     try {
       const Offset start = offsets_[run.first];
       const auto span = static_cast<std::size_t>(offsets_[run.last] - start);
+      if (run.last == run.first + 1 && span > runBytes_) {
+        parseLarge(run, space);
+        return;
+      }
       if (space.buffer.size() < span) space.buffer.resize(span);
       const std::size_t got = file_.ReadAt(start, space.buffer.data(), span);
       for (; k < run.last; ++k) {
         if (k > stopAfter_.load(std::memory_order_relaxed)) return;
         const auto from = static_cast<std::size_t>(offsets_[k] - start);
+        if (from >= got) {  // the file ends before this session now
+          cutAt(run, k);
+          return;
+        }
         const auto to = static_cast<std::size_t>(offsets_[k + 1] - start);
-        const std::string_view bytes =
-            from < got ? std::string_view(space.buffer.data() + from, std::min(to, got) - from)
-                       : std::string_view();
-        parseOne(bytes, k, run.errors, space.lines);
+        parseOne(std::string_view(space.buffer.data() + from, std::min(to, got) - from), k,
+                 run.errors, space.lines);
       }
+      if (got < span) cutAt(run, run.last);
     } catch (...) {
       run.failure = std::current_exception();
       run.failedAt = k;
       stopAfter(k);
     }
+  }
+
+  // A session of its own, larger than a run: read in blocks, keeping what its cut uses.
+  void parseLarge(Run& run, Workspace& space) {
+    const std::size_t k = run.first;
+    const auto length = static_cast<std::size_t>(offsets_[k + 1] - offsets_[k]);
+    const SessionRead read =
+        readSessionBytes([this](Offset at, char* buffer,
+                                std::size_t count) { return file_.ReadAt(at, buffer, count); },
+                         offsets_[k], length, space.buffer);
+    if (read.got == 0) {
+      cutAt(run, k);
+      return;
+    }
+    parseOne(std::string_view(space.buffer.data(), space.buffer.size()), k, run.errors,
+             space.lines);
+    if (read.cutShort) cutAt(run, k + 1);
+    // What a huge session kept is not kept for the next run.
+    if (space.buffer.capacity() > runBytes_) std::vector<char>().swap(space.buffer);
+  }
+
+  // The file's new end came before session k: the load ends before it.
+  void cutAt(Run& run, std::size_t k) {
+    run.cutAt = k;
+    if (k > 0) stopAfter(k - 1);
   }
 
   void parseOne(std::string_view bytes, std::size_t k, std::vector<SessionError>& errors,
@@ -285,10 +328,10 @@ std::size_t defaultLoadThreads() {
   return std::clamp<std::size_t>(cores, 1, MaxLoadThreads);
 }
 
-std::vector<SessionError> loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
-                                       std::vector<TRec>& sessions, const FormatSettings& fs,
-                                       const std::function<void(std::size_t)>& afterSession,
-                                       std::size_t windowSize, std::size_t threads) {
+LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
+                        std::vector<TRec>& sessions, const FormatSettings& fs,
+                        const std::function<void(std::size_t)>& afterSession,
+                        std::size_t windowSize, std::size_t threads) {
   const std::size_t n = sessionCount(offsets);
   if (n == 0) return {};
   if (sessions.size() < n) sessions.resize(n);

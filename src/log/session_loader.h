@@ -26,20 +26,31 @@ struct SessionError {
 // The threads a load uses when it is not told: the machine's cores, within reason.
 std::size_t defaultLoadThreads();
 
+struct LoadResult {
+  std::vector<SessionError> errors;  // in session order
+  // The sessions read: all of them, or fewer when the file turned out shorter than
+  // indexed. The first one from here on was no longer (or no longer wholly, for the one
+  // before it) in the file when it was read; those from here on were not parsed and are as
+  // the index left them. Every session that starts before the new end is read.
+  std::size_t sessions = 0;
+  bool shortened = false;  // the file ended before the index's end while it was read
+};
+
 // sessions must have an element per offset, all as the index left them. afterSession(k)
-// runs on the calling thread once per session, in order, after it was parsed (or its
+// runs on the calling thread once per session read, in order, after it was parsed (or its
 // parse failed). Sessions are read and parsed on `threads` threads (0: the default), the
 // calling thread among them; the records and errors are the same whatever the count.
 // Errors other than conversion errors (memory, I/O exceptions), and any exception of
 // afterSession, end the load and propagate: afterSession has then run for every session
 // before the failing one, and the sessions after it are as the index left them.
-// Only the indexed bytes are read; a session that reaches past the end of a file cut
-// short since the index gets what is still there.
-std::vector<SessionError> loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
-                                       std::vector<TRec>& sessions, const FormatSettings& fs,
-                                       const std::function<void(std::size_t)>& afterSession,
-                                       std::size_t windowSize = LoadWindowSize,
-                                       std::size_t threads = 0);
+// Only the indexed bytes are read. A session the file's new end cuts keeps what is still
+// there and the load ends after it; a session that starts at or past the end ends the load
+// before it.
+// A session larger than the window is read in blocks, keeping only what its cut uses.
+LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
+                        std::vector<TRec>& sessions, const FormatSettings& fs,
+                        const std::function<void(std::size_t)>& afterSession,
+                        std::size_t windowSize = LoadWindowSize, std::size_t threads = 0);
 
 // Releases every transfer record of every session; the arrays keep their lengths.
 void FreeTransfers(std::vector<TRec>& sessions, const std::vector<Offset>& offsets);

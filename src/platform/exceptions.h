@@ -4,30 +4,52 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace karvex {
 
 class Exception : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
 // A text that is not a number or not a clock time.
 class EConvertError : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
-// A file that cannot be opened: "Cannot open file %s".
+// A file that cannot be opened: "Cannot open file %s". reason() says why in a few words
+// ("No such file or directory", "Is a FIFO, not a regular file"), for a caller that can
+// show more than the one line.
 class EFOpenError : public Exception {
-public:
-  using Exception::Exception;
+ public:
+  explicit EFOpenError(const std::string& message, std::string reason = {})
+      : Exception(message), reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 // A settings value that cannot be read or written.
 class ERegistryException : public Exception {
-public:
+ public:
   using Exception::Exception;
+};
+
+// A write refused because the settings file itself cannot be written: it is damaged,
+// read-only or not a file, or the system refused the write. what() is the registry's
+// text; why() names the file and the cause, the same for every value it refuses, so that
+// one cause can be reported once.
+class ESettingsNotWritable : public ERegistryException {
+public:
+  ESettingsNotWritable(const std::string& what, std::string why)
+      : ERegistryException(what), why_(std::move(why)) {}
+  const std::string& why() const noexcept { return why_; }
+
+private:
+  std::string why_;
 };
 
 }  // namespace karvex

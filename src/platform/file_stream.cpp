@@ -1,6 +1,6 @@
 #include "platform/file_stream.h"
 
-#include <limits>
+#include <system_error>
 
 #include "platform/exceptions.h"
 
@@ -17,8 +17,8 @@ namespace karvex {
 
 namespace {
 
-[[noreturn]] void throwOpen(const std::string& fileName) {
-  throw EFOpenError("Cannot open file " + fileName);
+[[noreturn]] void throwOpen(const std::string& fileName, std::string reason) {
+  throw EFOpenError("Cannot open file " + fileName, std::move(reason));
 }
 
 }  // namespace
@@ -38,18 +38,59 @@ std::wstring widen(const std::string& utf8) {
   return wide;
 }
 
+// The same few words as elsewhere for the usual causes; the system's text for the rest.
+std::string reasonOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return "No such file or directory";
+    case ERROR_ACCESS_DENIED:
+      return "Permission denied";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "Locked by another program";
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return "Too many levels of symbolic links";
+    default:
+      break;
+  }
+  std::string text = std::system_category().message(static_cast<int>(code));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
+    text.pop_back();
+  return text;
+}
+
+constexpr DWORD FullSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+FileIdentity identityOf(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return {};
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& fileName) : fileName_(fileName) {
   const std::wstring wide = widen(fileName);
-  if (wide.empty()) throwOpen(fileName);
+  if (wide.empty()) throwOpen(fileName, "No such file or directory");
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) throwOpen(fileName, reasonOf(GetLastError()));
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) throwOpen(fileName, "Is a directory");
   // Full sharing: the mailer goes on appending, and may rotate (rename or delete) the log.
-  // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open.
-  HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throwOpen(fileName);
+  HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FullSharing, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throwOpen(fileName, reasonOf(GetLastError()));
+  // A console, a printer port or a pipe opens like a file, but it is no log.
+  const DWORD type = GetFileType(h);
+  if (type != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    throwOpen(fileName, type == FILE_TYPE_PIPE ? "Is a pipe, not a regular file"
+                                               : "Is a device, not a regular file");
+  }
   handle_ = h;
+  identity_ = identityOf(h);
 }
 
 TFileStream::~TFileStream() {
@@ -83,22 +124,61 @@ std::int64_t TFileStream::Size() const {
   return size.QuadPart;
 }
 
+std::optional<FileIdentity> fileIdentityOf(const std::string& fileName) {
+  const std::wstring wide = widen(fileName);
+  if (wide.empty()) return std::nullopt;
+  // No access asked: this only looks at the file, and works for a folder too. A file
+  // removed while a reader holds it open keeps its name until then, but opens no more.
+  HANDLE h = CreateFileW(wide.c_str(), 0, FullSharing, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  const FileIdentity identity = identityOf(h);
+  CloseHandle(h);
+  return identity;
+}
+
 #else
 
+namespace {
+
+std::string reasonOf(int error) {
+  return std::generic_category().message(error);
+}
+
+std::string notRegular(mode_t mode) {
+  if (S_ISDIR(mode)) return reasonOf(EISDIR);
+  if (S_ISFIFO(mode)) return "Is a FIFO, not a regular file";
+  if (S_ISCHR(mode)) return "Is a character device, not a regular file";
+  if (S_ISBLK(mode)) return "Is a block device, not a regular file";
+  if (S_ISSOCK(mode)) return "Is a socket, not a regular file";
+  return "Not a regular file";
+}
+
+}  // namespace
+
 TFileStream::TFileStream(const std::string& fileName) : fileName_(fileName) {
-  if (fileName.empty()) throwOpen(fileName);
+  if (fileName.empty()) throwOpen(fileName, reasonOf(ENOENT));
+  // Opening a FIFO waits for a writer, and opening a device may act on it: the name is
+  // looked at first. It may be replaced between the look and the open, so the open does
+  // not wait either, and what was opened is looked at again.
+  struct stat st;
+  if (::stat(fileName.c_str(), &st) != 0) throwOpen(fileName, reasonOf(errno));
+  if (!S_ISREG(st.st_mode)) throwOpen(fileName, notRegular(st.st_mode));
   int fd;
   do {
-    fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throwOpen(fileName);
-  // A folder opens read-only on POSIX, but it is no log.
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fd < 0) throwOpen(fileName, reasonOf(errno));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const std::string reason = S_ISREG(st.st_mode) ? reasonOf(errno) : notRegular(st.st_mode);
     ::close(fd);
-    throwOpen(fileName);
+    throwOpen(fileName, reason);
   }
+  // Reads of a regular file never wait in vain; the flag goes so that none can fail for it.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   fd_ = fd;
+  identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 TFileStream::~TFileStream() {
@@ -127,6 +207,12 @@ std::int64_t TFileStream::Size() const {
   struct stat st;
   if (::fstat(fd_, &st) != 0) return -1;
   return static_cast<std::int64_t>(st.st_size);
+}
+
+std::optional<FileIdentity> fileIdentityOf(const std::string& fileName) {
+  struct stat st;
+  if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 #endif

@@ -5,14 +5,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace karvex {
 
+// Which file a name stands for, whatever it is called now: two opens of one file give
+// the same identity, a file renamed over the log gives another one.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class TFileStream {
-public:
-  // fileName is UTF-8. Throws EFOpenError "Cannot open file %s" when the file cannot
-  // be opened for reading (missing, a folder, no rights, empty name).
+ public:
+  // fileName is UTF-8. Only a regular file is opened: what the name is, is looked at
+  // first, and the open never waits (a FIFO without a writer, a device). Throws
+  // EFOpenError "Cannot open file %s" with the reason when it cannot be opened for
+  // reading (missing, a folder, a FIFO or device, no rights, empty name).
   explicit TFileStream(const std::string& fileName);
   ~TFileStream();
   TFileStream(const TFileStream&) = delete;
@@ -29,16 +40,24 @@ public:
   // Current size of the file, or -1 when it cannot be told.
   std::int64_t Size() const;
 
+  // The file that was opened; it stays this one while the stream is open, whatever
+  // happens to its name.
+  const FileIdentity& Identity() const { return identity_; }
+
   const std::string& FileName() const { return fileName_; }
 
-private:
+ private:
   std::string fileName_;
   std::int64_t position_ = 0;
+  FileIdentity identity_;
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else
   int fd_ = -1;
 #endif
 };
+
+// The identity of the file that fileName (UTF-8) names now; nothing when there is none.
+std::optional<FileIdentity> fileIdentityOf(const std::string& fileName);
 
 }  // namespace karvex

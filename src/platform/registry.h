@@ -32,10 +32,12 @@ class TRegistry {
   // "Invalid data type for '%s'".
   std::string ReadString(const std::string& name);
   bool ValueExists(const std::string& name);
-  // Throw "Failed to set data for '%s'" when the key is not open or the write fails.
+  // Throw "Failed to set data for '%s'" when the key is not open or the write fails; as
+  // ESettingsNotWritable, saying why, when the key's file is there but is not written
+  // (damaged, read-only, not a file, or the system refused).
   void WriteInteger(const std::string& name, std::int32_t value);
   void WriteString(const std::string& name, const std::string& value);
-  // True when a value was removed.
+  // True when a value was removed (false too when the removal could not be stored).
   bool DeleteValue(const std::string& name);
 
   // Why the last OpenKey failed, for the user ("" when it did not). The file store names

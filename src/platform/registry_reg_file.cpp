@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "platform/registry_utf16.h"
 
@@ -16,6 +17,16 @@ constexpr std::size_t kWrapColumn = 76;
 struct ParseError {
   std::string what;
 };
+
+// FNV-1a over the name with ASCII letters in lower case, as names compare.
+std::uint64_t nameHash(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return h;
+}
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t';
@@ -48,7 +59,9 @@ std::optional<std::uint32_t> parseHexNumber(std::string_view s, std::size_t maxD
   return v;
 }
 
-// A quoted text at s[0] == '"'; s is advanced past the closing quote.
+// A quoted text at s[0] == '"'; s is advanced past the closing quote. Quoted texts are
+// UTF-8: bytes that are not could only be read as something else than they are, and a
+// rewrite would then store that something else.
 std::string parseQuoted(std::string_view& s) {
   std::string out;
   std::size_t i = 1;
@@ -66,6 +79,7 @@ std::string parseQuoted(std::string_view& s) {
     }
   }
   s.remove_prefix(i + 1);
+  if (!isUtf8(out)) throw ParseError{"a text that is not UTF-8"};
   return out;
 }
 
@@ -88,16 +102,20 @@ Bytes parseHexBytes(std::string_view s) {
 class Parser {
  public:
   Parser(std::string_view text, std::string_view keyName) : text_(text), keyName_(keyName) {
-    if (text_.substr(0, kUtf8Bom.size()) == kUtf8Bom) text_.remove_prefix(kUtf8Bom.size());
+    if (text_.substr(0, kUtf8Bom.size()) == kUtf8Bom) pos_ = kUtf8Bom.size();
   }
 
   RegFileParse run() {
     RegFileParse result;
+    result.afterLastValue = std::string_view::npos;
+    const std::size_t firstEnd = text_.find('\n');
+    if (firstEnd != std::string_view::npos && firstEnd > 0 && text_[firstEnd - 1] == '\r')
+      result.lineEnd = "\r\n";
     try {
-      parseAll(result.values);
+      parseAll(result);
       result.ok = true;
     } catch (const ParseError& e) {
-      result.values.clear();
+      result = RegFileParse{};
       result.errorLine = lineNo_;
       result.error = e.what;
     }
@@ -110,12 +128,13 @@ class Parser {
     const std::size_t end = text_.find('\n', pos_);
     const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
     line = trimRight(text_.substr(pos_, stop - pos_));
-    pos_ = stop + 1;
+    lineStart_ = pos_;
+    pos_ = stop == text_.size() ? stop : stop + 1;
     ++lineNo_;
     return true;
   }
 
-  void parseAll(std::vector<Value>& values) {
+  void parseAll(RegFileParse& result) {
     std::string_view line;
     bool sawHeader = false;
     bool inKey = false;
@@ -139,11 +158,14 @@ class Parser {
                            "] belongs"};
         }
         inKey = true;
+        if (result.lines.empty()) result.afterLastValue = pos_;
         continue;
       }
       if (body.front() != '"' && body.front() != '@') throw ParseError{"text that is not a value"};
       if (!inKey) throw ParseError{"a value before the key's name"};
-      store(values, parseValue(body));
+      const std::size_t begin = lineStart_;
+      Value v = parseValue(body);
+      store(result, std::move(v), begin, pos_);
     }
     if (!sawHeader) {
       lineNo_ = 1;
@@ -205,19 +227,15 @@ class Parser {
     return joined;
   }
 
-  static void store(std::vector<Value>& values, Value v) {
-    for (Value& old : values) {
-      if (sameName(old.name, v.name)) {
-        old = std::move(v);
-        return;
-      }
-    }
-    values.push_back(std::move(v));
+  static void store(RegFileParse& result, Value v, std::size_t begin, std::size_t end) {
+    result.lines.push_back({begin, end, result.put(std::move(v))});
+    result.afterLastValue = end;
   }
 
   std::string_view text_;
   std::string_view keyName_;
   std::size_t pos_ = 0;
+  std::size_t lineStart_ = 0;
   int lineNo_ = 0;
 };
 
@@ -244,7 +262,7 @@ std::optional<std::string> quotableText(const Value& v) {
   return text;
 }
 
-std::string hexData(const Value& v) {
+std::string hexData(const Value& v, std::string_view lineEnd) {
   char buf[16];
   std::string out;
   if (v.type == kBinary) {
@@ -260,7 +278,9 @@ std::string hexData(const Value& v) {
     if (i + 1 < v.data.size()) {
       out += ',';
       if (out.size() - lineStart >= kWrapColumn) {
-        out += "\\\n  ";
+        out += '\\';
+        out += lineEnd;
+        out += "  ";
         lineStart = out.size() - 2;
       }
     }
@@ -268,7 +288,69 @@ std::string hexData(const Value& v) {
   return out;
 }
 
+// One value as its lines, the last line end included.
+std::string valueLines(const Value& v, std::string_view lineEnd) {
+  std::string line = v.name.empty() ? std::string("@") : quoted(v.name);
+  line += '=';
+  if (v.type == kDword && v.data.size() == 4) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "dword:%08x",
+                  static_cast<unsigned>(integerFromData(v.name, v.type, v.data)));
+    line += buf;
+  } else if (const auto text = quotableText(v)) {
+    line += quoted(*text);
+  } else {
+    line += hexData(v, lineEnd);
+  }
+  line += lineEnd;
+  return line;
+}
+
 }  // namespace
+
+std::size_t RegFileParse::slotOf(std::string_view name, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint32_t at = slots_[i];
+    if (at == 0 || (hashes_[at - 1] == hash && sameName(values[at - 1].name, name))) return i;
+  }
+}
+
+void RegFileParse::grow() {
+  slots_.assign(slots_.empty() ? 16 : 2 * slots_.size(), 0);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t v = 0; v < hashes_.size(); ++v) {
+    std::size_t i = hashes_[v] & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<std::uint32_t>(v + 1);
+  }
+}
+
+std::size_t RegFileParse::indexOf(std::string_view name) const {
+  if (slots_.empty()) return std::string_view::npos;
+  const std::uint32_t at = slots_[slotOf(name, nameHash(name))];
+  return at == 0 ? std::string_view::npos : at - 1;
+}
+
+const Value* RegFileParse::find(std::string_view name) const {
+  const std::size_t at = indexOf(name);
+  return at == std::string_view::npos ? nullptr : &values[at];
+}
+
+std::size_t RegFileParse::put(Value v) {
+  // At most half full, so that a probe ends soon.
+  if (2 * (values.size() + 1) > slots_.size()) grow();
+  const std::uint64_t hash = nameHash(v.name);
+  const std::size_t slot = slotOf(v.name, hash);
+  if (slots_[slot] != 0) {
+    values[slots_[slot] - 1] = std::move(v);
+    return slots_[slot] - 1;
+  }
+  values.push_back(std::move(v));
+  hashes_.push_back(hash);
+  slots_[slot] = static_cast<std::uint32_t>(values.size());
+  return values.size() - 1;
+}
 
 RegFileParse parseRegFile(std::string_view text, std::string_view keyName) {
   return Parser(text, keyName).run();
@@ -279,23 +361,59 @@ std::string formatRegFile(std::string_view keyName, const std::vector<Value>& va
   out += "\n\n[";
   out += keyName;
   out += "]\n";
-  for (const Value& v : values) {
-    std::string line = v.name.empty() ? std::string("@") : quoted(v.name);
-    line += '=';
-    if (v.type == kDword && v.data.size() == 4) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "dword:%08x",
-                    static_cast<unsigned>(integerFromData(v.name, v.type, v.data)));
-      line += buf;
-    } else if (const auto text = quotableText(v)) {
-      line += quoted(*text);
-    } else {
-      line += hexData(v);
-    }
-    out += line;
-    out += '\n';
-  }
+  for (const Value& v : values) out += valueLines(v, "\n");
   out += '\n';
+  return out;
+}
+
+std::string editRegFile(std::string_view text, const RegFileParse& parse, std::string_view keyName,
+                        std::string_view name, const Value* value) {
+  const std::size_t found = parse.indexOf(name);
+  std::string out;
+  if (value == nullptr) {
+    if (found == std::string_view::npos) return std::string(text);
+    std::size_t at = 0;
+    for (const RegFileParse::Lines& lines : parse.lines) {
+      if (lines.value != found) continue;
+      out.append(text.substr(at, lines.begin - at));
+      at = lines.end;
+    }
+    out.append(text.substr(at));
+    return out;
+  }
+
+  const std::string_view eol = parse.lineEnd;
+  if (found != std::string_view::npos) {
+    // The stored name keeps its spelling, as in the registry.
+    Value changed = *value;
+    changed.name = parse.values[found].name;
+    const RegFileParse::Lines* last = nullptr;
+    for (const RegFileParse::Lines& lines : parse.lines)
+      if (lines.value == found) last = &lines;
+    out.append(text.substr(0, last->begin));
+    out += valueLines(changed, eol);
+    out.append(text.substr(last->end));
+    return out;
+  }
+
+  std::size_t at = parse.afterLastValue;
+  std::string insert;
+  if (at == std::string_view::npos) {
+    // A file with its header alone: the key's section comes first.
+    at = text.size();
+    if (!text.empty() && text.back() != '\n') insert += eol;
+    insert += eol;
+    insert += '[';
+    insert += keyName;
+    insert += ']';
+    insert += eol;
+  } else if (at > 0 && text[at - 1] != '\n') {
+    insert += eol;  // the last line had no line end
+  }
+  insert += valueLines(*value, eol);
+  out.append(text.substr(0, at));
+  out += insert;
+  out.append(text.substr(at));
   return out;
 }
 

@@ -9,10 +9,14 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes one code point at text[i], advancing i; rejects overlong forms, surrogates
-// and values past U+10FFFF.
-char32_t decodeUtf8(std::string_view text, std::size_t& i) {
+// and values past U+10FFFF as U+FFFD, and then clears valid.
+char32_t decodeUtf8(std::string_view text, std::size_t& i, bool& valid) {
   const auto lead = static_cast<unsigned char>(text[i++]);
   if (lead < 0x80) return lead;
+  const auto malformed = [&valid] {
+    valid = false;
+    return kReplacement;
+  };
   int extra = 0;
   char32_t cp = 0;
   char32_t min = 0;
@@ -23,16 +27,16 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
   } else if ((lead & 0xF8) == 0xF0) {
     extra = 3, cp = lead & 0x07, min = 0x10000;
   } else {
-    return kReplacement;
+    return malformed();
   }
   for (int k = 0; k < extra; ++k) {
-    if (i >= text.size()) return kReplacement;
+    if (i >= text.size()) return malformed();
     const auto c = static_cast<unsigned char>(text[i]);
-    if ((c & 0xC0) != 0x80) return kReplacement;  // the byte starts the next sequence
+    if ((c & 0xC0) != 0x80) return malformed();  // the byte starts the next sequence
     cp = (cp << 6) | (c & 0x3F);
     ++i;
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return malformed();
   return cp;
 }
 
@@ -59,8 +63,9 @@ void appendUtf8(std::string& out, char32_t cp) {
 std::u16string utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
+  bool valid = true;
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t cp = decodeUtf8(text, i);
+    const char32_t cp = decodeUtf8(text, i, valid);
     if (cp < 0x10000) {
       out += static_cast<char16_t>(cp);
     } else {
@@ -70,6 +75,18 @@ std::u16string utf8ToUtf16(std::string_view text) {
     }
   }
   return out;
+}
+
+bool isUtf8(std::string_view text) {
+  bool valid = true;
+  for (std::size_t i = 0; i < text.size() && valid;) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+    } else {
+      decodeUtf8(text, i, valid);
+    }
+  }
+  return valid;
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {

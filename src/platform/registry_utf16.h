@@ -9,6 +9,8 @@
 namespace karvex {
 
 std::u16string utf8ToUtf16(std::string_view text);
+// True when every byte sequence of text is well-formed UTF-8 (no U+FFFD would be made).
+bool isUtf8(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 
 }  // namespace karvex

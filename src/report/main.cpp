@@ -8,6 +8,10 @@
 // filters choose the sessions before anything is printed or summed. Log text is decoded
 // from its single-byte code page and printed in UTF-8. "-" reads the log from standard
 // input.
+//
+// Exit codes: 0 done, 1 the log cannot be opened or the output cannot be written, 2 a
+// usage error, 3 the log became shorter while it was read (the sessions before its new
+// end are printed or summed).
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include "log/session_loader.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
+#include "report/messages.h"
 #include "report/report_writers.h"
 #include "report/session_filter.h"
 #include "report/stats_writers.h"
@@ -31,6 +36,17 @@
 #include "stats/log_date.h"
 #include "stats/session_stats.h"
 
+#ifdef _WIN32
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+#include <fcntl.h>
+#include <io.h>
+
+#include <QString>
+#endif
+
 namespace {
 
 using namespace karvex;
@@ -38,6 +54,9 @@ using namespace karvex;
 // Sessions are loaded and printed this many at a time, so that JSON and TSV output of a
 // large log needs little memory.
 constexpr std::size_t Batch = 16384;
+
+// Exit code of a log that was cut short while it was read.
+constexpr int ShortenedLog = 3;
 
 struct ReportOptions {
   report::ReportFormat format = report::ReportFormat::Table;
@@ -62,20 +81,22 @@ int printReport(const std::string& logFile, const ReportOptions& options,
   if (!options.by) writer = report::makeWriter(options.format, stdout, decoder);
   SessionStats stats;
   const std::size_t n = sessionCount(offsets);
-  std::size_t shown = 0, failed = 0, withErrors = 0;
+  std::size_t shown = 0, failed = 0, withErrors = 0, reported = 0;
+  bool shortened = false;
   std::vector<Offset> slice;
   std::vector<TRec> sessions;
-  for (std::size_t base = 0; base < n; base += Batch) {
+  for (std::size_t base = 0; base < n && !shortened; base += Batch) {
     const std::size_t m = std::min(Batch, n - base);
     slice.assign(offsets.begin() + static_cast<std::ptrdiff_t>(base),
                  offsets.begin() + static_cast<std::ptrdiff_t>(base + m + 1));
     sessions.clear();
     sessions.resize(m + 1);
-    const std::vector<SessionError> errors = loadSessions(file, slice, sessions, fs, {});
-    auto error = errors.begin();
-    for (std::size_t k = 0; k < m; ++k) {
+    const LoadResult loaded = loadSessions(file, slice, sessions, fs, {});
+    shortened = loaded.shortened;
+    auto error = loaded.errors.begin();
+    for (std::size_t k = 0; k < loaded.sessions; ++k) {
       const std::string* message = nullptr;
-      if (error != errors.end() && error->index == k) message = &(error++)->message;
+      if (error != loaded.errors.end() && error->index == k) message = &(error++)->message;
       const TRec& rec = sessions[k];
       if (!options.filter.matches(rec, decoder)) continue;
       if (!writer) {
@@ -87,6 +108,7 @@ int printReport(const std::string& logFile, const ReportOptions& options,
       withErrors += message ? 1 : 0;
       writer->session({base + k, slice[k], slice[k + 1] - slice[k], &rec, message});
     }
+    reported += loaded.sessions;
   }
   if (writer) {
     writer->finish(shown, failed, withErrors);
@@ -95,15 +117,44 @@ int printReport(const std::string& logFile, const ReportOptions& options,
         *options.by == report::GroupBy::Address ? stats.byAddress() : stats.byDate();
     report::writeGroups(options.format, stdout, decoder, *options.by, table, stats.total());
   }
-  std::fflush(stdout);
+  report::flushOutput(stdout);
+  if (shortened) {
+    report::printMessage(
+        "The log file became shorter while it was read: " + std::to_string(reported) + " of " +
+        std::to_string(n) + " sessions reported.");
+    return ShortenedLog;
+  }
   return 0;
 }
 
+#ifdef _WIN32
+// The arguments after the program's name, in UTF-8. argv holds them in the ANSI code page,
+// which cannot name every file; the wide command line can.
+std::vector<std::string> utf8Arguments() {
+  int n = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  std::vector<std::string> out;
+  for (int i = 1; wide != nullptr && i < n; ++i)
+    out.push_back(QString::fromWCharArray(wide[i]).toStdString());
+  LocalFree(wide);
+  return out;
+}
+#endif
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   std::setlocale(LC_ALL, "");
+#ifdef _WIN32
+  // The output is the same bytes everywhere: UTF-8 lines ended by LF, which a text-mode
+  // stream on Windows would turn into CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   CLI::App app{"Prints the sessions of a mailer's session log."};
+  // On Windows the parser would take "/var/log/x.log" (a path as Wine passes it, or one
+  // with forward slashes) for an option "/var..." and then miss the log file.
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", "karvex-report " KARVEX_VERSION,
                        "Print the program's name and version and exit");
   bool json = false, tsv = false;
@@ -126,28 +177,43 @@ int main(int argc, char** argv) {
   auto* untilOption = app.add_option("--until", until, "Sessions of DATE or earlier");
   app.add_option("LOGFILE", logFile, "The session log; - reads it from standard input")->required();
   try {
+#ifdef _WIN32
+    std::vector<std::string> args = utf8Arguments();
+    std::reverse(args.begin(), args.end());  // the order CLI11 takes them in
+    app.parse(args);
+#else
     app.parse(argc, argv);
+#endif
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
 
   report::TextDecoder decoder(encoding);
   if (!decoder.isValid()) {
-    std::fprintf(stderr, "Unknown encoding %s\n", encoding.c_str());
+    report::printMessage("Unknown encoding " + report::shown(encoding));
+    return 2;
+  }
+  if (!report::TextDecoder::isLogEncoding(encoding)) {
+    report::printMessage("Encoding " + report::shown(encoding) +
+                         " cannot read a log: use UTF-8 or a single-byte code page");
     return 2;
   }
   options.format = json  ? report::ReportFormat::Json
                    : tsv ? report::ReportFormat::Tsv
                          : report::ReportFormat::Table;
   if (!by.empty()) options.by = by == "address" ? report::GroupBy::Address : report::GroupBy::Date;
+#ifdef _WIN32
+  options.filter.addressPart = QString::fromUtf8(addressPart);  // as utf8Arguments gives it
+#else
   options.filter.addressPart = QString::fromLocal8Bit(addressPart);
+#endif
   for (auto [option, text, bound] : {std::tuple{sinceOption, &since, &options.filter.since},
                                      std::tuple{untilOption, &until, &options.filter.until}}) {
     if (option->count() == 0) continue;
     *bound = parseLogDate(*text);
     if (!*bound) {
-      std::fprintf(stderr, "Not a date: %s (write it as the log does, such as 21 Dec 2026)\n",
-                   text->c_str());
+      report::printMessage("Not a date: " + report::shown(*text) +
+                           " (write it as the log does, such as 21 Dec 2026)");
       return 2;
     }
   }
@@ -159,9 +225,16 @@ int main(int argc, char** argv) {
       logFile = standardInput->fileName().toStdString();
     }
     return printReport(logFile, options, decoder);
+  } catch (const EFOpenError& e) {
+    // The file's name is outside text; the reason goes on a line of its own.
+    report::printMessage("Cannot open file " + report::shown(logFile) + "\n" + e.reason());
+    return 1;
+  } catch (const report::WriteError& e) {
+    report::printMessage(e.what());
+    return 1;
   } catch (const std::exception& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", e.what());
+    report::printMessage(report::shown(e.what()));
     return 1;
   }
 }

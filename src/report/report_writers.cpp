@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <nlohmann/json.hpp>
+#include <system_error>
 #include <vector>
 
 #include "report/grid_texts.h"
@@ -12,11 +14,22 @@
 
 namespace karvex::report {
 
-namespace {
+WriteError::WriteError(int error)
+    : std::runtime_error("Cannot write the report: " + std::generic_category().message(error)),
+      error_(error) {}
 
-void put(std::FILE* out, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), out);
+void put(std::FILE* out, std::string_view text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::ferror(out))
+    throw WriteError(errno != 0 ? errno : EIO);
 }
+
+void flushOutput(std::FILE* out) {
+  errno = 0;
+  if (std::fflush(out) != 0 || std::ferror(out)) throw WriteError(errno != 0 ? errno : EIO);
+}
+
+namespace {
 
 class JsonWriter : public ReportWriter {
  public:

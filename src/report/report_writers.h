@@ -3,12 +3,30 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "log/session_record.h"
 #include "report/text_decoder.h"
 
 namespace karvex::report {
+
+// The output could not be written (a full disk, a closed or failing device). Every write
+// is checked; the first that fails ends the report.
+class WriteError : public std::runtime_error {
+ public:
+  explicit WriteError(int error);
+  int error() const { return error_; }
+
+ private:
+  int error_;
+};
+
+// Writes all of text to out, or throws WriteError.
+void put(std::FILE* out, std::string_view text);
+// Writes what out still buffers, or throws WriteError.
+void flushOutput(std::FILE* out);
 
 struct SessionOut {
   std::size_t index = 0;  // 0-based; the grid row is index + 1

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "report/report_writers.h"
+
 namespace karvex::report {
 
 namespace {
@@ -22,10 +24,6 @@ std::array<std::string, Fields> numbers(const GroupStats& s) {
           std::to_string(s.sent),      std::to_string(s.receivedBytes),
           std::to_string(s.sentBytes), std::to_string(s.durationSeconds),
           std::to_string(s.errors)};
-}
-
-void put(std::FILE* out, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), out);
 }
 
 // Tabs and line ends inside a key would break the columns; they become blanks.

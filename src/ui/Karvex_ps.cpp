@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
@@ -298,14 +299,16 @@ QString TKarvex::selectedLogFile() const {
 
 void TKarvex::IndexSessions() {
   loadedFile_.clear();
+  logFile_.reset();
   const QString name = selectedLogFile();
-  TFileStream file(name.toStdString());
-  indexSessions(file, FOffsets);
+  auto file = std::make_unique<TFileStream>(name.toStdString());
+  indexSessions(*file, FOffsets);
   FSessions.resize(FOffsets.size());
   // What the log began with, so that following it can tell a grown log from another one.
   logHead_ =
-      readLogHead([&file](Offset at, char* to, std::size_t n) { return file.ReadAt(at, to, n); },
+      readLogHead([&file](Offset at, char* to, std::size_t n) { return file->ReadAt(at, to, n); },
                   FOffsets.empty() ? 0 : FOffsets.back());
+  logFile_ = std::move(file);
   loadedFile_ = name;
 }
 
@@ -334,31 +337,49 @@ void TKarvex::LoadSessions() {
     return;
   }
   const int n = static_cast<int>(sessionCount(FOffsets));
-  std::vector<SessionError> errors;
+  LoadResult loaded;
   {
     // Owned by this window for one load; destroyed on every path out of it.
     const std::unique_ptr<TGaugeForm> gauge = std::make_unique<TGaugeForm>(this);
     gauge->Show();
     gauge->Gauge1->setMaxValue(n);
-    TFileStream file(selectedLogFile().toStdString());
+    // The file the index read; opened here only when no index was made through it.
+    if (!logFile_) logFile_ = std::make_unique<TFileStream>(selectedLogFile().toStdString());
     rowMap_.showAll(static_cast<std::size_t>(n));
     List1->setRowCount(n + 1);
-    errors = loadSessions(file, FOffsets, FSessions, formatSettings_, [&](std::size_t k) {
+    loaded = loadSessions(*logFile_, FOffsets, FSessions, formatSettings_, [&](std::size_t k) {
       ShowSession(static_cast<int>(k));
       gauge->Gauge1->setProgress(static_cast<int>(k));
     });
   }
-  if (n >= 1) List1->setRow(n);
-  reportedErrorsTo_ = static_cast<std::size_t>(n);
-  sessionErrors_ = errors;
-  emit sessionsChanged();
-  if (!errors.empty()) {
-    const SessionError& first = errors.front();
-    reportError(QString("%1\n\nRow %2 could not be read completely; sessions with errors: %3.")
-                    .arg(QString::fromStdString(first.message))
-                    .arg(first.index + 1)
-                    .arg(errors.size()));
+  if (loaded.shortened) {
+    // The sessions past the new end are no rows: the last one read ends the index.
+    FOffsets.resize(loaded.sessions + 1);
+    FSessions.resize(FOffsets.size());
+    rowMap_.showAll(loaded.sessions);
+    List1->setRowCount(static_cast<int>(loaded.sessions) + 1);
+    List1->Refresh();
   }
+  const int shown = static_cast<int>(loaded.sessions);
+  if (shown >= 1) List1->setRow(shown);
+  reportedErrorsTo_ = loaded.sessions;
+  sessionErrors_ = loaded.errors;
+  emit sessionsChanged();
+
+  // One message for the whole load. Texts of the log enter it as arguments of one arg()
+  // (or by concatenation), never as a template that a later arg() would fill in.
+  QStringList parts;
+  if (!loaded.errors.empty()) {
+    const SessionError& first = loaded.errors.front();
+    parts << QString("%1\n\nRow %2 could not be read completely; sessions with errors: %3.")
+                 .arg(QString::fromStdString(first.message), QString::number(first.index + 1),
+                      QString::number(loaded.errors.size()));
+  }
+  if (loaded.shortened)
+    parts << QString(
+        "The log file became shorter while it was read: the sessions past its "
+        "new end are not shown.");
+  if (!parts.isEmpty()) reportError(parts.join("\n\n"));
 }
 
 void TKarvex::ShowSession(int Index) {

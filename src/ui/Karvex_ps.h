@@ -11,10 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "log/log_change.h"
 #include "log/row_map.h"
 #include "log/session_loader.h"
 #include "log/session_record.h"
 #include "platform/convert.h"
+#include "platform/file_stream.h"
 #include "platform/qt/bitmap.h"
 #include "platform/qt/string_grid.h"
 #include "platform/qt/window_frame.h"
@@ -169,6 +171,9 @@ class TKarvex : public QWidget {
 
  private:
   QString selectedLogFile() const;
+  // Says that the loaded log changed under the window and loads it again if the user
+  // wants; true when it did.
+  bool offerReload(LogChange change);
   // Puts paths not yet listed at the top of the drop-down list, for this run, and selects
   // the first of paths (from code: nothing is loaded).
   void joinRunOnly(const QStringList& paths);
@@ -181,7 +186,8 @@ class TKarvex : public QWidget {
   void scheduleFollow();
   void setupGridMenu();
   void afterFullLoad();
-  void appendSessions(TFileStream& file, std::size_t first, std::size_t before);
+  // False when the file turned out shorter while it was read: it is to be loaded again.
+  bool appendSessions(TFileStream& file, std::size_t first, std::size_t before);
   void reportAppendErrors(const std::vector<SessionError>& errors);
   void storeRowTexts(const TRec& r, int row);
   void rebuildRows(std::size_t currentSession);
@@ -190,6 +196,9 @@ class TKarvex : public QWidget {
   std::size_t currentSession() const;
 
   QString loadedFile_;
+  // The loaded log, open from its index to the next load: the index, the load and the
+  // viewer all read this one file, whatever is renamed over its name meanwhile.
+  std::unique_ptr<TFileStream> logFile_;
   std::string logHead_;               // the first bytes of the loaded log, as indexed
   std::size_t reportedErrorsTo_ = 0;  // sessions below this had their errors reported
   QFileSystemWatcher* watcher_ = nullptr;

@@ -9,11 +9,10 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
-#include <memory>
 #include <utility>
 
+#include "log/log_change.h"
 #include "log/log_follow.h"
-#include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
 #include "ui/Karvex_ps.h"
@@ -65,28 +64,33 @@ void TKarvex::ReloadLog() {
 void TKarvex::FollowLog() {
   // A modal window (the raw viewer, Setup, a message) has the user's attention; the grid
   // catches up once it is closed.
-  if (busy_ || loadedFile_.isEmpty() || QApplication::activeModalWidget() != nullptr) return;
-  bool replaced = false;
+  if (busy_ || !logFile_ || loadedFile_.isEmpty() || QApplication::activeModalWidget() != nullptr)
+    return;
+  // While a log is rotated its name stands for no file for a moment: the next check sees.
+  if (!fileIdentityOf(loadedFile_.toStdString())) return;
+  bool reload = false;
   {
     const bool wasBusy = std::exchange(busy_, true);
     const auto done = qScopeGuard([&] { busy_ = wasBusy; });
-    std::unique_ptr<TFileStream> file;
-    try {
-      file = std::make_unique<TFileStream>(loadedFile_.toStdString());
-    } catch (const EFOpenError&) {
-      return;  // away for a moment, as while a log is rotated: the next check sees
-    }
     // A log renamed over is a new file, which the watcher does not know yet.
     if (!watcher_->files().contains(loadedFile_)) watcher_->addPath(loadedFile_);
-    const std::size_t before = sessionCount(FOffsets);
-    const IndexUpdate update = extendIndex(*file, logHead_, FOffsets);
-    if (update.growth == LogGrowth::Appended) appendSessions(*file, update.firstSession, before);
-    replaced = update.growth == LogGrowth::Replaced;
+    // Another file under the name, or this one cut short: loaded again as a whole. The
+    // same file rewritten from its start is told by its first bytes.
+    if (logChangeSince(*logFile_, FOffsets.empty() ? 0 : FOffsets.back()) != LogChange::None) {
+      reload = true;
+    } else {
+      const std::size_t before = sessionCount(FOffsets);
+      const IndexUpdate update = extendIndex(*logFile_, logHead_, FOffsets);
+      if (update.growth == LogGrowth::Appended)
+        reload = !appendSessions(*logFile_, update.firstSession, before);
+      else
+        reload = update.growth == LogGrowth::Replaced;
+    }
   }
-  if (replaced) ReloadLog();
+  if (reload) ReloadLog();
 }
 
-void TKarvex::appendSessions(TFileStream& file, std::size_t first, std::size_t before) {
+bool TKarvex::appendSessions(TFileStream& file, std::size_t first, std::size_t before) {
   const std::size_t rowsBefore = rowMap_.rows();
   const int current = List1->Row();
   const bool lastWasCurrent = rowsBefore == 0 || current == static_cast<int>(rowsBefore);
@@ -98,8 +102,9 @@ void TKarvex::appendSessions(TFileStream& file, std::size_t first, std::size_t b
     if (const auto row = rowMap_.rowOf(first))
       for (int c = 0; c < List1->ColCount(); ++c) List1->setCells(c, static_cast<int>(*row), {});
 
-  const std::vector<SessionError> errors =
-      loadSessionsFrom(file, FOffsets, first, FSessions, formatSettings_, {});
+  const LoadResult loaded = loadSessionsFrom(file, FOffsets, first, FSessions, formatSettings_, {});
+  // Cut short while it was read: the load that follows says so.
+  if (loaded.shortened) return false;
   const std::size_t n = sessionCount(FOffsets);
   rowMap_.refresh(first, n);
   const auto rows = static_cast<int>(rowMap_.rows());
@@ -122,9 +127,10 @@ void TKarvex::appendSessions(TFileStream& file, std::size_t first, std::size_t b
   sessionErrors_.erase(std::find_if(sessionErrors_.begin(), sessionErrors_.end(),
                                     [first](const SessionError& e) { return e.index >= first; }),
                        sessionErrors_.end());
-  sessionErrors_.insert(sessionErrors_.end(), errors.begin(), errors.end());
+  sessionErrors_.insert(sessionErrors_.end(), loaded.errors.begin(), loaded.errors.end());
   emit sessionsChanged();
-  reportAppendErrors(errors);
+  reportAppendErrors(loaded.errors);
+  return true;
 }
 
 void TKarvex::reportAppendErrors(const std::vector<SessionError>& errors) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "log/log_change.h"
+#include "log/session_bytes.h"
 #include "log/session_index.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
@@ -44,6 +46,20 @@ std::string toSettings(const QString& text) {
   return text.toStdString();
 }
 
+// A write that the settings file refuses for its own sake (damaged, read-only, not a
+// file): the cause is named once a run, and what the user chose still holds for this run,
+// unstored. False when it was refused; other failures pass on as the registry raises them.
+template <class F>
+bool storing(F&& write) {
+  try {
+    std::forward<F>(write)();
+    return true;
+  } catch (const ESettingsNotWritable& e) {
+    reportException(e);
+    return false;
+  }
+}
+
 // Filling the drop-down list from code selects its first entry as a side effect; when a
 // handler fails half-way, the list keeps its entries but none of them counts as selected.
 template <class F>
@@ -64,8 +80,9 @@ void TKarvex::LoadSettings() {
 
   TRegistry registry;
   registry.OpenKey(kSettingsKey, true);
-  // A damaged settings file is named once, then treated as a key that cannot be opened.
-  if (!registry.OpenError().empty()) reportError(fromSettings(registry.OpenError()));
+  // A damaged settings file is named once, then treated as a key that cannot be opened;
+  // the writes it refuses later in this run say nothing more.
+  if (!registry.OpenError().empty()) reportErrorOnce(fromSettings(registry.OpenError()));
 
   try {
     setOuterHeight(registry.ReadInteger("LRHeight"));
@@ -88,10 +105,12 @@ void TKarvex::LoadSettings() {
       MessageBoxA(nullptr, "Please set Your log file(s)", "Karvex", MB_OK);
       if (setup->ShowModal() == TFSetup::mrOk) {
         ComboBox1->clear();
+        bool stored = true;
         for (int place = 0; place < setup->ListBox1->count(); ++place) {
           const QString path = setup->ListBox1->item(place)->text();
           ComboBox1->addItem(path);
-          registry.WriteString(logValueName(place), toSettings(path));
+          if (stored)
+            stored = storing([&] { registry.WriteString(logValueName(place), toSettings(path)); });
         }
       }
     }
@@ -116,12 +135,14 @@ void TKarvex::bSetupClick() {
     registry.OpenKey(kSettingsKey, false);
     fillingList(*ComboBox1, [&] {
       const int n = FSetup->ListBox1->count();
+      bool stored = true;
       for (int place = 0; place < n; ++place) {
         const QString path = FSetup->ListBox1->item(place)->text();
-        registry.WriteString(logValueName(place), toSettings(path));
+        if (stored)
+          stored = storing([&] { registry.WriteString(logValueName(place), toSettings(path)); });
         ComboBox1->addItem(path);
       }
-      for (int place = n; registry.DeleteValue(logValueName(place)); ++place) {
+      for (int place = n; stored && registry.DeleteValue(logValueName(place)); ++place) {
       }
     });
     // Logs of this run stay listed; one the user added in Setup is stored now.
@@ -146,21 +167,34 @@ void TKarvex::StoreSize() {
 void TKarvex::Button1Click() {
   // The row's own session, also when a filter shows only some of them.
   const auto k = rowMap_.sessionOf(static_cast<std::size_t>(std::max(List1->Selection().Top, 0)));
-  if (!k || *k >= sessionCount(FOffsets)) return;
+  if (!k || *k >= sessionCount(FOffsets) || !logFile_) return;
 
-  // Declared first so that it outlives the file: the file is closed, then the buffer freed.
-  std::vector<char> buffer;
-  TFileStream file(selectedLogFile().toStdString());
+  // The offsets speak of the file as it was indexed: another file under the name, or the
+  // same one cut short, would show another text for the row without a word.
+  if (const LogChange change = logChangeSince(*logFile_, FOffsets.back());
+      change != LogChange::None) {
+    offerReload(change);
+    return;
+  }
   const Offset start = FOffsets[*k];
-  file.Seek(start);
   const auto len = static_cast<std::size_t>(FOffsets[*k + 1] - start);
-  buffer.resize(len + 1);
-  const std::size_t got = file.Read(buffer.data(), len);
-  buffer[got] = '\0';
-
-  // The text ends at the first zero byte, wherever it lies.
-  Form1->Memo1->setPlainText(logText(std::string_view(buffer.data())));
+  // The text ends at the first zero byte, wherever it lies; nothing after it is kept.
+  const std::string text =
+      readSessionText([this](Offset at, char* buffer,
+                             std::size_t count) { return logFile_->ReadAt(at, buffer, count); },
+                      start, len);
+  Form1->Memo1->setPlainText(logText(text));
   Form1->ShowModal();
+}
+
+bool TKarvex::offerReload(LogChange change) {
+  const QString what =
+      change == LogChange::Shorter ? QString("became shorter") : QString("was replaced or removed");
+  const QString text =
+      "The log file " + loadedFile_ + " " + what + " after it was loaded.\n\nLoad it again?";
+  if (MessageBoxA(this, text, "Karvex", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  ComboBox1Change();
+  return true;
 }
 
 void TKarvex::List1KeyPress(char& Key) {

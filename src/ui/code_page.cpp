@@ -1,20 +1,30 @@
 #include "ui/code_page.h"
 
-#include <QByteArrayView>
-#include <QStringDecoder>
+#include <memory>
+#include <string>
+
+#include "report/text_decoder.h"
+
+#ifdef _WIN32
+#include "platform/code_page.h"
+#endif
 
 namespace karvex {
 
 namespace {
 
-QStringDecoder makeDecoder(const QString& name) {
-  if (name.isEmpty()) return QStringDecoder(QStringDecoder::System);
-  return QStringDecoder(name.toLatin1().constData());
+// The report's decoder, so that the windows read a code page exactly as the report does
+// (on Windows through the system's conversions, elsewhere through Qt's).
+std::unique_ptr<report::TextDecoder> makeDecoder(const QString& name) {
+#ifdef _WIN32
+  if (name.isEmpty()) return std::make_unique<report::TextDecoder>(std::to_string(ansiCodePage()));
+#endif
+  return std::make_unique<report::TextDecoder>(name.toStdString());
 }
 
 struct Current {
   QString name = defaultCodePage();
-  QStringDecoder decoder = makeDecoder(name);
+  std::unique_ptr<report::TextDecoder> decoder = makeDecoder(name);
 };
 
 Current& current() {
@@ -42,24 +52,22 @@ QString currentCodePage() {
 }
 
 bool codePageAvailable(const QString& name) {
-  return makeDecoder(name).isValid();
+  return makeDecoder(name)->isValid();
 }
 
 bool setCurrentCodePage(const QString& name) {
-  QStringDecoder decoder = makeDecoder(name);
-  if (!decoder.isValid()) return false;
+  std::unique_ptr<report::TextDecoder> decoder = makeDecoder(name);
+  if (!decoder->isValid()) return false;
   current().name = name;
   current().decoder = std::move(decoder);
   return true;
 }
 
 QString decodeLogText(std::string_view bytes) {
-  QStringDecoder& decoder = current().decoder;
-  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  if (!decoder.isValid()) return QString::fromLatin1(view);
-  QString text = decoder.decode(view);
-  decoder.resetState();
-  return text;
+  report::TextDecoder& decoder = *current().decoder;
+  if (!decoder.isValid())
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return decoder.decode(bytes);
 }
 
 }  // namespace karvex

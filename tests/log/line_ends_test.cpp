@@ -29,7 +29,7 @@ Loaded load(const std::string& text, const FormatSettings& fs) {
   indexSessions(file, offsets);
   Loaded l;
   l.sessions.resize(offsets.size());
-  l.errors = loadSessions(file, offsets, l.sessions, fs, {});
+  l.errors = loadSessions(file, offsets, l.sessions, fs, {}).errors;
   l.sessions.resize(sessionCount(offsets));
   return l;
 }

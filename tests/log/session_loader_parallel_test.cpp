@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "allocation_limit.h"
 #include "log/session_cutter.h"
 #include "log/session_index.h"
 #include "log/session_loader.h"
@@ -163,23 +166,35 @@ TEST_P(ParallelLoadTest, GivesWhatALoadOfOneSessionAtATimeGives) {
     std::filesystem::resize_file(log.path(), content.size());
   }
   const Expected expected = loadOneByOne(content, offsets);
+  // Sessions that start before the end of what is left are read; none after them.
+  std::size_t present = 0;
+  while (present < sessionCount(offsets) && offsets[present] < static_cast<Offset>(content.size()))
+    ++present;
 
   std::vector<TRec> sessions(offsets.size());
   std::vector<std::size_t> visited;
   TFileStream file(log.name());
-  const std::vector<SessionError> errors = loadSessions(
+  const LoadResult result = loadSessions(
       file, offsets, sessions, pinnedFormat(), [&](std::size_t k) { visited.push_back(k); }, window,
       threads);
 
-  EXPECT_EQ(visited, upTo(sessionCount(offsets)));
-  const auto differs = firstDifference(sessions, expected.records);
+  EXPECT_EQ(result.shortened, cutShort);
+  EXPECT_EQ(result.sessions, present);
+  EXPECT_EQ(visited, upTo(present));
+  std::vector<std::string> want(expected.records.begin(),
+                                expected.records.begin() + static_cast<std::ptrdiff_t>(present));
+  want.resize(expected.records.size(), describe(TRec{}));
+  const auto differs = firstDifference(sessions, want);
   EXPECT_FALSE(differs) << "session " << *differs << "\n  got      " << describe(sessions[*differs])
-                        << "\n  expected " << expected.records[*differs];
+                        << "\n  expected " << want[*differs];
   std::vector<std::pair<std::size_t, std::string>> got;
-  for (const SessionError& e : errors) got.emplace_back(e.index, e.message);
-  EXPECT_EQ(got, expected.errors);
+  for (const SessionError& e : result.errors) got.emplace_back(e.index, e.message);
+  std::vector<std::pair<std::size_t, std::string>> wantErrors;
+  for (const auto& e : expected.errors)
+    if (e.first < present) wantErrors.push_back(e);
+  EXPECT_EQ(got, wantErrors);
   // Every kind of conversion error is among them (the few-sessions log has one).
-  EXPECT_GE(expected.errors.size(), kind == LogKind::FewSessions ? 1u : 10u);
+  EXPECT_GE(wantErrors.size(), kind == LogKind::FewSessions ? 1u : cutShort ? 5u : 10u);
 }
 
 std::string parallelCaseName(const testing::TestParamInfo<ParallelCase>& info) {
@@ -196,6 +211,57 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(std::size_t{1}, std::size_t{100}, std::size_t{4096}, LoadWindowSize),
         testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8})),
     parallelCaseName);
+
+// A second writer cuts the log while the load runs. Whenever the cut comes, the load
+// reads every session that starts before the new end, and stops at the first session the
+// file no longer held when it was read: every session it reads is as indexed, but for the
+// one the cut passes through.
+class ConcurrentCutTest : public testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
+
+TEST_P(ConcurrentCutTest, TheLoadEndsAtTheNewEndOrReadsItAll) {
+  const auto [window, threads] = GetParam();
+  const std::string content = mixedLog(3000, true);
+  TempLogFile log(content);
+  const std::vector<Offset> offsets = indexOf(log.name());
+  const std::size_t n = sessionCount(offsets);
+  const Expected expected = loadOneByOne(content, offsets);
+  const auto cutSize = static_cast<Offset>(content.size() / 3);
+  std::size_t present = 0;
+  while (offsets[present] < cutSize) ++present;
+
+  std::atomic<bool> loading{false};
+  std::thread writer([&] {
+    while (!loading) std::this_thread::yield();
+    std::filesystem::resize_file(log.path(), static_cast<std::uintmax_t>(cutSize));
+  });
+  std::vector<TRec> sessions(offsets.size());
+  TFileStream file(log.name());
+  const LoadResult result = loadSessions(
+      file, offsets, sessions, pinnedFormat(), [&](std::size_t) { loading = true; }, window,
+      threads);
+  loading = true;
+  writer.join();
+
+  if (!result.shortened) {
+    EXPECT_EQ(result.sessions, n);
+  } else {
+    EXPECT_GE(result.sessions, present);
+    EXPECT_LT(result.sessions, n);
+  }
+  for (std::size_t k = 0; k < result.sessions; ++k) {
+    const bool cutThrough = offsets[k] < cutSize && offsets[k + 1] > cutSize;
+    if (!cutThrough) {
+      ASSERT_EQ(describe(sessions[k]), expected.records[k]) << k;
+    }
+  }
+  for (std::size_t k = result.sessions; k < n; ++k)
+    ASSERT_EQ(describe(sessions[k]), describe(TRec{})) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, ConcurrentCutTest,
+                         testing::Combine(testing::Values(std::size_t{100}, std::size_t{4096},
+                                                          LoadWindowSize),
+                                          testing::Values(std::size_t{1}, std::size_t{4})));
 
 // Where the load stops, on how many threads, through which window.
 struct StopCase {
@@ -223,6 +289,9 @@ class LoadStopTest : public testing::TestWithParam<StopCase> {
       ASSERT_EQ(describe(sessions_[k]), want) << "session " << k;
     }
   }
+
+  // Text of a session larger than the largest read window.
+  static constexpr std::size_t BigText = LoadWindowSize + (std::size_t{1} << 20);
 
   const std::string content_ = mixedLog(400, true);
   TempLogFile log_;
@@ -258,17 +327,38 @@ TEST_P(LoadStopTest, AnErrorOfAfterSessionEndsTheLoad) {
 }
 
 TEST_P(LoadStopTest, AnErrorOtherThanAConversionErrorEndsTheLoad) {
-  // A session too large to be read into memory: every offset from it on moves out of
-  // reach, and the read buffer for it cannot be had.
-  constexpr Offset Huge = Offset{1} << 60;
-  for (std::size_t k = stopAt_ + 1; k < offsets_.size(); ++k) offsets_[k] += Huge;
+  // A session larger than any run, whose text cannot all be kept in the memory left.
+  const std::string big = "^ 22 Dec 2026 10:00:00 Calling\r\n" + std::string(BigText, 'x');
+  const auto at = static_cast<std::size_t>(offsets_[stopAt_]);
+  const std::string content = content_.substr(0, at) + big + content_.substr(at);
+  log_.write(content);
+  offsets_ = indexOf(log_.name());
+  n_ = sessionCount(offsets_);
+  expected_ = loadOneByOne(content, offsets_).records;
   sessions_.resize(offsets_.size());
   TFileStream file(log_.name());
-  EXPECT_THROW(
-      loadSessions(
-          file, offsets_, sessions_, pinnedFormat(), [&](std::size_t k) { visited_.push_back(k); },
-          GetParam().window, GetParam().threads),
-      std::bad_alloc);
+  {
+    const test::AllocationLimit limit(BigText + BigText / 2);
+    EXPECT_THROW(
+        loadSessions(
+            file, offsets_, sessions_, pinnedFormat(),
+            [&](std::size_t k) { visited_.push_back(k); }, GetParam().window, GetParam().threads),
+        std::bad_alloc);
+  }
+  EXPECT_EQ(visited_, upTo(stopAt_));
+  expectParsedBefore(stopAt_);
+}
+
+TEST_P(LoadStopTest, ASessionPastTheNewEndEndsTheLoad) {
+  // Cut where the stopping session starts: it and all after it are gone.
+  std::filesystem::resize_file(log_.path(), static_cast<std::uintmax_t>(offsets_[stopAt_]));
+  sessions_.resize(offsets_.size());
+  TFileStream file(log_.name());
+  const LoadResult result = loadSessions(
+      file, offsets_, sessions_, pinnedFormat(), [&](std::size_t k) { visited_.push_back(k); },
+      GetParam().window, GetParam().threads);
+  EXPECT_TRUE(result.shortened);
+  EXPECT_EQ(result.sessions, stopAt_);
   EXPECT_EQ(visited_, upTo(stopAt_));
   expectParsedBefore(stopAt_);
 }

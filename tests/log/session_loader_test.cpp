@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "log/session_index.h"
@@ -46,6 +49,8 @@ struct Loaded {
   std::vector<TRec> sessions;
   std::vector<SessionError> errors;
   std::vector<std::size_t> visited;
+  std::size_t read = 0;  // sessions the load read
+  bool shortened = false;
 };
 
 Loaded load(const std::string& fileName, std::size_t windowSize,
@@ -58,9 +63,12 @@ Loaded load(const std::string& fileName, std::size_t windowSize,
   l.sessions.resize(l.offsets.size());
   if (betweenIndexAndLoad) betweenIndexAndLoad(fileName);
   TFileStream file(fileName);
-  l.errors = loadSessions(
+  LoadResult result = loadSessions(
       file, l.offsets, l.sessions, pinnedFormat(), [&](std::size_t k) { l.visited.push_back(k); },
       windowSize);
+  l.errors = std::move(result.errors);
+  l.read = result.sessions;
+  l.shortened = result.shortened;
   return l;
 }
 
@@ -117,34 +125,64 @@ TEST(LoaderTest, TextAppendedAfterTheIndexIsNotSeen) {
   EXPECT_TRUE(l.errors.empty());
 }
 
-TEST_P(LoaderWindowTest, FileCutShortBeforeTheLoad) {
+// The file cut short between the index and the load, at a session's start, inside one,
+// and at its indexed end (which cuts nothing).
+struct CutCase {
+  const char* name;
+  std::size_t session;  // cut in this session (4: at the end of the last one)
+  Offset into;          // this many bytes into it
+  std::size_t read;     // sessions the load reads
+  bool shortened;
+};
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LoaderCutTest : public testing::TestWithParam<std::tuple<CutCase, std::size_t>> {};
+
+TEST_P(LoaderCutTest, SessionsPastTheNewEndAreNotRead) {
+  const auto& [c, window] = GetParam();
   TempLogFile log(Log);
   std::vector<Offset> indexed;
-  const Loaded l = load(log.name(), GetParam(), [&](const std::string&) {
+  const Loaded l = load(log.name(), window, [&](const std::string&) {
     TFileStream file(log.name());
     indexSessions(file, indexed);
-    // Keep the first session and the date of the second.
-    std::filesystem::resize_file(log.path(), static_cast<std::uintmax_t>(indexed[1] + 15));
+    std::filesystem::resize_file(log.path(),
+                                 static_cast<std::uintmax_t>(indexed[c.session] + c.into));
   });
   ASSERT_EQ(sessionCount(l.offsets), 4u);
-  EXPECT_EQ(l.visited, (std::vector<std::size_t>{0, 1, 2, 3}));
-  EXPECT_FALSE(l.sessions[0].Failed);
+  EXPECT_EQ(l.read, c.read);
+  EXPECT_EQ(l.shortened, c.shortened);
+  std::vector<std::size_t> visited;
+  for (std::size_t k = 0; k < c.read; ++k) visited.push_back(k);
+  EXPECT_EQ(l.visited, visited);
   EXPECT_EQ(l.sessions[0].Duration.view(), "0:00:30");
-  // What could still be read: 15 bytes, no marker, a line too short for a time.
-  EXPECT_TRUE(l.sessions[1].Failed);
-  EXPECT_EQ(l.sessions[1].Date.view(), "22 Dec 2026");
-  EXPECT_TRUE(l.sessions[1].Time.empty());
-  // Nothing left: one empty line, failed.
-  for (std::size_t k : {2u, 3u}) {
-    EXPECT_TRUE(l.sessions[k].Failed);
-    EXPECT_TRUE(l.sessions[k].Date.empty());
+  // No error for a session that is not there: no "'' is not a valid time".
+  for (const SessionError& e : l.errors) EXPECT_LT(e.index, c.read) << e.message;
+  for (std::size_t k = c.read; k < 4; ++k) {
+    EXPECT_FALSE(l.sessions[k].Failed) << k;
+    EXPECT_FALSE(l.sessions[k].Files) << k;
   }
-  ASSERT_EQ(l.errors.size(), 3u);
-  EXPECT_EQ(l.errors[0].index, 1u);
-  EXPECT_EQ(l.errors[0].message, "'' is not a valid time");
-  EXPECT_EQ(l.errors[2].index, 3u);
-  EXPECT_EQ(l.errors[2].message, "'' is not a valid time");
+  if (c.session == 1 && c.into == 15) {
+    // What could still be read of the cut session: no marker, a line too short for a time.
+    EXPECT_TRUE(l.sessions[1].Failed);
+    EXPECT_EQ(l.sessions[1].Date.view(), "22 Dec 2026");
+    ASSERT_EQ(l.errors.size(), 1u);
+    EXPECT_EQ(l.errors[0].message, "'' is not a valid time");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, LoaderCutTest,
+    testing::Combine(testing::Values(CutCase{"InsideTheSecond", 1, 15, 2, true},
+                                     CutCase{"AtTheThirdsStart", 2, 0, 2, true},
+                                     CutCase{"AfterTheFirstByteOfTheLast", 3, 1, 4, true},
+                                     CutCase{"AtTheIndexedEnd", 4, 0, 4, false}),
+                     testing::Values(std::size_t{1}, std::size_t{97}, LoadWindowSize)),
+    [](const auto& p) {
+      return std::string(std::get<0>(p.param).name) + "_window" +
+             std::to_string(std::get<1>(p.param));
+    });
 
 TEST(LoaderTest, NoSessionNoCall) {
   for (const std::string& content : {std::string(), std::string("no mark\r\n")}) {

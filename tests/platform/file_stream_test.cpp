@@ -11,6 +11,14 @@
 
 #include "platform/exceptions.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+#endif
+
 namespace karvex {
 namespace {
 
@@ -136,43 +144,129 @@ TEST_F(FileStreamTest, AnEmptyFileOpensAndReadsNothing) {
   EXPECT_EQ(f.FileName(), path);
 }
 
-// Names that do not open, with the message that quotes them.
-enum class Bad { Missing, Folder, Empty, MissingFolder };
+// Names that do not open: the message quotes the name, the reason says why.
+enum class Bad { Missing, Folder, Empty, MissingFolder, Fifo, FifoWithWriter, Device, LinkLoop };
 
 void PrintTo(Bad b, std::ostream* os) {
-  const char* names[] = {"Missing", "Folder", "Empty", "MissingFolder"};
+  const char* names[] = {"Missing", "Folder",         "Empty",  "MissingFolder",
+                         "Fifo",    "FifoWithWriter", "Device", "LinkLoop"};
   *os << names[static_cast<int>(b)];
 }
 
 class OpenFailures : public FileStreamTest, public ::testing::WithParamInterface<Bad> {};
 
-TEST_P(OpenFailures, RaiseCannotOpenFileWithTheName) {
+TEST_P(OpenFailures, RaiseCannotOpenFileWithTheNameAndTheReason) {
   std::string name;
+  std::string reason;
+#ifndef _WIN32
+  std::thread writer;
+  int writerFd = -1;
+#endif
   switch (GetParam()) {
     case Bad::Missing:
       name = (dir_ / "no such log.txt").string();
+      reason = "No such file or directory";
       break;
     case Bad::Folder:
       name = dir_.string();
+      reason = "Is a directory";
       break;
     case Bad::Empty:
+      reason = "No such file or directory";
       break;
     case Bad::MissingFolder:
       name = (dir_ / "gone" / "log.txt").string();
+      reason = "No such file or directory";
       break;
+#ifndef _WIN32
+    case Bad::Fifo:
+    case Bad::FifoWithWriter:
+      name = (dir_ / "log.fifo").string();
+      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+      reason = "Is a FIFO, not a regular file";
+      if (GetParam() == Bad::FifoWithWriter) {
+        // A writer that waits for a reader: an open that waited would get it and succeed.
+        writer = std::thread([&] { writerFd = ::open(name.c_str(), O_WRONLY); });
+      }
+      break;
+    case Bad::Device:
+      name = "/dev/null";
+      reason = "Is a character device, not a regular file";
+      break;
+    case Bad::LinkLoop:
+      name = (dir_ / "loop").string();
+      fs::create_symlink(dir_ / "loop", dir_ / "loop");
+      reason = "Too many levels of symbolic links";
+      break;
+#else
+    default:
+      GTEST_SKIP() << "no FIFOs, devices or link loops here";
+#endif
   }
-  std::string message = "no exception";
+  std::string message = "no exception", why;
   try {
     TFileStream f(name);
   } catch (const EFOpenError& e) {
     message = e.what();
+    why = e.reason();
   }
+#ifndef _WIN32
+  if (writer.joinable()) {
+    // Our own reader lets the writer's open return.
+    const int reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (reader >= 0) ::close(reader);
+    if (writerFd >= 0) ::close(writerFd);
+  }
+#endif
   EXPECT_EQ(message, "Cannot open file " + name);
+  EXPECT_EQ(why, reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OpenFailures,
                          ::testing::Values(Bad::Missing, Bad::Folder, Bad::Empty,
-                                           Bad::MissingFolder));
+                                           Bad::MissingFolder, Bad::Fifo, Bad::FifoWithWriter,
+                                           Bad::Device, Bad::LinkLoop));
+
+#ifndef _WIN32
+TEST_F(FileStreamTest, AFileWithoutReadRightsSaysSo) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string path = write("locked.log", "^ x");
+  fs::permissions(path, fs::perms::none);
+  try {
+    TFileStream f(path);
+    ADD_FAILURE() << "opened";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.reason(), "Permission denied");
+  }
+}
+#endif
+
+// The identity follows the file, not its name: a second open and a hard link give the same
+// one; a file renamed over the name is another.
+TEST_F(FileStreamTest, IdentityIsTheFilesNotTheNames) {
+  const std::string path = write("log.txt", "^ first\r\n");
+  TFileStream f(path);
+  TFileStream again(path);
+  EXPECT_EQ(f.Identity(), again.Identity());
+  EXPECT_EQ(fileIdentityOf(path), f.Identity());
+  const std::string link = (dir_ / "link.txt").string();
+  fs::create_hard_link(path, link);
+  EXPECT_EQ(fileIdentityOf(link), f.Identity());
+
+  const std::string other = write("new.txt", "^ other\r\n");
+  const FileIdentity otherId = *fileIdentityOf(other);
+  EXPECT_NE(otherId, f.Identity());
+  // Rotated: Windows renames nothing over a file that is open.
+  fs::rename(path, dir_ / "log.old");
+  fs::rename(other, path);
+  EXPECT_EQ(fileIdentityOf(path), otherId);
+  EXPECT_EQ(f.Identity(), again.Identity());  // the open streams still read the first file
+  EXPECT_EQ(readAt(f, 0, 64), "^ first\r\n");
+  fs::remove(path);
+  EXPECT_FALSE(fileIdentityOf(path));
+  EXPECT_FALSE(fileIdentityOf(""));
+}
 
 TEST_F(FileStreamTest, OpensANameOutsideAscii) {
   const fs::path p = dir_ / fs::path(u8"журнал \u00e9.log");

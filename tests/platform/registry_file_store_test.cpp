@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -216,7 +218,14 @@ TEST_P(FileStoreDamaged, IsReportedAndLeftAsItWas) {
     EXPECT_NE(error.find(settingsFile().string()), std::string::npos) << error;
     EXPECT_NE(error.find("is damaged (line " + c.line + ":"), std::string::npos) << error;
     EXPECT_NE(error.find("left unchanged"), std::string::npos) << error;
-    EXPECT_THROW(reg.WriteString("Log0", "x"), ERegistryException);
+    // Every write is refused for the same cause, which names the file.
+    try {
+      reg.WriteString("Log0", "x");
+      ADD_FAILURE() << "the write did not fail";
+    } catch (const ESettingsNotWritable& e) {
+      EXPECT_STREQ(e.what(), "Failed to set data for 'Log0'");
+      EXPECT_EQ(e.why(), error);
+    }
     EXPECT_FALSE(reg.DeleteValue("Log0"));
   }
   EXPECT_EQ(readFile(settingsFile()), c.text);
@@ -258,7 +267,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"RemoveValue", std::string(kHeader) + "\"top\"=-\n", "4"},
         DamagedCase{"UnknownData", std::string(kHeader) + "\"top\"=qword:1\n", "4"},
         DamagedCase{"StrayText", std::string(kHeader) + "\"top\"=dword:1\nLRWidth=3\n", "5"},
-        DamagedCase{"Truncated", std::string(kHeader) + "\"Log0\"=\"/home/u/a.l", "4"}),
+        DamagedCase{"Truncated", std::string(kHeader) + "\"Log0\"=\"/home/u/a.l", "4"},
+        // A Latin-1 or Windows-1251 name typed in an editor: read as UTF-8 it would come
+        // back as something else, so it is not read at all.
+        DamagedCase{"Latin1Text", std::string(kHeader) + "\"Log0\"=\"/logs/caf\xE9.log\"\n", "4"},
+        DamagedCase{"Cp1251Text",
+                    std::string(kHeader) + "\"top\"=dword:1\n\"Log0\"=\"C:\\\\\xE6\xF3\xF0.log\"\n",
+                    "5"},
+        DamagedCase{"NotUtf8Name", std::string(kHeader) + "\"Log\xB0\"=\"x\"\n", "4"},
+        DamagedCase{"CutUtf8Sequence", std::string(kHeader) + "\"Log0\"=\"a\xD0\"\n", "4"}),
     [](const auto& p) { return std::string(p.param.label); });
 
 TEST_F(FileStore, FileDamagedAfterOpeningIsNotWritten) {
@@ -294,6 +311,284 @@ TEST_F(FileStore, MalformedKeyPathsCannotBeOpened) {
     EXPECT_NE(reg.OpenError(), "") << key;
   }
   EXPECT_FALSE(fs::exists(root_ / "config"));
+}
+
+// --- Hand edits ------------------------------------------------------------------------
+
+// A write changes the lines of its value and nothing else.
+struct EditCase {
+  const char* label;
+  std::string before;
+  std::function<void(TRegistry&)> change;
+  std::string after;
+};
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class FileStoreEdits : public FileStore, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(FileStoreEdits, KeepEverythingTheyDoNotChange) {
+  const EditCase& c = GetParam();
+  writeFile(settingsFile(), c.before);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, false)) << reg.OpenError();
+  c.change(reg);
+  EXPECT_EQ(readFile(settingsFile()), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, FileStoreEdits,
+    ::testing::Values(
+        EditCase{"ChangedValueStaysInItsPlace",
+                 std::string(kHeader) + "; logs\n\"Log1\"=\"b\"\n\n; size\n\"LRWidth\"=dword:1\n"
+                                        "\"Log0\"=\"a\"\n; end\n",
+                 [](TRegistry& r) { r.WriteString("Log1", "c"); },
+                 std::string(kHeader) + "; logs\n\"Log1\"=\"c\"\n\n; size\n\"LRWidth\"=dword:1\n"
+                                        "\"Log0\"=\"a\"\n; end\n"},
+        EditCase{"NewValueGoesBehindTheLastValue",
+                 std::string(kHeader) + "\"Log0\"=\"a\"\n; caf\xE9, in Latin-1\n",
+                 [](TRegistry& r) { r.WriteInteger("top", -2); },
+                 std::string(kHeader) +
+                     "\"Log0\"=\"a\"\n\"top\"=dword:fffffffe\n; caf\xE9, in Latin-1\n"},
+        EditCase{"IndentedLineIsRewrittenWhole",
+                 std::string(kHeader) + "; a\n  \"Log0\"=\"x\"  \n; b\n",
+                 [](TRegistry& r) { r.WriteString("Log0", "y"); },
+                 std::string(kHeader) + "; a\n\"Log0\"=\"y\"\n; b\n"},
+        EditCase{"StoredNameKeepsItsSpelling", std::string(kHeader) + "\"LRWIDTH\"=dword:1\n",
+                 [](TRegistry& r) { r.WriteInteger("LRWidth", 2); },
+                 std::string(kHeader) + "\"LRWIDTH\"=dword:00000002\n"},
+        EditCase{"RepeatedNameChangesWhereItCounts",
+                 std::string(kHeader) + "\"Log0\"=\"a\"\n; then\n\"Log0\"=\"b\"\n",
+                 [](TRegistry& r) { r.WriteString("Log0", "c"); },
+                 std::string(kHeader) + "\"Log0\"=\"a\"\n; then\n\"Log0\"=\"c\"\n"},
+        EditCase{"RemovalTakesEveryLineOfTheName",
+                 std::string(kHeader) + "\"Log0\"=\"a\"\n; keep\n\"x\"=hex:01,\\\n  02\n"
+                                        "\"LOG0\"=\"b\"\n",
+                 [](TRegistry& r) { EXPECT_TRUE(r.DeleteValue("Log0")); },
+                 std::string(kHeader) + "; keep\n\"x\"=hex:01,\\\n  02\n"},
+        EditCase{"ValueOverSeveralLinesIsReplacedWhole",
+                 std::string(kHeader) + "\"Log0\"=hex(2):25,00,54,00,\\\n  00,00\n; after\n",
+                 [](TRegistry& r) { r.WriteString("Log0", "/a"); },
+                 std::string(kHeader) + "\"Log0\"=\"/a\"\n; after\n"},
+        EditCase{"CrLfFileWithMarkGetsCrLfLines",
+                 "\xEF\xBB\xBF" + kCrlfHeader + "; mine\r\n\"Log0\"=\"a\"\r\n",
+                 [](TRegistry& r) {
+                   r.WriteString("Log1", std::string(40, 'b') + "\n");  // long enough to wrap
+                 },
+                 "\xEF\xBB\xBF" + kCrlfHeader +
+                     "; mine\r\n\"Log0\"=\"a\"\r\n"
+                     "\"Log1\"=hex(1):62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,"
+                     "62,00,62,\\\r\n"
+                     "  00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,"
+                     "\\\r\n"
+                     "  62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,00,62,"
+                     "\\\r\n"
+                     "  00,62,00,62,00,62,00,0a,00,00,00\r\n"},
+        EditCase{"LastLineWithoutItsEnd", std::string(kHeader) + "\"Log0\"=\"a\"",
+                 [](TRegistry& r) { r.WriteInteger("top", 1); },
+                 std::string(kHeader) + "\"Log0\"=\"a\"\n\"top\"=dword:00000001\n"},
+        EditCase{"EmptyKeyGetsItsValueUnderTheSection", std::string(kHeader) + "; nothing yet\n",
+                 [](TRegistry& r) { r.WriteInteger("top", 1); },
+                 std::string(kHeader) + "\"top\"=dword:00000001\n; nothing yet\n"},
+        EditCase{"HeaderAloneGetsTheSection", "Windows Registry Editor Version 5.00\n; by hand",
+                 [](TRegistry& r) { r.WriteInteger("top", 1); },
+                 "Windows Registry Editor Version 5.00\n; by hand\n\n"
+                 "[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n\"top\"=dword:00000001\n"},
+        EditCase{"NothingToRemoveChangesNothing", std::string(kHeader) + "; only this\n",
+                 [](TRegistry& r) { EXPECT_FALSE(r.DeleteValue("Log0")); },
+                 std::string(kHeader) + "; only this\n"}),
+    [](const auto& p) { return std::string(p.param.label); });
+
+// --- Through a symbolic link -------------------------------------------------------------
+
+struct LinkCase {
+  const char* label;
+  // Makes the settings path a link (maybe over further links) to the returned file.
+  std::function<fs::path(const fs::path& settings, const fs::path& elsewhere)> link;
+};
+void PrintTo(const LinkCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class FileStoreLinks : public FileStore, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(FileStoreLinks, WritesReplaceTheFileTheLinkNames) {
+  const fs::path elsewhere = root_ / "dotfiles";
+  fs::create_directories(elsewhere);
+  fs::create_directories(settingsFile().parent_path());
+  const fs::path target = GetParam().link(settingsFile(), elsewhere);
+  writeFile(target, std::string(kHeader) + "; mine\n\"Log0\"=\"a\"\n");
+  fs::permissions(target, fs::perms(0600));
+  const fs::path linkTo = fs::read_symlink(settingsFile());
+
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true)) << reg.OpenError();
+  EXPECT_EQ(reg.ReadString("Log0"), "a");
+  reg.WriteString("Log1", "b");
+  EXPECT_TRUE(reg.DeleteValue("Log0"));
+
+  EXPECT_TRUE(fs::is_symlink(settingsFile()));
+  EXPECT_EQ(fs::read_symlink(settingsFile()), linkTo);
+  EXPECT_EQ(readFile(target), std::string(kHeader) + "; mine\n\"Log1\"=\"b\"\n");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+  // The temporary file was made beside the target and renamed over it.
+  EXPECT_EQ(folderContents(target.parent_path()),
+            (std::vector<std::string>{target.filename().string()}));
+  EXPECT_EQ(reg.ReadString("Log1"), "b");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, FileStoreLinks,
+    ::testing::Values(LinkCase{"Absolute",
+                               [](const fs::path& settings, const fs::path& elsewhere) {
+                                 fs::create_symlink(elsewhere / "karvex.reg", settings);
+                                 return elsewhere / "karvex.reg";
+                               }},
+                      LinkCase{"Relative",
+                               [](const fs::path& settings, const fs::path&) {
+                                 fs::create_symlink("../../dotfiles/k.reg", settings);
+                                 return settings.parent_path() / "../../dotfiles/k.reg";
+                               }},
+                      LinkCase{"LinkToALink",
+                               [](const fs::path& settings, const fs::path& elsewhere) {
+                                 fs::create_directories(elsewhere / "real");
+                                 fs::create_symlink(elsewhere / "real" / "k.reg",
+                                                    elsewhere / "k.reg");
+                                 fs::create_symlink(elsewhere / "k.reg", settings);
+                                 return elsewhere / "real" / "k.reg";
+                               }}),
+    [](const auto& p) { return std::string(p.param.label); });
+
+// --- Files that cannot be written, or are no files ---------------------------------------
+
+struct UnusableCase {
+  const char* label;
+  std::function<void(const fs::path& settings)> make;
+  bool opens;          // readable: the key opens and reads its values
+  const char* reason;  // in the message, after the file's name
+};
+void PrintTo(const UnusableCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+// How the file looked: its type and mode, and its bytes when it is a regular file (read
+// only then: a FIFO would block the reader).
+std::string fingerprint(const fs::path& p) {
+  const fs::file_status st = fs::symlink_status(p);
+  std::string print = std::to_string(static_cast<int>(st.type())) + " " +
+                      std::to_string(static_cast<int>(st.permissions()));
+  if (fs::is_symlink(st)) print += " -> " + fs::read_symlink(p).string();
+  if (fs::is_regular_file(st)) print += " " + readFile(p);
+  return print;
+}
+
+class FileStoreUnusable : public FileStore, public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(FileStoreUnusable, IsNeverWrittenAndTheRefusalSaysWhy) {
+  const UnusableCase& c = GetParam();
+  fs::create_directories(settingsFile().parent_path());
+  c.make(settingsFile());
+  const std::string before = fingerprint(settingsFile());
+
+  for (const bool canCreate : {false, true}) {
+    TRegistry reg;
+    ASSERT_EQ(reg.OpenKey(kKey, canCreate), c.opens) << reg.OpenError();
+    if (c.opens) {
+      EXPECT_EQ(reg.ReadString("Log0"), "/logs/a.log");
+    } else {
+      EXPECT_NE(reg.OpenError().find(settingsFile().string() + " " + c.reason), std::string::npos)
+          << reg.OpenError();
+      EXPECT_FALSE(reg.ValueExists("Log0"));
+    }
+    for (const std::string name : {"Log0", "LRWidth"}) {
+      try {
+        reg.WriteString(name, "/logs/b.log");
+        ADD_FAILURE() << "the write did not fail";
+      } catch (const ESettingsNotWritable& e) {
+        EXPECT_EQ(e.what(), "Failed to set data for '" + name + "'");
+        EXPECT_NE(e.why().find(settingsFile().string() + " " + c.reason), std::string::npos)
+            << e.why();
+      }
+    }
+    EXPECT_FALSE(reg.DeleteValue("Log0"));
+  }
+  EXPECT_EQ(fingerprint(settingsFile()), before);
+  EXPECT_EQ(folderContents(settingsFile().parent_path()).front(), "Karvex.reg");
+}
+
+const std::string kValid = std::string(kHeader) + "\"Log0\"=\"/logs/a.log\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileStoreUnusable,
+    ::testing::Values(
+        // Writable by root all the same: the owner's read-only mark is honoured.
+        UnusableCase{"ReadOnly",
+                     [](const fs::path& p) {
+                       writeFile(p, kValid);
+                       fs::permissions(p, fs::perms(0444));
+                     },
+                     true, "is read-only"},
+        UnusableCase{"ReadOnlyThroughALink",
+                     [](const fs::path& p) {
+                       writeFile(p.parent_path() / "real.reg", kValid);
+                       fs::permissions(p.parent_path() / "real.reg", fs::perms(0400));
+                       fs::create_symlink("real.reg", p);
+                     },
+                     true, "is read-only"},
+        UnusableCase{"FifoWithoutAWriter",
+                     [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false,
+                     "is damaged (it is a FIFO, not a file)"},
+        UnusableCase{"DeviceWithoutEnd",
+                     [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false,
+                     "is damaged (it is a device, not a file)"},
+        UnusableCase{"Folder", [](const fs::path& p) { fs::create_directory(p); }, false,
+                     "is damaged (it is a folder, not a file)"},
+        UnusableCase{"DanglingLink", [](const fs::path& p) { fs::create_symlink("gone.reg", p); },
+                     false, "is damaged (it is a symbolic link to a file that does not exist)"},
+        // Sparse: 16 MiB and one byte without writing them.
+        UnusableCase{"LargerThan16MB",
+                     [](const fs::path& p) {
+                       writeFile(p, kValid);
+                       fs::resize_file(p, (std::uintmax_t{16} << 20) + 1);
+                     },
+                     false, "is damaged (it is larger than 16 MB)"}),
+    [](const auto& p) { return std::string(p.param.label); });
+
+TEST_F(FileStore, AFileOf16MBIsStillRead) {
+  std::string text = kValid + ";";
+  text.resize(std::size_t{16} << 20, 'x');
+  text.back() = '\n';
+  writeFile(settingsFile(), text);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, false)) << reg.OpenError();
+  EXPECT_EQ(reg.ReadString("Log0"), "/logs/a.log");
+  // A write that would take it past the limit is refused: the next start could not read it.
+  try {
+    reg.WriteString("Log1", "/logs/b.log");
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const ESettingsNotWritable& e) {
+    EXPECT_NE(e.why().find("would grow past 16 MB"), std::string::npos) << e.why();
+  }
+  EXPECT_EQ(readFile(settingsFile()), text);
+}
+
+// Reads keep the parsed file while it is unchanged, and see a change made by anyone.
+TEST_F(FileStore, ReadsSeeWhatAnotherCopyWrote) {
+  TRegistry mine;
+  ASSERT_TRUE(mine.OpenKey(kKey, true)) << mine.OpenError();
+  mine.WriteString("Log0", "a");
+  EXPECT_EQ(mine.ReadString("Log0"), "a");
+  for (const char* text : {"b", "a much longer text than before", "c"}) {
+    TRegistry other;
+    ASSERT_TRUE(other.OpenKey(kKey, false)) << other.OpenError();
+    other.WriteString("Log0", text);
+    EXPECT_EQ(mine.ReadString("Log0"), text);
+  }
+  TRegistry other;
+  ASSERT_TRUE(other.OpenKey(kKey, false)) << other.OpenError();
+  EXPECT_TRUE(other.DeleteValue("Log0"));
+  EXPECT_FALSE(mine.ValueExists("Log0"));
 }
 
 pid_t spawnWriter(const std::vector<std::string>& args) {

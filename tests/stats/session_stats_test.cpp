@@ -155,7 +155,7 @@ Loaded load(const std::string& text) {
   TFileStream file(log.name());
   indexSessions(file, l.offsets);
   l.sessions.resize(l.offsets.size());
-  l.errors = loadSessions(file, l.offsets, l.sessions, test::pinnedFormat(), {});
+  l.errors = loadSessions(file, l.offsets, l.sessions, test::pinnedFormat(), {}).errors;
   return l;
 }
 

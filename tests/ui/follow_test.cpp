@@ -3,6 +3,7 @@
 // what its old row showed, and a log cut short or replaced is loaded again as a whole.
 
 #include <QScrollBar>
+#include <cstdio>
 
 #include "main_window_fixture.h"
 #include "modal_watch.h"
@@ -129,26 +130,56 @@ TEST_F(FollowTest, AnEmptyLogThatGetsSessionsShowsThem) {
   EXPECT_EQ(fullLoads(), 0);
 }
 
-enum class Change { CutShort, OtherStart };
+// Cut short; rewritten in place with another start; a new file with the same start and
+// more sessions renamed over the log, as a rotation that copies does (only the file's
+// identity tells it from an append).
+enum class Change { CutShort, OtherStart, RenamedOver };
 class ReplacedLogTest : public FollowTest, public ::testing::WithParamInterface<Change> {};
 
 TEST_P(ReplacedLogTest, IsLoadedAgainAsAWhole) {
   start("head\r\n" + sessions(6));
-  if (GetParam() == Change::CutShort)
-    rewrite("head\r\n" + sessions(2));
-  else
-    rewrite("other head\r\n" + sessions(9, 15));
+  int expectedRows = 0;
+  switch (GetParam()) {
+    case Change::CutShort:
+      rewrite("head\r\n" + sessions(2));
+      expectedRows = 2;
+      break;
+    case Change::OtherStart:
+      rewrite("other head\r\n" + sessions(9, 10));
+      expectedRows = 9;
+      break;
+    case Change::RenamedOver: {
+      const QString next = QString::fromStdString(path) + ".new";
+      QFile file(next);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      const std::string bytes = "head\r\n" + sessions(6) + sessions(2, 20);
+      file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+      file.close();
+      ASSERT_TRUE(std::rename(next.toStdString().c_str(), path.c_str()) == 0);
+      expectedRows = 8;
+      break;
+    }
+  }
   window->FollowLog();
   EXPECT_EQ(fullLoads(), 1);
-  EXPECT_EQ(rows(), GetParam() == Change::CutShort ? 2 : 9);
-  EXPECT_EQ(time(0), GetParam() == Change::CutShort ? "10:00:00" : "15:00:00");
+  EXPECT_EQ(rows(), expectedRows);
+  EXPECT_EQ(time(0), "10:00:00");
   EXPECT_TRUE(window->List1->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ReplacedLogTest,
-                         ::testing::Values(Change::CutShort, Change::OtherStart),
+                         ::testing::Values(Change::CutShort, Change::OtherStart,
+                                           Change::RenamedOver),
                          [](const auto& param) {
-                           return param.param == Change::CutShort ? "CutShort" : "OtherStart";
+                           switch (param.param) {
+                             case Change::CutShort:
+                               return "CutShort";
+                             case Change::OtherStart:
+                               return "OtherStart";
+                             case Change::RenamedOver:
+                               break;
+                           }
+                           return "RenamedOver";
                          });
 
 TEST_F(FollowTest, F5LoadsTheLogAgainAsAWhole) {

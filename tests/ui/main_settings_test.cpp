@@ -2,6 +2,7 @@
 // prompt with a dialog of its own, and the Setup button's rewrite of the stored list, with
 // the reload of the selected log after it.
 
+#include <sys/stat.h>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include "main_window_fixture.h"
 #include "modal_watch.h"
 #include "settings_sandbox.h"
+#include "ui/Karvex_ps2.h"
 #include "ui/Karvex_psSetup.h"
 
 namespace karvex::test {
@@ -109,10 +111,7 @@ class SettingsTest : public MainWindowTest {
       out << QString::fromStdString(*text);
     }
   }
-  QByteArray settingsBytes() const {
-    QFile file(settingsFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
+  QByteArray settingsBytes() const { return settingsRoot.snapshot(); }
 
   // Every message box is confirmed, every Setup dialog gets dialogAnswer; the order in
   // which they came is kept in shown ("message", "dialog").
@@ -141,6 +140,10 @@ class SettingsTest : public MainWindowTest {
   std::unique_ptr<TFSetup> setup;
   SettingsValues store;  // in the fixture's settings folder
 };
+
+QString q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // --- First start ----------------------------------------------------------------------
 
@@ -190,7 +193,7 @@ TEST_P(FirstRunTest, PromptsThenStoresWhatOkGives) {
   // The size has no stored value yet (and the frame is not known before the first show).
   EXPECT_EQ(window->outerWidth(), 423);
   EXPECT_EQ(window->outerHeight(), 329);
-  EXPECT_TRUE(QFileInfo::exists(settingsFile()));  // the key is created even when nothing is stored
+  EXPECT_TRUE(settingsRoot.keyExists());  // the key is created even when nothing is stored
   window.reset();
 
   // The next start asks again exactly when nothing was stored.
@@ -216,30 +219,106 @@ TEST_F(SettingsTest, AnEmptyFirstEntryCountsAsNoList) {
   EXPECT_TRUE(items(*window->ComboBox1).isEmpty());
 }
 
-TEST_F(SettingsTest, ADamagedSettingsFileIsNamedOnceAndLeftAsItIs) {
-  QDir().mkpath(QFileInfo(settingsFile()).path());
-  const QByteArray damaged = "this is not a settings file\n[\n";
-  {
-    QFile file(settingsFile());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(damaged);
-  }
-  dialogAnswer = okAdding({QString::fromStdString(logA)});
-  window = std::make_unique<TKarvex>();
+#ifndef _WIN32  // the settings file; the registry has none to damage or make read-only
+// --- Settings that cannot be stored --------------------------------------------------
 
-  ASSERT_FALSE(errors.empty());
-  EXPECT_TRUE(errors[0].contains(settingsFile())) << errors[0].toStdString();
-  // As with a key that cannot be opened: the prompt, then the first write fails.
-  EXPECT_EQ(shown, QStringList({"message", "dialog"}));
-  ASSERT_GE(errors.size(), 2u);
-  EXPECT_EQ(errors[1], "Failed to set data for 'Log0'");
-  EXPECT_EQ(settingsBytes(), damaged);
-  EXPECT_EQ(window->outerWidth(), 423);
-  EXPECT_EQ(window->outerHeight(), 329);
-  // The entry appended before the failed write stays, but nothing counts as selected.
-  EXPECT_EQ(items(*window->ComboBox1), QStringList{QString::fromStdString(logA)});
-  EXPECT_EQ(window->ComboBox1->currentIndex(), -1);
+// A settings file that cannot be written, whatever the reason: the user is told once what
+// is wrong with it and where it is, the log chosen at the prompt is loaded all the same,
+// and neither the Setup button nor the closes of the viewer and the window write to it
+// or say more.
+struct UnusableCase {
+  const char* name;
+  std::function<void(const QString& file)> make;
+  QString cause;  // follows the file's name in the one message
+};
+void PrintTo(const UnusableCase& c, std::ostream* os) {
+  *os << c.name;
 }
+
+class UnusableSettingsTest : public SettingsTest,
+                             public ::testing::WithParamInterface<UnusableCase> {
+ protected:
+  // Type, mode and, for a regular file, the bytes; a FIFO is never opened.
+  QByteArray fingerprint() const {
+    const QFileInfo info(settingsFile());
+    QByteArray print = QByteArray::number(info.isFile()) + QByteArray::number(info.isSymLink()) +
+                       QByteArray::number(int(info.permissions()));
+    return info.isFile() ? print + settingsBytes() : print;
+  }
+};
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+const QByteArray kSettingsHead =
+    "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n";
+
+TEST_P(UnusableSettingsTest, OneMessageAndTheChosenLogIsLoaded) {
+  const UnusableCase& c = GetParam();
+  QDir().mkpath(QFileInfo(settingsFile()).path());
+  c.make(settingsFile());
+  const QByteArray before = fingerprint();
+
+  dialogAnswer = okAdding({q(logA)});
+  window = std::make_unique<TKarvex>();
+  EXPECT_EQ(shown, QStringList({"message", "dialog"}));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].contains(settingsFile() + " " + c.cause)) << errors[0].toStdString();
+  EXPECT_EQ(items(*window->ComboBox1), QStringList{q(logA)});
+  EXPECT_EQ(window->ComboBox1->currentIndex(), 0);
+  EXPECT_EQ(window->LoadedFile(), q(logA));
+  EXPECT_EQ(window->List1->RowCount(), 3);  // a's two sessions
+
+  // What the user changes still holds for this run.
+  setup = std::make_unique<TFSetup>();
+  FSetup = setup.get();
+  dialogAnswer = okWith({0}, {q(logB)});
+  window->bSetup->click();
+  EXPECT_EQ(items(*window->ComboBox1), QStringList{q(logB)});
+  EXPECT_EQ(window->LoadedFile(), q(logB));
+  {
+    TForm1 viewer;
+    viewer.ShowModal();  // closed by the watch: its geometry is not stored either
+  }
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+
+  EXPECT_EQ(errors.size(), 1u) << errors.back().toStdString();
+  EXPECT_EQ(fingerprint(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableSettingsTest,
+    ::testing::Values(
+        UnusableCase{"Damaged",
+                     [](const QString& f) { writeBytes(f, "this is not a settings file\n[\n"); },
+                     "is damaged (line 1:"},
+        UnusableCase{"NotUtf8",
+                     [](const QString& f) {
+                       writeBytes(f, kSettingsHead + "\"Log0\"=\"/logs/caf\xE9.log\"\n");
+                     },
+                     "is damaged (line 4: a text that is not UTF-8)"},
+        UnusableCase{"Fifo",
+                     [](const QString& f) { ASSERT_EQ(::mkfifo(f.toLocal8Bit(), 0600), 0); },
+                     "is damaged (it is a FIFO, not a file)"},
+        UnusableCase{"LargerThan16MB",
+                     [](const QString& f) {
+                       writeBytes(f, kSettingsHead + "; " + QByteArray(16 << 20, 'x') + "\n");
+                     },
+                     "is damaged (it is larger than 16 MB)"},
+        // Readable, so the message comes with the first write, the prompt's.
+        UnusableCase{"ReadOnly",
+                     [](const QString& f) {
+                       writeBytes(f, kSettingsHead + "; no logs yet\n");
+                       QFile::setPermissions(f, QFile::ReadOwner | QFile::ReadGroup);
+                     },
+                     "is read-only"}),
+    [](const auto& p) { return std::string(p.param.name); });
+#endif
 
 // --- Reading the stored list and size -------------------------------------------------
 
@@ -273,10 +352,6 @@ TEST_P(ReadTest, ReadsTheSizeAndTheListUpToTheFirstGap) {
   EXPECT_EQ(QSize(window->outerWidth(), window->outerHeight()), c.size);
   EXPECT_EQ(errors, c.errors);
   EXPECT_EQ(window->ComboBox1->currentIndex(), c.selected);
-}
-
-QString q(const std::string& s) {
-  return QString::fromStdString(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -485,14 +560,14 @@ class RemovedKeyTest : public SettingsTest, public ::testing::WithParamInterface
 TEST_P(RemovedKeyTest, OkLeavesTheListEmptyAndStoresNothing) {
   writeSettings({logA, logB});
   start();
-  ASSERT_TRUE(QFile::remove(settingsFile()));
+  settingsRoot.removeKey();
   dialogAnswer = GetParam().answer;
   window->bSetup->click();
   ASSERT_EQ(shown, QStringList({"dialog"}));
   EXPECT_EQ(errors, GetParam().errors);
   EXPECT_TRUE(items(*window->ComboBox1).isEmpty());
   EXPECT_EQ(window->ComboBox1->currentIndex(), -1);
-  EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+  EXPECT_FALSE(settingsRoot.keyExists());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,8 +3,11 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <filesystem>
 
 #include "main_window_fixture.h"
+
+#include <sys/stat.h>
 
 namespace karvex::test {
 namespace {
@@ -201,33 +204,108 @@ TEST_F(LoadTest, UnreadableLogIsReportedWithTheGridHiddenThenAReadableOneShows) 
   EXPECT_EQ(window->LoadedFile().toStdString(), b);
 }
 
-TEST_F(LoadTest, ALogGoneSinceItsIndexEndsTheLoadAtItsOpening) {
+// The load reads the file the index read, whatever a second writer does to its name in
+// between: removed, or another log renamed over it.
+class LoadIndexedFileTest : public LoadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LoadIndexedFileTest, TheLoadReadsTheFileThatWasIndexed) {
+  const bool renamedOver = GetParam();
+#ifdef _WIN32
+  // A removed file keeps its name while a program holds it open, and nothing is renamed
+  // over that name until then.
+  if (renamedOver) GTEST_SKIP() << "the removed name stays taken while the log is open";
+#endif
   const std::string a = writeLog("a.log", logOf({{.password = true}, {}, {}}));
   writeSettings({a});
   open();
   ASSERT_EQ(window->List1->RowCount(), 4);
-  // Indexed afresh, as a change of log does; then the file goes before the load reads it.
+  // Indexed afresh, as a change of log does; then the name changes hands before the load.
   window->FreeTransfers();
   window->FOffsets.clear();
   window->FSessions.clear();
   window->IndexSessions();
   ASSERT_EQ(window->FOffsets.size(), 4u);
   ASSERT_TRUE(QFile::remove(QString::fromStdString(a)));
-
-  GaugeWatch gauges;
-  try {
-    window->LoadSessions();
-    ADD_FAILURE() << "the load went on without its file";
-  } catch (const std::exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open file " + a);
+  if (renamedOver) {
+    const std::string other = writeLog("other.log", logOf({{.completed = false}}) + "garbage");
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(other), QString::fromStdString(a)));
   }
-  // The load reports nothing itself; the grid keeps the reset it had when the error came.
+
+  window->LoadSessions();
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(gauges.shown, 1);
-  EXPECT_TRUE(window->findChildren<TGaugeForm*>().empty());
-  EXPECT_EQ(window->List1->RowCount(), 2);
-  EXPECT_EQ(window->List1->storedRowCount(), 0u);
+  EXPECT_EQ(window->List1->RowCount(), 4);
+  EXPECT_TRUE(window->FSessions[0].PwdProtected);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_FALSE(window->FSessions[k].Failed) << k;
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, LoadIndexedFileTest, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "RenamedOver" : "Removed"; });
+
+// Cut short by a second writer after the index: the sessions past the new end get no row,
+// and the one message of the load says so, after the load's conversion errors.
+TEST_F(LoadTest, ALogCutShortIsSaidSoInTheLoadsOneMessage) {
+  const std::string a =
+      writeLog("a.log", logOf({{.brokenTransfer = true}, {.address = "2:1/2"}, {}, {}}));
+  writeSettings({a});
+  open();
+  ASSERT_EQ(window->List1->RowCount(), 5);
+  errors.clear();
+  window->FreeTransfers();
+  window->FOffsets.clear();
+  window->FSessions.clear();
+  window->IndexSessions();
+  // Into the third session's first line: it keeps its date, and lacks its time.
+  std::filesystem::resize_file(a, static_cast<std::uintmax_t>(window->FOffsets[2] + 12));
+
+  window->LoadSessions();
+  EXPECT_EQ(window->List1->RowCount(), 4);
+  EXPECT_EQ(window->FOffsets.size(), 4u);
+  EXPECT_EQ(window->List1->Row(), 3);
+  EXPECT_EQ(window->FSessions[1].Address, "2:1/2");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].toStdString(),
+            "'' is not a valid integer value\n\nRow 1 could not be read completely; sessions "
+            "with errors: 2.\n\nThe log file became shorter while it was read: the sessions "
+            "past its new end are not shown.");
+}
+
+// Text of the log in the message is text: a size that reads like the message's own
+// placeholders fills none of them.
+TEST_F(LoadTest, PlaceholdersInTheLogAreNotFilledIn) {
+  std::string log =
+      "head\r\n" + markLine("10:00:00") + logLine("10:00:03", " Receiving 'A' (%2 %1 %3b)") +
+      logLine("10:01:03", " Received 'A'") + logLine("10:02:00", " Session completed successfully");
+  writeSettings({writeLog("a.log", log)});
+  open();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].toStdString(),
+            "'%2 %1 %3' is not a valid integer value\n\nRow 1 could not be read completely; "
+            "sessions with errors: 1.");
+}
+
+#ifndef _WIN32  // FIFOs and /dev are POSIX
+// What is no regular file is refused at once, also a FIFO without a writer (whose open
+// would wait for one) and a device that never ends.
+class NotALogFileTest : public LoadTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NotALogFileTest, IsRefusedWithoutWaiting) {
+  std::string name = GetParam();
+  if (name == "fifo") {
+    name = writeLog("placeholder", "") + ".fifo";
+    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+  }
+  writeSettings({name});
+  open();
+  EXPECT_EQ(errors, std::vector<QString>{"Cannot open file " + QString::fromStdString(name)});
+  EXPECT_EQ(window->List1->RowCount(), 2);
+  EXPECT_TRUE(window->LoadedFile().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, NotALogFileTest, ::testing::Values("fifo", "/dev/zero"),
+                         [](const auto& p) {
+                           return std::string(p.param) == "fifo" ? "Fifo" : "Device";
+                         });
+#endif
 
 TEST_F(LoadTest, UnreadableFirstLogStillCreatesTheWindow) {
   writeSettings({missingLog()});
@@ -286,15 +364,24 @@ TEST_F(LoadTest, CloseStoresTheSizeAndReleasesTheSessions) {
 TEST_F(LoadTest, CloseWhenTheSizeCannotBeStoredReportsAndClosesAllTheSame) {
   writeSettings({writeLog("a.log", logOf({{.received = "A"}}))});
   open();
+#ifdef _WIN32
+  // The key is gone: a write that opens it without creating it fails.
+  settingsRoot.removeKey();
+#else
   // Settings that cannot be read back are never written over.
   {
     QFile file(settingsFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("not a settings file\n");
   }
+#endif
   window->close();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].contains("LRWidth")) << errors[0].toStdString();
+#ifdef _WIN32
+  EXPECT_EQ(errors[0], "Failed to set data for 'LRWidth'");
+#else
+  EXPECT_TRUE(errors[0].contains(settingsFile() + " is damaged")) << errors[0].toStdString();
+#endif
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->FFailGlyph, nullptr);
   EXPECT_TRUE(window->FSessions[0].Files->empty());

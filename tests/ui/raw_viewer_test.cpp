@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <functional>
 #include <ostream>
+#include <tuple>
 
 #include "main_window_fixture.h"
 #include "modal_watch.h"
@@ -32,7 +33,7 @@ QString shownAs(const std::string& bytes) {
 }
 
 class RawViewerTest : public MainWindowTest {
- protected:
+ public:
   void SetUp() override {
     MainWindowTest::SetUp();
     sessions = {sessionText(at("10:00:00", "2:1/1")),
@@ -56,6 +57,7 @@ class RawViewerTest : public MainWindowTest {
     about.reset();
     MainWindowTest::TearDown();
   }
+  using MainWindowTest::writeLog;
   void rewrite(const std::string& bytes) {
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -86,9 +88,12 @@ class RawViewerTest : public MainWindowTest {
       ++aboutShown;
       about->Button1->click();
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      clickButton(box, "OK");
+      questions << box->text();
+      if (!clickButton(box, "OK")) clickButton(box, answer);
     }
   }};
+  QStringList questions;  // the texts of the message boxes that came up
+  QString answer = "No";  // to a question
 };
 
 TEST_F(RawViewerTest, EachRowShowsExactlyItsSessionsBytes) {
@@ -126,6 +131,7 @@ void PrintTo(const ChangeCase& c, std::ostream* os) {
 class RawViewerChangeTest : public RawViewerTest,
                             public ::testing::WithParamInterface<ChangeCase> {};
 
+// Still the loaded file, as long as before: the viewer cannot tell and shows what is there.
 TEST_P(RawViewerChangeTest, ShowsWhatTheSessionsRangeHoldsNow) {
   const ChangeCase& c = GetParam();
   QFile file(QString::fromStdString(path));
@@ -153,45 +159,105 @@ std::pair<std::size_t, std::size_t> rangeOf(const std::string& log, int k) {
 
 INSTANTIATE_TEST_SUITE_P(
     Logs, RawViewerChangeTest,
-    ::testing::Values(
-        ChangeCase{"ZeroByteCutsTheText",
-                   [](const std::string& log) {
-                     std::string s = log;
-                     s[rangeOf(log, 1).first + 20] = '\0';
-                     return s;
-                   },
-                   2,
-                   [](const std::string& now, const std::string& indexed) {
-                     return now.substr(rangeOf(indexed, 1).first, 20);
-                   }},
-        ChangeCase{"RewrittenWithOtherBytes",
-                   [](const std::string& log) {
-                     std::string s(log.size(), 'x');
-                     for (std::size_t i = 0; i < s.size(); i += 40) s.replace(i, 2, "\r\n");
-                     return s.substr(0, log.size());
-                   },
-                   2,
-                   [](const std::string& now, const std::string& indexed) {
-                     const auto [from, to] = rangeOf(indexed, 1);
-                     return now.substr(from, to - from);
-                   }},
-        ChangeCase{"CutShortInsideTheSession",
-                   [](const std::string& log) { return log.substr(0, rangeOf(log, 2).first + 15); },
-                   3,
-                   [](const std::string& now, const std::string& indexed) {
-                     return now.substr(rangeOf(indexed, 2).first);
-                   }},
-        ChangeCase{"CutShortBeforeTheSession",
-                   [](const std::string& log) { return log.substr(0, rangeOf(log, 1).first); }, 3,
-                   [](const std::string&, const std::string&) { return std::string(); }}),
+    ::testing::Values(ChangeCase{"ZeroByteCutsTheText",
+                                 [](const std::string& log) {
+                                   std::string s = log;
+                                   s[rangeOf(log, 1).first + 20] = '\0';
+                                   return s;
+                                 },
+                                 2,
+                                 [](const std::string& now, const std::string& indexed) {
+                                   return now.substr(rangeOf(indexed, 1).first, 20);
+                                 }},
+                      ChangeCase{"RewrittenWithOtherBytes",
+                                 [](const std::string& log) {
+                                   std::string s(log.size(), 'x');
+                                   for (std::size_t i = 0; i < s.size(); i += 40)
+                                     s.replace(i, 2, "\r\n");
+                                   return s.substr(0, log.size());
+                                 },
+                                 2,
+                                 [](const std::string& now, const std::string& indexed) {
+                                   const auto [from, to] = rangeOf(indexed, 1);
+                                   return now.substr(from, to - from);
+                                 }}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(RawViewerTest, ALogThatIsGoneIsReportedAndTheViewerStaysClosed) {
-  ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
+// Another file under the name, none, or the loaded one cut short: the viewer does not
+// show the indexed range of it, it says so and offers to load the log again.
+struct ReplaceCase {
+  const char* name;
+  std::function<void(RawViewerTest& t)> writer;
+  const char* says;
+  int rowsAfterReload;  // grid rows after a reload (0: the reload cannot open the log)
+};
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RawViewerReplacedTest : public RawViewerTest,
+                              public ::testing::WithParamInterface<std::tuple<ReplaceCase, bool>> {
+};
+
+TEST_P(RawViewerReplacedTest, SaysTheLogChangedAndOffersTheReload) {
+  const auto& [c, reload] = GetParam();
+#ifdef _WIN32
+  // A removed file keeps its name while the window holds it open, and nothing is renamed
+  // over that name until then.
+  if (c.rowsAfterReload == 0 || std::string(c.name).starts_with("RenamedOver"))
+    GTEST_SKIP() << "the removed name stays taken while the log is open";
+#endif
+  c.writer(*this);
+  answer = reload ? "Yes" : "No";
   openRow(2);
   EXPECT_TRUE(texts.isEmpty());
-  EXPECT_EQ(errors, std::vector<QString>{"Cannot open file " + QString::fromStdString(path)});
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_EQ(questions[0], "The log file " + QString::fromStdString(path) + " " + c.says +
+                              " after it was loaded.\n\nLoad it again?");
+  if (!reload) {
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(window->List1->RowCount(), 4);
+    return;
+  }
+  if (c.rowsAfterReload == 0) {
+    EXPECT_EQ(errors, std::vector<QString>{"Cannot open file " + QString::fromStdString(path)});
+    return;
+  }
+  EXPECT_EQ(window->List1->RowCount(), c.rowsAfterReload);
+  // The reloaded log is what the viewer shows from now on.
+  openRow(1);
+  ASSERT_EQ(texts.size(), 1);
+  EXPECT_EQ(texts[0], shownAs(sessions[0]));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, RawViewerReplacedTest,
+    ::testing::Combine(
+        ::testing::Values(ReplaceCase{"CutShortInsideTheSession",
+                                      [](RawViewerTest& f) {
+                                        const std::string all =
+                                            "x\r\n" + f.sessions[0] + f.sessions[1];
+                                        f.rewrite(all.substr(0, all.size() - 10));
+                                      },
+                                      "became shorter", 3},
+                          ReplaceCase{"RenamedOverWithTwoSessions",
+                                      [](RawViewerTest& f) {
+                                        const std::string other =
+                                            f.writeLog("other.log", f.sessions[0] + f.sessions[2]);
+                                        ASSERT_TRUE(QFile::remove(QString::fromStdString(f.path)));
+                                        ASSERT_TRUE(QFile::rename(QString::fromStdString(other),
+                                                                  QString::fromStdString(f.path)));
+                                      },
+                                      "was replaced or removed", 3},
+                          ReplaceCase{"Removed",
+                                      [](RawViewerTest& f) {
+                                        ASSERT_TRUE(QFile::remove(QString::fromStdString(f.path)));
+                                      },
+                                      "was replaced or removed", 0}),
+        ::testing::Bool()),
+    [](const auto& p) {
+      return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "_Yes" : "_No");
+    });
 
 struct KeyCase {
   const char* name;

@@ -197,18 +197,18 @@ TEST_F(ViewerTest, StoresItsGeometryAtEveryClose) {
   }
 }
 
-// Values new to the key are added behind the others, so the file shows the order of writing.
+// Values new to the key are added behind the others, so the key shows the order of writing.
 TEST_F(ViewerTest, TheCloseWritesLeftTopHeightThenWidth) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the registry lists values in an order of its own";
+#else
   store({{"LRWidth", 500}});
   TForm1 form;
   whenModal([&](QWidget*) { form.Button1->click(); });
   form.ShowModal();
-  QFile file(sandbox.settingsFile());
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QStringList names;
-  for (const QByteArray& line : file.readAll().split('\n'))
-    if (line.startsWith('"')) names << QString::fromLatin1(line.mid(1, line.indexOf('"', 1) - 1));
-  EXPECT_EQ(names, QStringList({"LRWidth", "left", "top", "height", "width"}));
+  EXPECT_EQ(sandbox.root().valueNames(),
+            QStringList({"LRWidth", "left", "top", "height", "width"}));
+#endif
 }
 
 TEST_F(ViewerTest, AFailedStoreIsReportedAndTheViewerClosesAllTheSame) {
@@ -218,7 +218,7 @@ TEST_F(ViewerTest, AFailedStoreIsReportedAndTheViewerClosesAllTheSame) {
   EXPECT_EQ(form.ShowModal(), 2);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(reported, std::vector<QString>{"Failed to set data for 'left'"});
-  EXPECT_FALSE(sandbox.hasSettingsFile());
+  EXPECT_FALSE(sandbox.root().keyExists());
 }
 
 struct KeyCase {

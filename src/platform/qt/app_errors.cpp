@@ -1,7 +1,9 @@
 #include "platform/qt/app_errors.h"
 
 #include <QApplication>
+#include <QSet>
 
+#include "platform/exceptions.h"
 #include "platform/qt/message_box.h"
 
 namespace karvex {
@@ -11,6 +13,11 @@ namespace {
 std::function<void(const QString&)>& reporterSlot() {
   static std::function<void(const QString&)> reporter;
   return reporter;
+}
+
+QSet<QString>& shownOnce() {
+  static QSet<QString> texts;
+  return texts;
 }
 
 QString applicationTitle() {
@@ -34,12 +41,23 @@ void reportError(const QString& text) {
   MessageBoxA(owner, text, applicationTitle(), MB_OK | MB_ICONHAND);
 }
 
+void reportErrorOnce(const QString& text) {
+  if (shownOnce().contains(text)) return;
+  shownOnce().insert(text);
+  reportError(text);
+}
+
 void reportException(const std::exception& e) {
+  if (const auto* settings = dynamic_cast<const ESettingsNotWritable*>(&e)) {
+    reportErrorOnce(QString::fromStdString(settings->why()));
+    return;
+  }
   reportError(QString::fromUtf8(e.what()));
 }
 
 void setErrorReporter(std::function<void(const QString&)> reporter) {
   reporterSlot() = std::move(reporter);
+  shownOnce().clear();
 }
 
 }  // namespace karvex

@@ -12,9 +12,14 @@ namespace karvex {
 
 // Shows text as the application reports errors (or hands it to the reporter a test set).
 void reportError(const QString& text);
+// The same, unless this text was already shown in this run: for a cause that every later
+// attempt meets again, such as a settings file that cannot be written.
+void reportErrorOnce(const QString& text);
+// A settings write refused for its file's sake is shown by that cause, once.
 void reportException(const std::exception& e);
 
-// Tests replace the message box with their own sink; pass {} to restore it.
+// Tests replace the message box with their own sink; pass {} to restore it. Either way
+// the texts shown once are forgotten.
 void setErrorReporter(std::function<void(const QString&)> reporter);
 
 template <class F>

@@ -24,6 +24,11 @@ QMessageBox::Icon iconOf(unsigned flags) {
 }  // namespace
 
 int MessageBoxA(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
+  if ((flags & 0x0Fu) == MB_YESNO) {
+    QMessageBox box(iconOf(flags), caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
+  }
   QMessageBox box(iconOf(flags), caption, text, QMessageBox::Ok, owner);
   box.exec();
   return IDOK;

@@ -1,0 +1,93 @@
+#include "log/session_bytes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace karvex {
+
+namespace {
+
+constexpr std::string_view Markers[] = {"Session completed successfully", "Session aborted"};
+constexpr std::size_t LongestMarker = 30;
+
+const char* find(const char* from, const char* to, char byte) {
+  return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(to - from)));
+}
+
+bool holdsMarker(std::string_view text) {
+  return std::any_of(std::begin(Markers), std::end(Markers),
+                     [&](std::string_view m) { return text.find(m) != std::string_view::npos; });
+}
+
+}  // namespace
+
+SessionRead readSessionBytes(const BlockReader& read, Offset start, std::size_t length,
+                             std::vector<char>& kept, std::size_t blockSize) {
+  kept.clear();
+  SessionRead result;
+  std::vector<char> block(std::min(std::max<std::size_t>(blockSize, 1), length));
+  bool zeroSeen = false;  // the text (where markers count) ended at a zero byte
+  bool skipping = false;  // after a zero byte, up to the line feed that ends its line
+  while (result.got < length) {
+    const std::size_t want = std::min(block.size(), length - result.got);
+    const std::size_t n = read(start + static_cast<Offset>(result.got), block.data(), want);
+    result.got += n;
+    if (n < want) result.cutShort = true;
+    const char* p = block.data();
+    const char* const end = p + n;
+    if (!zeroSeen) {
+      const char* zero = find(p, end, '\0');
+      const char* upTo = zero != nullptr ? zero + 1 : end;
+      const std::size_t before = kept.size();
+      kept.insert(kept.end(), p, upTo);
+      // A marker may begin in the block before: look back by less than its length.
+      const std::size_t from = before >= LongestMarker ? before - (LongestMarker - 1) : 0;
+      const std::size_t textEnd = kept.size() - (zero != nullptr ? 1 : 0);
+      if (holdsMarker(std::string_view(kept.data() + from, textEnd - from))) return result;
+      p = upTo;
+      zeroSeen = skipping = zero != nullptr;
+    }
+    while (p < end) {
+      if (skipping) {
+        const char* lf = find(p, end, '\n');
+        if (lf == nullptr) break;
+        kept.push_back('\n');
+        p = lf + 1;
+        skipping = false;
+      } else {
+        const char* zero = find(p, end, '\0');
+        const char* upTo = zero != nullptr ? zero + 1 : end;
+        kept.insert(kept.end(), p, upTo);
+        p = upTo;
+        skipping = zero != nullptr;
+      }
+    }
+    if (n < want) break;
+  }
+  return result;
+}
+
+std::string readSessionText(const BlockReader& read, Offset start, std::size_t length,
+                            std::size_t blockSize) {
+  std::string text;
+  blockSize = std::max<std::size_t>(blockSize, 1);
+  std::size_t got = 0;
+  while (got < length) {
+    const std::size_t want = std::min(blockSize, length - got);
+    const std::size_t before = text.size();
+    text.resize(before + want);
+    const std::size_t n = read(start + static_cast<Offset>(got), text.data() + before, want);
+    text.resize(before + n);
+    got += n;
+    const auto zero = text.find('\0', before);
+    if (zero != std::string::npos) {
+      text.resize(zero);
+      break;
+    }
+    if (n < want) break;
+  }
+  return text;
+}
+
+}  // namespace karvex
