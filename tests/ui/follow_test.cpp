@@ -4,6 +4,8 @@
 
 #include <QScrollBar>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "main_window_fixture.h"
 #include "modal_watch.h"
@@ -155,7 +157,10 @@ TEST_P(ReplacedLogTest, IsLoadedAgainAsAWhole) {
       const std::string bytes = "head\r\n" + sessions(6) + sessions(2, 20);
       file.write(bytes.data(), static_cast<qint64>(bytes.size()));
       file.close();
-      ASSERT_TRUE(std::rename(next.toStdString().c_str(), path.c_str()) == 0);
+      // Replaces the log on Windows too, where the window holds it open with full sharing.
+      std::error_code failed;
+      std::filesystem::rename(next.toStdString(), path, failed);
+      ASSERT_FALSE(failed) << failed.message();
       expectedRows = 8;
       break;
     }
