@@ -110,6 +110,8 @@ bool TKarvex::appendSessions(TFileStream& file, std::size_t first, std::size_t b
   const auto rows = static_cast<int>(rowMap_.rows());
   if (rows >= 1 || rowsBefore >= 1) List1->setRowCount(rows + 1);
   for (std::size_t k = first; k < n; ++k) ShowSession(static_cast<int>(k));
+  // A number wider than any before widens its column, as after a load.
+  fitNumberColumns();
 
   if (rows >= 1) {
     int want = current;
