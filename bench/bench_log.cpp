@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "log/log_follow.h"
 #include "log/session_cutter.h"
 #include "log/session_index.h"
 #include "log/session_loader.h"
@@ -195,6 +196,42 @@ BENCHMARK(BM_LoadFileThreads)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// One step of following the log: ten sessions were appended to the indexed log since the
+// last check. The index goes on from its end and only the last old session and the new
+// ones are read, so the step costs those few sessions, not the log's size (compare
+// BM_IndexAndLoadFile).
+void BM_FollowTenAppendedSessions(benchmark::State& state) {
+  const std::string& path = generatedFile();
+  const FormatSettings fs = benchFormat();
+  TFileStream file(path);
+  std::vector<Offset> whole;
+  indexSessions(file, whole);
+  const std::size_t n = sessionCount(whole);
+  // The index as it stood before the last ten sessions were written.
+  const std::vector<Offset> before(whole.begin(), whole.end() - 10);
+  std::vector<TRec> recs(before.size());
+  loadSessions(file, before, recs, fs, {});
+  const BlockReader read = [&file](Offset at, char* to, std::size_t count) {
+    return file.ReadAt(at, to, count);
+  };
+  const std::string head = readLogHead(read, before.back());
+  std::int64_t appended = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<Offset> offsets = before;
+    std::string ownHead = head;
+    recs.resize(before.size());
+    state.ResumeTiming();
+    const IndexUpdate update = extendIndex(file, ownHead, offsets);
+    benchmark::DoNotOptimize(
+        loadSessionsFrom(file, offsets, update.firstSession, recs, fs, {}).sessions);
+    appended += whole.back() - before.back();
+  }
+  state.SetBytesProcessed(appended);
+  state.counters["log_sessions"] = static_cast<double>(n);
+}
+BENCHMARK(BM_FollowTenAppendedSessions)->Unit(benchmark::kMicrosecond);
 
 // The heap a loaded session without transfers keeps: its record, its offset and its empty
 // transfer list.
