@@ -24,6 +24,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -266,6 +269,33 @@ void BM_MemoryPerSessionWithoutTransfers(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_MemoryPerSessionWithoutTransfers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One session of a sparse file: a caret line, then zero bytes to 1 GiB. The load reads it
+// in blocks and keeps a few bytes; peak_rss_mib is the process's peak, best run alone
+// (--benchmark_filter=SparseSession) so that no other benchmark's log counts.
+void BM_LoadSparseSession(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() / "karvex_bench_sparse.log";
+  constexpr std::uintmax_t Size = std::uintmax_t{1} << 30;
+  std::ofstream(path, std::ios::binary) << "^ 22 Dec 2026 10:00:00 Calling 2:5020/7\r\n";
+  std::filesystem::resize_file(path, Size);
+  const FormatSettings fs = benchFormat();
+  for (auto _ : state) {
+    TFileStream file(path.string());
+    std::vector<Offset> offsets;
+    indexSessions(file, offsets);
+    std::vector<TRec> recs(offsets.size());
+    benchmark::DoNotOptimize(loadSessions(file, offsets, recs, fs, {}).sessions);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(Size));
+#ifndef _WIN32
+  struct rusage usage;
+  if (getrusage(RUSAGE_SELF, &usage) == 0)
+    state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+#endif
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_LoadSparseSession)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
