@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "report/grid_texts.h"
+#include "report/tsv_fields.h"
 
 namespace karvex::report {
 
@@ -126,14 +127,6 @@ class JsonWriter : public ReportWriter {
   std::string scratch_;
 };
 
-// Tabs and line ends inside a text would break the columns; they become blanks.
-QString tsvField(QString text) {
-  for (QChar& ch : text)
-    if (ch == u'\t' || ch == u'\r' || ch == u'\n') ch = u' ';
-  return text;
-}
-
-// The grid's columns and the error, tab-separated, into the buffer.
 class TsvWriter : public ReportWriter {
  public:
   TsvWriter(std::FILE* out, TextDecoder& decoder) : out_(out), decoder_(decoder) {
