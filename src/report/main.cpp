@@ -85,6 +85,7 @@ int printReport(const std::string& logFile, const ReportOptions& options,
   bool shortened = false;
   std::vector<Offset> slice;
   std::vector<TRec> sessions;
+  std::vector<char> keep;
   for (std::size_t base = 0; base < n && !shortened; base += Batch) {
     const std::size_t m = std::min(Batch, n - base);
     slice.assign(offsets.begin() + static_cast<std::ptrdiff_t>(base),
@@ -93,22 +94,30 @@ int printReport(const std::string& logFile, const ReportOptions& options,
     sessions.resize(m + 1);
     const LoadResult loaded = loadSessions(file, slice, sessions, fs, {});
     shortened = loaded.shortened;
+    reported += loaded.sessions;
+    if (!writer) {
+      // The filter decodes texts on this thread; the sums then run on several.
+      const bool filtered = options.filter.any();
+      if (filtered) {
+        keep.assign(loaded.sessions, 0);
+        for (std::size_t k = 0; k < loaded.sessions; ++k)
+          keep[k] = options.filter.matches(sessions[k], decoder);
+      }
+      stats.merge(
+          aggregateSessions(sessions, loaded.sessions, loaded.errors, filtered ? &keep : nullptr));
+      continue;
+    }
     auto error = loaded.errors.begin();
     for (std::size_t k = 0; k < loaded.sessions; ++k) {
       const std::string* message = nullptr;
       if (error != loaded.errors.end() && error->index == k) message = &(error++)->message;
       const TRec& rec = sessions[k];
       if (!options.filter.matches(rec, decoder)) continue;
-      if (!writer) {
-        stats.add(rec, message != nullptr);
-        continue;
-      }
       ++shown;
       failed += rec.Failed ? 1 : 0;
       withErrors += message ? 1 : 0;
       writer->session({base + k, slice[k], slice[k + 1] - slice[k], &rec, message});
     }
-    reported += loaded.sessions;
   }
   if (writer) {
     writer->finish(shown, failed, withErrors);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "report/grid_texts.h"
+#include "report/tsv_fields.h"
 
 namespace karvex::report {
 
@@ -91,13 +92,6 @@ class JsonWriter : public ReportWriter {
   std::string line_;
 };
 
-// Tabs and line ends inside a text would break the columns; they become blanks.
-QString tsvField(QString text) {
-  for (QChar& ch : text)
-    if (ch == u'\t' || ch == u'\r' || ch == u'\n') ch = u' ';
-  return text;
-}
-
 class TsvWriter : public ReportWriter {
  public:
   TsvWriter(std::FILE* out, TextDecoder& decoder) : out_(out), decoder_(decoder) {
@@ -108,8 +102,8 @@ class TsvWriter : public ReportWriter {
   }
 
   void session(const SessionOut& s) override {
-    QStringList fields;
-    for (const std::string& cell : gridRow(*s.rec)) fields << tsvField(decoder_.decode(cell));
+    QStringList fields =
+        gridTsvFields(*s.rec, [this](std::string_view text) { return decoder_.decode(text); });
     fields << (s.error ? tsvField(decoder_.decode(*s.error)) : QString());
     put(out_, fields.join(u'\t').toStdString() + "\n");
   }

@@ -24,6 +24,7 @@
 #include "pinned_format.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
+#include "record_text.h"
 #include "temp_log_file.h"
 
 namespace karvex {
@@ -31,6 +32,7 @@ namespace {
 
 using test::TempLogFile;
 
+using test::describe;
 using test::pinnedFormat;
 
 std::string withLineEnds(std::string text, bool crlf) {
@@ -98,21 +100,6 @@ std::string logOf(LogKind kind) {
       return "head\r\n" + oddSessions()[0] + oddSessions()[3] + oddSessions()[5];
   }
   return {};
-}
-
-// A record as text, every field, so that two loads compare field for field.
-std::string describe(const TRec& r) {
-  std::ostringstream out;
-  out << r.Failed << r.PwdProtected << '|' << r.Date.view() << '|' << r.Time.view() << '|'
-      << r.Address << '|' << r.Duration.view() << '|' << r.RecvCount << '|' << r.SentCount << '|'
-      << r.DurationSeconds << '|' << r.RecvCps << '|' << r.SentCps;
-  if (!r.Files) {
-    out << "|no list";
-  } else {
-    for (const TSRFile& f : *r.Files)
-      out << "|(" << f.Name << ',' << f.Cps << ',' << f.Received << ',' << f.Size << ')';
-  }
-  return out.str();
 }
 
 struct Expected {

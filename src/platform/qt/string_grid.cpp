@@ -40,11 +40,15 @@ void TCanvas::bind(QPainter* painter, const QRect& clip, const QFont& font) {
   painter_ = painter;
   painter_->save();
   painter_->setClipRect(clip, Qt::IntersectClip);
-  font_ = font;
+  font_ = drawingFont(font);
+  painter_->setFont(font_);
+}
+
+QFont TCanvas::drawingFont(QFont font) {
   // Unsmoothed text, so that every pixel of a text is exactly its colour, and no
   // ligatures: a log text shows letter by letter as it stands.
-  font_.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferNoShaping));
-  painter_->setFont(font_);
+  font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferNoShaping));
+  return font;
 }
 
 void TCanvas::unbind() {
@@ -314,7 +318,13 @@ int TStringGrid::ClientWidth() const {
       (hPolicy == Qt::ScrollBarAsNeeded && header_->length() > width - (vertical ? bar : 0));
   if (!vertical && horizontal && vPolicy == Qt::ScrollBarAsNeeded)
     vertical = rowsHeight > bodyHeight - barHeight;
-  return std::max(width - (vertical ? bar : 0), 0);
+  constexpr int kLinesBeyondTheFormula = 2;
+  return std::max(width - (vertical ? bar : 0) - kLinesBeyondTheFormula, 0);
+}
+
+void TStringGrid::setFixedFont(const QFont& font) {
+  fixedFont_ = font;
+  header_->viewport()->update();
 }
 
 void TStringGrid::setFontColor(const QColor& color) {
@@ -350,7 +360,10 @@ int TStringGrid::Row() const {
 void TStringGrid::setRow(int row) {
   if (row < 1 || row >= RowCount() || ColCount() == 0) outOfRange();
   const QModelIndex cell = model_->index(row - 1, std::max(Col(), 0));
-  setCurrentIndex(cell);
+  // The row alone, whatever modifier keys are held: a row set by the program never extends
+  // a selection of several rows.
+  selectionModel()->setCurrentIndex(
+      cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   executeDelayedItemsLayout();
   scrollTo(cell);
 }
@@ -391,13 +404,17 @@ QRect TStringGrid::CellRect(int col, int row) const {
 void TStringGrid::paintCell(QPainter* painter, const QRect& sectionRect, int col, int row) {
   TGridDrawState state;
   state.fixed = row == 0;
-  state.selected = !state.fixed && row == Row();
+  // With several rows selectable the selected ones; otherwise, as always, the current row.
+  if (selectionMode() == ExtendedSelection && selectionModel()->hasSelection())
+    state.selected = !state.fixed && selectionModel()->isRowSelected(row - 1);
+  else
+    state.selected = !state.fixed && row == Row();
   state.focused = state.selected && col == Col() && hasFocus();
   // The line that follows each column, and in the header the one below the row, lie
   // outside the cell.
   const QRect cell = sectionRect.adjusted(0, 0, -1, state.fixed ? -1 : 0);
 
-  canvas_.bind(painter, sectionRect, font());
+  canvas_.bind(painter, sectionRect, state.fixed ? FixedFont() : font());
   if (state.fixed) {
     canvas_.setBrushColor(fixedColor_);
     canvas_.setFontColor(fontColor_);
@@ -479,6 +496,17 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     char key = static_cast<char>(static_cast<unsigned char>(code));
     guarded([&] { OnKeyPress(key); });
   }
+}
+
+QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+  // A key that moves the current row selects that row alone, Ctrl held or not, as in a grid
+  // with one selected row; only Shift extends a selection of several.
+  if (selectionMode() == ExtendedSelection && event != nullptr &&
+      event->type() == QEvent::KeyPress &&
+      !(static_cast<const QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier))
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+  return QTableView::selectionCommand(index, event);
 }
 
 QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
