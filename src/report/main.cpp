@@ -36,6 +36,17 @@
 #include "stats/log_date.h"
 #include "stats/session_stats.h"
 
+#ifdef _WIN32
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+#include <fcntl.h>
+#include <io.h>
+
+#include <QString>
+#endif
+
 namespace {
 
 using namespace karvex;
@@ -116,11 +127,34 @@ int printReport(const std::string& logFile, const ReportOptions& options,
   return 0;
 }
 
+#ifdef _WIN32
+// The arguments after the program's name, in UTF-8. argv holds them in the ANSI code page,
+// which cannot name every file; the wide command line can.
+std::vector<std::string> utf8Arguments() {
+  int n = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  std::vector<std::string> out;
+  for (int i = 1; wide != nullptr && i < n; ++i)
+    out.push_back(QString::fromWCharArray(wide[i]).toStdString());
+  LocalFree(wide);
+  return out;
+}
+#endif
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   std::setlocale(LC_ALL, "");
+#ifdef _WIN32
+  // The output is the same bytes everywhere: UTF-8 lines ended by LF, which a text-mode
+  // stream on Windows would turn into CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   CLI::App app{"Prints the sessions of a mailer's session log."};
+  // On Windows the parser would take "/var/log/x.log" (a path as Wine passes it, or one
+  // with forward slashes) for an option "/var..." and then miss the log file.
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", "karvex-report " KARVEX_VERSION,
                        "Print the program's name and version and exit");
   bool json = false, tsv = false;
@@ -143,7 +177,13 @@ int main(int argc, char** argv) {
   auto* untilOption = app.add_option("--until", until, "Sessions of DATE or earlier");
   app.add_option("LOGFILE", logFile, "The session log; - reads it from standard input")->required();
   try {
+#ifdef _WIN32
+    std::vector<std::string> args = utf8Arguments();
+    std::reverse(args.begin(), args.end());  // the order CLI11 takes them in
+    app.parse(args);
+#else
     app.parse(argc, argv);
+#endif
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
@@ -162,7 +202,11 @@ int main(int argc, char** argv) {
                    : tsv ? report::ReportFormat::Tsv
                          : report::ReportFormat::Table;
   if (!by.empty()) options.by = by == "address" ? report::GroupBy::Address : report::GroupBy::Date;
+#ifdef _WIN32
+  options.filter.addressPart = QString::fromUtf8(addressPart);  // as utf8Arguments gives it
+#else
   options.filter.addressPart = QString::fromLocal8Bit(addressPart);
+#endif
   for (auto [option, text, bound] : {std::tuple{sinceOption, &since, &options.filter.since},
                                      std::tuple{untilOption, &until, &options.filter.until}}) {
     if (option->count() == 0) continue;

@@ -4,17 +4,38 @@
 #include <QLatin1StringView>
 #include <algorithm>
 
+#ifdef _WIN32
+#include "platform/code_page.h"
+#endif
+
 namespace karvex::report {
 
+#ifdef _WIN32
+TextDecoder::TextDecoder(const std::string& encoding) : codePage_(codePageOfName(encoding)) {
+#else
 TextDecoder::TextDecoder(const std::string& encoding) : decoder_(encoding.c_str()) {
-  if (!decoder_.isValid()) return;
+#endif
+  if (!isValid()) return;
   std::string ascii;
   for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
   asciiAsIs_ =
       decode(ascii) == QLatin1StringView(ascii.data(), static_cast<qsizetype>(ascii.size()));
 }
 
+bool TextDecoder::isValid() const {
+#ifdef _WIN32
+  return isCodePageAvailable(codePage_);
+#else
+  return decoder_.isValid();
+#endif
+}
+
 bool TextDecoder::isLogEncoding(const std::string& encoding) {
+#ifdef _WIN32
+  // UTF-8, or a code page of one byte for every character (not a multi-byte one).
+  const unsigned codePage = codePageOfName(encoding);
+  return isCodePageAvailable(codePage) && (codePage == 65001 || isSingleByteCodePage(codePage));
+#else
   // Qt's own converters answer first: of them only UTF-8 and Latin-1 read a log ("Locale"
   // is whatever the system uses, and differs from machine to machine).
   if (const auto own = QStringConverter::encodingForName(encoding.c_str()))
@@ -35,6 +56,7 @@ bool TextDecoder::isLogEncoding(const std::string& encoding) {
     if (one.size() != 1 || one[0] != run[b]) return false;
   }
   return true;
+#endif
 }
 
 std::string TextDecoder::toUtf8(std::string_view text) {
@@ -46,10 +68,15 @@ std::string TextDecoder::toUtf8(std::string_view text) {
 }
 
 QString TextDecoder::decode(std::string_view text) {
+#ifdef _WIN32
+  const std::u16string wide = decodeCodePage(codePage_, text);
+  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+#else
   QString out = decoder_(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
   // Each text stands alone: nothing of one may carry over into the next.
   decoder_.resetState();
   return out;
+#endif
 }
 
 }  // namespace karvex::report

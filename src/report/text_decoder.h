@@ -9,16 +9,22 @@ namespace karvex::report {
 
 class TextDecoder {
  public:
+  // encoding names a code page: on Windows one that codePageOfName knows (Qt there has no
+  // tables of its own), elsewhere any name Qt knows.
   explicit TextDecoder(const std::string& encoding);
   // Whether encoding names a code page a log can be read in: UTF-8 or one that gives one
   // character for every byte (UTF-16, UTF-32, multi-byte and stateful ones do not).
   static bool isLogEncoding(const std::string& encoding);
-  bool isValid() const { return decoder_.isValid(); }
+  bool isValid() const;
   QString decode(std::string_view text);
   std::string toUtf8(std::string_view text);
 
  private:
+#ifdef _WIN32
+  unsigned codePage_ = 0;
+#else
   QStringDecoder decoder_;
+#endif
   bool asciiAsIs_ = false;  // the code page reads bytes below 0x80 as ASCII
 };
 

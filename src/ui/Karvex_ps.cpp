@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@
 
 #include "log/session_index.h"
 #include "log/session_parser.h"
+#include "platform/code_page.h"
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
 #include "platform/qt/colors.h"
@@ -55,6 +57,32 @@ const std::array<Column, 10> kColumns{{{"A", 15},
                                        {"S CPS", 44}}};
 
 // Counts and speeds; a speed from a negative size keeps its sign.
+// What the grid must show whole in the widths it was designed for, whichever face stands in
+// for its own: every title, and the widest date, time, duration, count and speed of an
+// ordinary log (a wider number widens its column). Texts are drawn 2 pixels right of a
+// cell's left edge, and a title stays inside the header's raised edge. The titles have a
+// font of their own, so that a face too wide for a title alone keeps its size and weight in
+// the rows.
+std::vector<FitText> titleTexts() {
+  std::vector<FitText> texts;
+  for (const Column& c : kColumns) texts.push_back({QString::fromUtf8(c.header), c.width - 3});
+  return texts;
+}
+
+std::vector<FitText> rowTexts() {
+  std::vector<FitText> texts;
+  for (const char* month :
+       {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
+    texts.push_back({QString("28 %1 2026").arg(QLatin1String(month)), kColumns[2].width - 2});
+  texts.push_back({"23:59:59", kColumns[3].width - 2});
+  texts.push_back({"99:59:59", kColumns[5].width - 2});
+  texts.push_back({"99", kColumns[6].width - 2});
+  texts.push_back({"99", kColumns[7].width - 2});
+  texts.push_back({"65535", kColumns[8].width - 2});
+  texts.push_back({"65535", kColumns[9].width - 2});
+  return texts;
+}
+
 QString number(std::int64_t value) {
   return QString::number(value);
 }
@@ -75,13 +103,16 @@ class ItemHeightDelegate : public QStyledItemDelegate {
 
 QString TKarvex::logText(std::string_view bytes) {
 #ifdef _WIN32
-  static QStringDecoder decoder(QStringDecoder::System);
+  // The log is text of the ANSI code page, as the mailer writes it on this system.
+  static const unsigned codePage = ansiCodePage();
+  const std::u16string wide = decodeCodePage(codePage, bytes);
+  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 #else
   static QStringDecoder decoder("windows-1251");
-#endif
   const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
   if (!decoder.isValid()) return QString::fromLatin1(view);
   return decoder.decode(view);
+#endif
 }
 
 TKarvex::TKarvex(QWidget* parent) : TKarvex(QStringList(), parent) {}
@@ -105,7 +136,9 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   QPalette gridPalette = List1->palette();
   gridPalette.setColor(QPalette::Base, Qt::black);
   List1->setPalette(gridPalette);
-  List1->setFont(makeFont("MS Sans Serif", 11, true));
+  List1->setFont(
+      fittingFont(TCanvas::drawingFont(makeFont("MS Sans Serif", 11, true)), rowTexts()));
+  List1->setFixedFont(fittingFont(List1->font(), titleTexts()));
   for (int c = 0; c < 10; ++c) List1->setColWidths(c, kColumns[c].width);
   List1->OnDrawCell = [this](int col, int row, const QRect& rect, TGridDrawState state) {
     List1DrawCell(col, row, rect, state);
@@ -205,7 +238,7 @@ void TKarvex::setOuterHeight(int h) {
 void TKarvex::fitOuterSizeToScreen() {
   const QScreen* where = screen();
   const QPoint corner = where != nullptr ? where->availableGeometry().topLeft() : QPoint();
-  frame_->setOuterSize(frame_->fittedToScreen(QRect(corner, frame_->outerSize())).size());
+  frame_->setOuterSize(frame_->fittedToScreen(corner, frame_->outerSize()).size());
 }
 
 void TKarvex::FormResize() {
@@ -319,6 +352,7 @@ void TKarvex::FreeTransfers() {
 void TKarvex::LoadSessions() {
   List1->setRowCount(2);
   List1->clearCells();
+  shownNumbers_ = {};
   if (FOffsets.empty()) {
     sessionErrors_.clear();
     emit sessionsChanged();
@@ -348,6 +382,7 @@ void TKarvex::LoadSessions() {
     List1->setRowCount(static_cast<int>(loaded.sessions) + 1);
     List1->Refresh();
   }
+  fitNumberColumns();
   const int shown = static_cast<int>(loaded.sessions);
   if (shown >= 1) List1->setRow(shown);
   sessionErrors_ = loaded.errors;
@@ -371,6 +406,7 @@ void TKarvex::LoadSessions() {
 
 void TKarvex::ShowSession(int Index) {
   TRec& r = FSessions[static_cast<std::size_t>(Index)];
+  noteShownNumbers(r);
   if (r.Failed || !r.PwdProtected) {
     if (r.Address.empty()) r.Address = "Unknown";
   } else {
@@ -387,6 +423,48 @@ void TKarvex::ShowSession(int Index) {
     }
   }
   if (Index == static_cast<int>(sessionCount(FOffsets)) - 1) List1->Refresh();
+}
+
+void TKarvex::noteShownNumbers(const TRec& r) {
+  auto note = [this](int column, std::int64_t value) {
+    ShownNumbers& shown = shownNumbers_[static_cast<std::size_t>(column - 6)];
+    shown.low = shown.any ? std::min(shown.low, value) : value;
+    shown.high = shown.any ? std::max(shown.high, value) : value;
+    shown.any = true;
+  };
+  // A speed shows only beside a count that is not 0.
+  if (r.RecvCount != 0) {
+    note(6, r.RecvCount);
+    note(8, r.RecvCps);
+  }
+  if (r.SentCount != 0) {
+    note(7, r.SentCount);
+    note(9, r.SentCps);
+  }
+}
+
+void TKarvex::fitNumberColumns() {
+  const QFontMetrics metrics(TCanvas::drawingFont(List1->font()));
+  int widestDigit = 0;
+  for (char digit = '0'; digit <= '9'; ++digit)
+    widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QChar(digit)));
+  bool widened = false;
+  for (int column = 6; column <= 9; ++column) {
+    const ShownNumbers& shown = shownNumbers_[static_cast<std::size_t>(column - 6)];
+    if (!shown.any) continue;
+    // Any number of as many digits as the largest could be shown, whatever its digits.
+    const QString high = QString::number(shown.high);
+    const int text = std::max({metrics.horizontalAdvance(high),
+                               metrics.horizontalAdvance(QString::number(shown.low)),
+                               static_cast<int>(high.size()) * widestDigit});
+    // Drawn 2 pixels right of the cell's left edge.
+    const int needed = text + 2;
+    if (needed > List1->ColWidths(column)) {
+      List1->setColWidths(column, needed);
+      widened = true;
+    }
+  }
+  if (widened) FormResize();
 }
 
 void TKarvex::ParseSession(const std::vector<std::string_view>& lines, int index) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -108,6 +110,10 @@ class TKarvex : public QWidget {
   // dropped, and not added in Setup).
   const QStringList& RunOnlyFiles() const { return runOnly_; }
 
+  // Widens each of the number columns (6 to 9) whose widest number since the start of the
+  // load does not fit it; column 4 gives the room, as on a resize. A number is never cut.
+  void fitNumberColumns();
+
   // The log's single-byte text as the grid shows it.
   static QString logText(std::string_view bytes);
 
@@ -137,6 +143,15 @@ class TKarvex : public QWidget {
 
  private:
   QString selectedLogFile() const;
+  void noteShownNumbers(const TRec& r);
+
+  // The smallest and largest number each of the columns 6 to 9 shows in this load.
+  struct ShownNumbers {
+    bool any = false;
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+  };
+  std::array<ShownNumbers, 4> shownNumbers_{};
   // Says that the loaded log changed under the window and loads it again if the user
   // wants; true when it did.
   bool offerReload(LogChange change);

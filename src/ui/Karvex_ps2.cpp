@@ -167,7 +167,7 @@ void TForm1::setHeight(int h) {
 }
 
 void TForm1::fitToScreen() {
-  const QRect fitted = frame_->fittedToScreen(QRect(Left(), Top(), Width(), Height()));
+  const QRect fitted = frame_->fittedToScreen({Left(), Top()}, {Width(), Height()});
   frame_->setOuterPos(fitted.topLeft());
   frame_->setOuterSize(fitted.size());
 }

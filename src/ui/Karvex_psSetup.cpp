@@ -1,5 +1,7 @@
 #include "ui/Karvex_psSetup.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -7,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -30,6 +33,34 @@ class FixedHeightItems : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     return {QStyledItemDelegate::sizeHint(option, index).width(), kItemHeight};
   }
+};
+
+// The file name's completion list is a window of its own. After Enter in the file name it
+// may still be showing, or show up once the folder has been read, when the dialog has
+// already closed: then it would stand over the main window and take the next click.
+class CompletionFollowsDialog : public QObject {
+ public:
+  explicit CompletionFollowsDialog(QFileDialog* dialog) : QObject(dialog), dialog_(dialog) {
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+      if (QAbstractItemView* popup = completer->popup()) popup->installEventFilter(this);
+    connect(dialog, &QDialog::finished, this, &CompletionFollowsDialog::hidePopups);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && !dialog_->isVisible())
+      QTimer::singleShot(0, this, &CompletionFollowsDialog::hidePopups);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void hidePopups() {
+    if (dialog_->isVisible()) return;
+    for (QCompleter* completer : dialog_->findChildren<QCompleter*>())
+      if (QAbstractItemView* popup = completer->popup()) popup->hide();
+  }
+
+  QFileDialog* dialog_;
 };
 
 std::optional<QString> showOpenDialog(QFileDialog& dialog) {
@@ -84,6 +115,7 @@ TFSetup::TFSetup(QWidget* owner)
   // by their names alone, without their patterns.
   OpenDialog1->setNameFilters({"LogFile (*.log)", "All (*)"});
   OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
+  new CompletionFollowsDialog(OpenDialog1);
 
   setTabOrder(Edit1, ListBox1);
   setTabOrder(ListBox1, Button1);

@@ -1,24 +1,17 @@
 #include "ui/Karvex_stats.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
-#include <QStackedBarSeries>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -33,6 +26,16 @@
 #include "stats/log_date.h"
 #include "stats/units.h"
 #include "ui/Karvex_ps.h"
+
+#if KARVEX_WITH_CHARTS
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+#endif
 
 namespace karvex {
 
@@ -81,7 +84,7 @@ QTableView* makeTable(QWidget* parent, StatsModel* model, QSortFilterProxyModel*
 }
 
 // The power of 1024 that shows `bytes` as a number below 1024, and its name.
-std::pair<double, QString> bytesScale(double bytes) {
+[[maybe_unused]] std::pair<double, QString> bytesScale(double bytes) {
   static constexpr std::array<const char*, 5> kUnits = {"B", "KiB", "MiB", "GiB", "TiB"};
   double scale = 1;
   std::size_t unit = 0;
@@ -217,10 +220,12 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
   DayView = makeTable(this, DayModel, DaySort, "DayView");
   AddressView->setToolTip("Double-click an address to show its sessions in the main window");
 
+#if KARVEX_WITH_CHARTS
   DayChart = new QChartView(this);
   DayChart->setObjectName("DayChart");
   DayChart->setRenderHint(QPainter::Antialiasing);
   DayChart->setMinimumHeight(220);
+#endif
 
   TotalLabel = new QLabel(this);
   TotalLabel->setObjectName("TotalLabel");
@@ -230,7 +235,9 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
   auto* split = new QSplitter(Qt::Vertical, this);
   split->addWidget(AddressView);
   split->addWidget(DayView);
+#if KARVEX_WITH_CHARTS
   split->addWidget(DayChart);
+#endif
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
   split->setStretchFactor(2, 3);
@@ -286,6 +293,7 @@ void TStatsForm::Refresh() {
 }
 
 void TStatsForm::rebuildChart() {
+#if KARVEX_WITH_CHARTS
   // Days in calendar order; those that cannot be read come last, in the log's order.
   const std::vector<StatsGroup>& days = stats_.byDate().groups();
   std::vector<std::size_t> order(days.size());
@@ -358,6 +366,7 @@ void TStatsForm::rebuildChart() {
 
   // The view owns its chart and deletes the one it showed before.
   DayChart->setChart(chart);
+#endif
 }
 
 void TStatsForm::AddressViewDblClick(const QModelIndex& index) {

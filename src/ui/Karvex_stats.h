@@ -73,7 +73,7 @@ class TStatsForm : public QWidget {
 
   QTableView* AddressView = nullptr;
   QTableView* DayView = nullptr;
-  QChartView* DayChart = nullptr;
+  QChartView* DayChart = nullptr;  // none in a build without Qt Charts
   QLabel* TotalLabel = nullptr;
   StatsModel* AddressModel = nullptr;
   StatsModel* DayModel = nullptr;

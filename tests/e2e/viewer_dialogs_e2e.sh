@@ -100,12 +100,30 @@ viewer=$(window_named Log)
 xdotool windowfocus --sync "$viewer" key Escape
 gone Log
 
-# 3. Setup, a path typed and then Cancel: nothing stored.
+# 3. Setup, with the program's icon; a file chosen by typing its name into the open-file
+#    dialog and Enter, after which nothing of that dialog is left on the screen (its list
+#    of completions stood over the main window and took the next click); a path typed and
+#    then Cancel: nothing stored.
 before=$(cat "$reg")
 xdotool windowfocus --sync "$main" key alt+s
 setup=$(window_named Setup)
 [ "$(where "$setup" | cut -d' ' -f1) $(client_size "$setup")" = "246,187 322x137" ] ||
   fail "the Setup dialog is at $(where "$setup") with a client area of $(client_size "$setup")"
+xprop -id "$setup" _NET_WM_ICON | grep -q '=' || fail "the Setup window shows no icon"
+xdotool mousemove --sync --window "$setup" $((184 + 12)) $((8 + 10)) click 1
+open_dialog=$(window_named Open)
+xdotool windowfocus --sync "$open_dialog"
+sleep 0.3
+# Slowly, so that the list of completions shows before Enter.
+xdotool type --delay 40 "$log"
+sleep 0.5
+xdotool key Return
+gone Open
+sleep 1
+left=$(for w in $(xdotool search --onlyvisible --class karvex 2>/dev/null); do
+  [ "$w" = "$main" ] || [ "$w" = "$setup" ] || echo "$w"
+done)
+[ -z "$left" ] || fail "windows left after the open-file dialog closed: $left"
 xdotool windowfocus --sync "$setup"
 sleep 0.2
 xdotool type --delay 5 --window "$setup" "/not/added.log"

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -107,6 +110,20 @@ TEST(ReportTest, EncodingNamesTheLogsCodePage) {
   // The cp1251 bytes of the Cyrillic file name read as other letters in KOI8-R.
   EXPECT_EQ(r.out.find("ОТВЕТ.TXT"), std::string::npos);
   EXPECT_NE(r.out.find("\"name\":\"нрбер.TXT\""), std::string::npos) << r.out;
+}
+
+// A log under a folder whose name the system's code page may not even hold: on Windows the
+// name reaches the program only in its Unicode command line.
+TEST(ReportTest, ReadsALogWhosePathIsNotAscii) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString folder = dir.filePath(QString::fromUtf8("Логи λ"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString log = folder + "/sample.log";
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(source("samples/sample.log")), log));
+  const ReportRun r = runReport({log.toStdString()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, readFile(source("tests/fixtures/report/sample.expected.txt")));
 }
 
 TEST(ReportTest, VersionIsTheProjectsAndNeedsNoLog) {

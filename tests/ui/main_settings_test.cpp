@@ -111,10 +111,7 @@ class SettingsTest : public MainWindowTest {
       out << QString::fromStdString(*text);
     }
   }
-  QByteArray settingsBytes() const {
-    QFile file(settingsFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
+  QByteArray settingsBytes() const { return settingsRoot.snapshot(); }
 
   // Every message box is confirmed, every Setup dialog gets dialogAnswer; the order in
   // which they came is kept in shown ("message", "dialog").
@@ -196,7 +193,7 @@ TEST_P(FirstRunTest, PromptsThenStoresWhatOkGives) {
   // The size has no stored value yet (and the frame is not known before the first show).
   EXPECT_EQ(window->outerWidth(), 423);
   EXPECT_EQ(window->outerHeight(), 329);
-  EXPECT_TRUE(QFileInfo::exists(settingsFile()));  // the key is created even when nothing is stored
+  EXPECT_TRUE(settingsRoot.keyExists());  // the key is created even when nothing is stored
   window.reset();
 
   // The next start asks again exactly when nothing was stored.
@@ -222,6 +219,7 @@ TEST_F(SettingsTest, AnEmptyFirstEntryCountsAsNoList) {
   EXPECT_TRUE(items(*window->ComboBox1).isEmpty());
 }
 
+#ifndef _WIN32  // the settings file; the registry has none to damage or make read-only
 // --- Settings that cannot be stored --------------------------------------------------
 
 // A settings file that cannot be written, whatever the reason: the user is told once what
@@ -320,6 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "is read-only"}),
     [](const auto& p) { return std::string(p.param.name); });
+#endif
 
 // --- Reading the stored list and size -------------------------------------------------
 
@@ -561,14 +560,14 @@ class RemovedKeyTest : public SettingsTest, public ::testing::WithParamInterface
 TEST_P(RemovedKeyTest, OkLeavesTheListEmptyAndStoresNothing) {
   writeSettings({logA, logB});
   start();
-  ASSERT_TRUE(QFile::remove(settingsFile()));
+  settingsRoot.removeKey();
   dialogAnswer = GetParam().answer;
   window->bSetup->click();
   ASSERT_EQ(shown, QStringList({"dialog"}));
   EXPECT_EQ(errors, GetParam().errors);
   EXPECT_TRUE(items(*window->ComboBox1).isEmpty());
   EXPECT_EQ(window->ComboBox1->currentIndex(), -1);
-  EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+  EXPECT_FALSE(settingsRoot.keyExists());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,6 @@
 #pragma once
-// What the main window's tests share: a settings folder of their own (XDG_CONFIG_HOME)
-// naming the logs to open, log files written from session texts, the error reports
+// What the main window's tests share: a settings key of their own (SettingsRoot) naming
+// the logs to open, log files written from session texts, the error reports
 // collected instead of shown, and a watch on the progress windows that loads open.
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "platform/qt/gauge.h"
 #include "platform/registry.h"
 #include "support/modal.h"
+#include "support/settings_root.h"
 #include "ui/Karvex_Gauge.h"
 #include "ui/Karvex_ps.h"
 
@@ -112,13 +113,11 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid());
-    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
     setErrorReporter([this](const QString& text) { errors.push_back(text); });
   }
   void TearDown() override {
     window.reset();
     setErrorReporter({});
-    qunsetenv("XDG_CONFIG_HOME");
   }
 
   // A log file in the test's folder.
@@ -140,7 +139,7 @@ class MainWindowTest : public ::testing::Test {
     for (std::size_t i = 0; i < logs.size(); ++i)
       reg.WriteString("Log" + std::to_string(i), logs[i]);
   }
-  QString settingsFile() const { return config_.filePath("Quillbeck/Karvex.reg"); }
+  QString settingsFile() const { return settingsRoot.settingsFile(); }
 
   // Creates the main window (its creation loads the selected log) and shows it.
   void open() {
@@ -158,11 +157,12 @@ class MainWindowTest : public ::testing::Test {
   QImage grabGrid() { return grab(window->List1); }
   QRect cell(int col, int row) const { return window->List1->CellRect(col, row); }
 
+  SettingsRoot settingsRoot;
   std::unique_ptr<TKarvex> window;
   std::vector<QString> errors;
 
  private:
-  QTemporaryDir config_;
+  const QTemporaryDir& config_ = settingsRoot.folder();
 };
 
 }  // namespace karvex::test

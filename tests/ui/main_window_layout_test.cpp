@@ -23,7 +23,9 @@ struct LayoutCase {
   QSize asked;  // outer size asked for
   QSize got;    // what the window takes: never below its minimum 423 x 120
   QRect list;
-  int addressWidth;  // column 4, with the other columns at their widths at creation
+  // Column 4, with the other columns at their widths at creation: the grid's room less 2
+  // (its ClientWidth), less the others, less 8; all ten then fill the room exactly.
+  int addressWidth;
   int setupLeft, logLeft, okLeft, buttonTop;
   int comboWidth;
   int imageTop;
@@ -33,10 +35,10 @@ void PrintTo(const LayoutCase& c, std::ostream* os) {
 }
 
 const LayoutCase kLayouts[] = {
-    {"Design", {575, 347}, {575, 347}, {0, 0, 569, 308}, 201, 346, 421, 496, 316, 294, 309},
-    {"Minimum", {423, 120}, {423, 120}, {0, 0, 417, 81}, 49, 194, 269, 344, 89, 142, 82},
-    {"BelowMinimum", {300, 80}, {423, 120}, {0, 0, 417, 81}, 49, 194, 269, 344, 89, 142, 82},
-    {"Large", {1004, 504}, {1004, 504}, {0, 0, 998, 465}, 630, 775, 850, 925, 473, 723, 466},
+    {"Design", {575, 347}, {575, 347}, {0, 0, 569, 308}, 199, 346, 421, 496, 316, 294, 309},
+    {"Minimum", {423, 120}, {423, 120}, {0, 0, 417, 81}, 47, 194, 269, 344, 89, 142, 82},
+    {"BelowMinimum", {300, 80}, {423, 120}, {0, 0, 417, 81}, 47, 194, 269, 344, 89, 142, 82},
+    {"Large", {1004, 504}, {1004, 504}, {0, 0, 998, 465}, 628, 775, 850, 925, 473, 723, 466},
 };
 
 class LayoutTest : public MainWindowTest, public ::testing::WithParamInterface<LayoutCase> {};
@@ -68,6 +70,45 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LayoutTest, ::testing::ValuesIn(kLayouts),
 
 using MainWindowLayoutTest = MainWindowTest;
 
+// The ten columns fill the grid's room exactly, with or without a vertical scroll bar, so no
+// horizontal one shows (it would cost a row) until the user drags a column wider.
+struct FillCase {
+  const char* name;
+  QSize outer;
+  int sessions;
+};
+void PrintTo(const FillCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ColumnsFillTest : public MainWindowTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(ColumnsFillTest, NoHorizontalScrollBarUntilAColumnIsDraggedWider) {
+  const FillCase& c = GetParam();
+  writeSettings({writeLog("log.log", logOf(std::vector<SessionText>(c.sessions)))}, c.outer.width(),
+                c.outer.height());
+  open();
+  ASSERT_EQ(window->frameGeometry().size(), c.outer);
+  TStringGrid* grid = window->List1;
+  QApplication::processEvents();
+  EXPECT_EQ(grid->horizontalHeader()->length(), grid->viewport()->width());
+  EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+  // Where a horizontal scroll bar would be, the body shows.
+  const QImage image = grabGrid();
+  const QPoint bottomLeft(3, grid->height() - 2);
+  EXPECT_EQ(pixel(image, bottomLeft.x(), bottomLeft.y()), QColor(Qt::black));
+
+  grid->setColWidths(2, grid->ColWidths(2) + 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grid->horizontalScrollBar()->isVisible(); }, 2000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ColumnsFillTest,
+                         ::testing::Values(FillCase{"SmallestFewRows", {423, 329}, 2},
+                                           FillCase{"SmallestManyRows", {423, 329}, 100},
+                                           FillCase{"DesignFewRows", {571, 343}, 2},
+                                           FillCase{"DesignManyRows", {571, 343}, 100}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(MainWindowLayoutTest, DraggedColumnIsKeptAndTakenFromTheAddress) {
   writeSettings({writeLog("two.log", logOf({{}, {.completed = false}}))});
   open();
@@ -88,10 +129,10 @@ TEST_F(MainWindowLayoutTest, DraggedColumnIsKeptAndTakenFromTheAddress) {
 
   struct Step {
     int clientWidth;
-    int addressWidth;  // what is left of the grid's width after the others, less 8
+    int addressWidth;  // what is left of the grid's width after the others, less 2 + 8
   };
-  for (const Step& step : {Step{600, 598 - (360 - 75 + 120) - 8}, Step{571, 569 - 405 - 8},
-                           Step{900, 898 - 405 - 8}}) {
+  for (const Step& step : {Step{600, 598 - (360 - 75 + 120) - 10}, Step{571, 569 - 405 - 10},
+                           Step{900, 898 - 405 - 10}}) {
     window->resize(step.clientWidth, 343);
     EXPECT_EQ(grid->ColWidths(2), 120) << step.clientWidth;
     EXPECT_EQ(grid->ColWidths(4), step.addressWidth) << step.clientWidth;
@@ -106,7 +147,7 @@ TEST_F(MainWindowLayoutTest, AddressLeavesRoomForTheVerticalScrollBar) {
   ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
   const int bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
   ASSERT_GT(bar, 0);
-  EXPECT_EQ(grid->ColWidths(4), 569 - bar - 360 - 8);
+  EXPECT_EQ(grid->ColWidths(4), 569 - bar - 2 - 360 - 8);
 }
 
 TEST_F(MainWindowLayoutTest, StoredOuterSizeComesBackUnchanged) {
@@ -120,6 +161,44 @@ TEST_F(MainWindowLayoutTest, StoredOuterSizeComesBackUnchanged) {
   EXPECT_EQ(reg.ReadInteger("LRWidth"), 640);
   EXPECT_EQ(reg.ReadInteger("LRHeight"), 400);
 }
+
+// Sizes edited by hand: within the screen (800 x 800 here), never below the minimum, and
+// what the window then really had is what its close stores.
+struct StoredSizeCase {
+  const char* name;
+  int width, height;  // stored
+  QSize shown;        // outer
+};
+void PrintTo(const StoredSizeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StoredSizeTest : public MainWindowTest,
+                       public ::testing::WithParamInterface<StoredSizeCase> {};
+
+TEST_P(StoredSizeTest, ComesWithinTheScreenAndIsStoredAsShown) {
+  const StoredSizeCase& c = GetParam();
+  writeSettings({writeLog("two.log", logOf({{}}))}, c.width, c.height);
+  open();
+  ASSERT_EQ(window->screen()->availableGeometry(), QRect(0, 0, 800, 800));
+  EXPECT_EQ(window->frameGeometry().size(), c.shown);
+  const QRect area = window->screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(window->frameGeometry())) << "the title bar is off the screen";
+  window->close();
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Quillbeck\\Karvex", false));
+  EXPECT_EQ(reg.ReadInteger("LRWidth"), c.shown.width());
+  EXPECT_EQ(reg.ReadInteger("LRHeight"), c.shown.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StoredSizeTest,
+    ::testing::Values(StoredSizeCase{"Huge", 0x7fffffff, 0x7fffffff, {800, 800}},
+                      StoredSizeCase{"WiderThanTheScreen", 1200, 400, {800, 400}},
+                      StoredSizeCase{"Negative", -1, INT32_MIN, {423, 120}},
+                      StoredSizeCase{"BelowTheMinimum", 100, 50, {423, 120}},
+                      StoredSizeCase{"Ordinary", 640, 400, {640, 400}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(MainWindowLayoutTest, FirstShownInTheMiddleOfTheScreen) {
   writeSettings({writeLog("two.log", logOf({{}}))}, 500, 300);

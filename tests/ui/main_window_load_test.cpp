@@ -209,6 +209,11 @@ class LoadIndexedFileTest : public LoadTest, public ::testing::WithParamInterfac
 
 TEST_P(LoadIndexedFileTest, TheLoadReadsTheFileThatWasIndexed) {
   const bool renamedOver = GetParam();
+#ifdef _WIN32
+  // A removed file keeps its name while a program holds it open, and nothing is renamed
+  // over that name until then.
+  if (renamedOver) GTEST_SKIP() << "the removed name stays taken while the log is open";
+#endif
   const std::string a = writeLog("a.log", logOf({{.password = true}, {}, {}}));
   writeSettings({a});
   open();
@@ -277,6 +282,7 @@ TEST_F(LoadTest, PlaceholdersInTheLogAreNotFilledIn) {
             "sessions with errors: 1.");
 }
 
+#ifndef _WIN32  // FIFOs and /dev are POSIX
 // What is no regular file is refused at once, also a FIFO without a writer (whose open
 // would wait for one) and a device that never ends.
 class NotALogFileTest : public LoadTest, public ::testing::WithParamInterface<const char*> {};
@@ -298,6 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, NotALogFileTest, ::testing::Values("fifo", "/dev
                          [](const auto& p) {
                            return std::string(p.param) == "fifo" ? "Fifo" : "Device";
                          });
+#endif
 
 TEST_F(LoadTest, UnreadableFirstLogStillCreatesTheWindow) {
   writeSettings({missingLog()});
@@ -356,15 +363,24 @@ TEST_F(LoadTest, CloseStoresTheSizeAndReleasesTheSessions) {
 TEST_F(LoadTest, CloseWhenTheSizeCannotBeStoredReportsAndClosesAllTheSame) {
   writeSettings({writeLog("a.log", logOf({{.received = "A"}}))});
   open();
+#ifdef _WIN32
+  // The key is gone: a write that opens it without creating it fails.
+  settingsRoot.removeKey();
+#else
   // Settings that cannot be read back are never written over.
   {
     QFile file(settingsFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("not a settings file\n");
   }
+#endif
   window->close();
   ASSERT_EQ(errors.size(), 1u);
+#ifdef _WIN32
+  EXPECT_EQ(errors[0], "Failed to set data for 'LRWidth'");
+#else
   EXPECT_TRUE(errors[0].contains(settingsFile() + " is damaged")) << errors[0].toStdString();
+#endif
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->FFailGlyph, nullptr);
   EXPECT_TRUE(window->FSessions[0].Files->empty());

@@ -36,10 +36,13 @@ class OpenedLogsTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    logA = QString::fromStdString(writeLog("a.log", logOf({at("10:00:00"), at("11:00:00")})));
-    logB = QString::fromStdString(writeLog("b.log", logOf({at("12:00:00")})));
-    logC = QString::fromStdString(
-        writeLog("c.log", logOf({at("13:00:00"), at("14:00:00"), at("15:00:00")})));
+    // As the window writes paths: with the system's separators (backslashes on Windows).
+    const auto native = [](const std::string& path) {
+      return QDir::toNativeSeparators(QString::fromStdString(path));
+    };
+    logA = native(writeLog("a.log", logOf({at("10:00:00"), at("11:00:00")})));
+    logB = native(writeLog("b.log", logOf({at("12:00:00")})));
+    logC = native(writeLog("c.log", logOf({at("13:00:00"), at("14:00:00"), at("15:00:00")})));
   }
   void TearDown() override {
     FSetup = nullptr;

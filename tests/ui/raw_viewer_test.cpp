@@ -201,6 +201,12 @@ class RawViewerReplacedTest : public RawViewerTest,
 
 TEST_P(RawViewerReplacedTest, SaysTheLogChangedAndOffersTheReload) {
   const auto& [c, reload] = GetParam();
+#ifdef _WIN32
+  // A removed file keeps its name while the window holds it open, and nothing is renamed
+  // over that name until then.
+  if (c.rowsAfterReload == 0 || std::string(c.name).starts_with("RenamedOver"))
+    GTEST_SKIP() << "the removed name stays taken while the log is open";
+#endif
   c.writer(*this);
   answer = reload ? "Yes" : "No";
   openRow(2);

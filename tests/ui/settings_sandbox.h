@@ -1,24 +1,21 @@
 #pragma once
-// A settings folder of one test's own, and the program's key read and written through the
+// A settings key of one test's own, and the program's key read and written through the
 // settings store itself.
 
-#include <QByteArray>
-#include <QFileInfo>
-#include <QString>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "platform/exceptions.h"
 #include "platform/registry.h"
+#include "support/settings_root.h"
 
 namespace karvex::test {
 
 inline constexpr const char* kSettingsKey = "\\Software\\Quillbeck\\Karvex";
 
-// The program's key, read and written through the store itself, in whatever folder
-// XDG_CONFIG_HOME names at the moment of the call.
+// The program's key, read and written through the store itself, wherever the test's
+// SettingsRoot has put it.
 class SettingsValues {
  public:
   void writeInteger(const std::string& name, std::int32_t value) {
@@ -60,30 +57,13 @@ class SettingsValues {
   }
 };
 
-// XDG_CONFIG_HOME points at a fresh folder while the sandbox lives.
+// A settings key of the sandbox's own while it lives (SettingsRoot).
 class SettingsSandbox : public SettingsValues {
  public:
-  SettingsSandbox()
-      : hadPrevious_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
-        previous_(qgetenv("XDG_CONFIG_HOME")) {
-    qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
-  }
-  ~SettingsSandbox() {
-    if (hadPrevious_)
-      qputenv("XDG_CONFIG_HOME", previous_);
-    else
-      qunsetenv("XDG_CONFIG_HOME");
-  }
-  SettingsSandbox(const SettingsSandbox&) = delete;
-  SettingsSandbox& operator=(const SettingsSandbox&) = delete;
-
-  QString settingsFile() const { return dir_.path() + "/Quillbeck/Karvex.reg"; }
-  bool hasSettingsFile() const { return QFileInfo::exists(settingsFile()); }
+  SettingsRoot& root() { return root_; }
 
  private:
-  QTemporaryDir dir_;
-  bool hadPrevious_;
-  QByteArray previous_;
+  SettingsRoot root_;
 };
 
 }  // namespace karvex::test

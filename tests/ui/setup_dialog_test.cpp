@@ -309,7 +309,8 @@ TEST(SetupBrowse, TheRealOpenDialogChoosesAndCancels) {
   });
   dialog.SpeedButton1->click();
   EXPECT_EQ(filterShown, "LogFile");  // selected first
-  EXPECT_EQ(dialog.Edit1->text(), chosen);
+  // The edit shows the path as the system writes it (backslashes on Windows).
+  EXPECT_EQ(dialog.Edit1->text(), QDir::toNativeSeparators(chosen));
 
   dialog.Edit1->setText("/typed/over.log");
   QString prefilled;
@@ -323,7 +324,7 @@ TEST(SetupBrowse, TheRealOpenDialogChoosesAndCancels) {
   });
   dialog.SpeedButton1->click();
   EXPECT_EQ(QDir(prefilledFolder).filePath(prefilled), chosen);
-  EXPECT_EQ(dialog.Edit1->text(), chosen);
+  EXPECT_EQ(dialog.Edit1->text(), QDir::toNativeSeparators(chosen));
 }
 
 // What the open-file dialog lists in a folder under each of its two choices, as the user

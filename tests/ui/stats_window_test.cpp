@@ -4,17 +4,11 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QMenu>
 #include <QSortFilterProxyModel>
-#include <QStackedBarSeries>
 #include <QTableView>
 #include <QTimer>
 
@@ -23,6 +17,15 @@
 #include "settings_sandbox.h"
 #include "stats/session_stats.h"
 #include "ui/Karvex_stats.h"
+
+#if KARVEX_WITH_CHARTS
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QStackedBarSeries>
+#endif
 
 namespace karvex::test {
 namespace {
@@ -248,6 +251,7 @@ TEST_F(StatsWindowTest, AClickOnAHeadingSortsThatColumn) {
   }
 }
 
+#if KARVEX_WITH_CHARTS
 TEST_F(StatsWindowTest, TheChartShowsTheDaysInCalendarOrder) {
   writeSettings({writeLog("stats.log", statsLog())});
   open();
@@ -286,6 +290,7 @@ TEST_F(StatsWindowTest, TheChartShowsTheDaysInCalendarOrder) {
   ASSERT_EQ(rightAxes.size(), 2);
   EXPECT_EQ(rightAxes[1]->titleText(), "MiB");
 }
+#endif
 
 TEST_F(StatsWindowTest, FollowsTheLogWhenItIsLoadedAgainOrAnotherIsPicked) {
   const std::string first = writeLog("stats.log", statsLog());

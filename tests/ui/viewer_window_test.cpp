@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <cstdint>
 #include <functional>
@@ -94,6 +95,26 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"left", 300}, {"top", 200}, {"width", std::string("640")}, {"height", 480}},
                    QRect(300, 200, 497, 285),
                    {"Invalid data type for 'width'"}},
+        // Values edited by hand: the size within the screen (800 x 800 here) and never below
+        // the viewer's minimum of 120 x 60, the title bar on the screen, enough of it to take
+        // hold of (64 pixels of its width, its 32 pixels of height).
+        CreateCase{"HugeSize",
+                   {{"width", 0x7fffffff}, {"height", 0x7fffffff}},
+                   QRect(168, 155, 800, 800),
+                   {}},
+        CreateCase{"NoSize", {{"width", 0}, {"height", -5}}, QRect(168, 155, 120, 60), {}},
+        CreateCase{"FarLeftAndUp",
+                   {{"left", INT32_MIN}, {"top", INT32_MIN}},
+                   QRect(64 - 497, 0, 497, 285),
+                   {}},
+        CreateCase{"FarRightAndDown",
+                   {{"left", INT32_MAX}, {"top", INT32_MAX}},
+                   QRect(800 - 64, 800 - 32, 497, 285),
+                   {}},
+        CreateCase{"PartlyOffTheScreenAsAUserMayPutIt",
+                   {{"left", 700}, {"top", 400}, {"width", 400}, {"height", 300}},
+                   QRect(700, 400, 400, 300),
+                   {}},
         CreateCase{"TopAsText",
                    {{"left", 300}, {"top", std::string("200")}, {"width", 640}, {"height", 480}},
                    QRect(300, 155, 497, 285),
@@ -116,6 +137,26 @@ TEST_F(ViewerTest, TheStoredGeometryIsTheOuterFrameOnceShown) {
   EXPECT_EQ(sandbox.integer("top"), 200);
   EXPECT_EQ(sandbox.integer("width"), 640);
   EXPECT_EQ(sandbox.integer("height"), 480);
+}
+
+// A hand-edited position comes back as the window really had it: on the screen, and not
+// sign-wrapped.
+TEST_F(ViewerTest, StoresThePlaceItReallyHadAfterAPositionOffTheScreen) {
+  store({{"left", INT32_MAX}, {"top", INT32_MIN}, {"width", 0x7fffffff}, {"height", 300}});
+  TForm1 form;
+  ASSERT_EQ(form.screen()->availableGeometry(), QRect(0, 0, 800, 800));
+  QRect shown;
+  whenModal([&](QWidget*) {
+    QApplication::processEvents();
+    shown = form.frameGeometry();
+    form.Button1->click();
+  });
+  form.ShowModal();
+  EXPECT_EQ(shown, QRect(800 - 64, 0, 800, 300));
+  EXPECT_EQ(sandbox.integer("left"), 800 - 64);
+  EXPECT_EQ(sandbox.integer("top"), 0);
+  EXPECT_EQ(sandbox.integer("width"), 800);
+  EXPECT_EQ(sandbox.integer("height"), 300);
 }
 
 // --- Closing --------------------------------------------------------------------------
@@ -197,18 +238,18 @@ TEST_F(ViewerTest, StoresItsGeometryAtEveryClose) {
   }
 }
 
-// Values new to the key are added behind the others, so the file shows the order of writing.
+// Values new to the key are added behind the others, so the key shows the order of writing.
 TEST_F(ViewerTest, TheCloseWritesLeftTopHeightThenWidth) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the registry lists values in an order of its own";
+#else
   store({{"LRWidth", 500}});
   TForm1 form;
   whenModal([&](QWidget*) { form.Button1->click(); });
   form.ShowModal();
-  QFile file(sandbox.settingsFile());
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  QStringList names;
-  for (const QByteArray& line : file.readAll().split('\n'))
-    if (line.startsWith('"')) names << QString::fromLatin1(line.mid(1, line.indexOf('"', 1) - 1));
-  EXPECT_EQ(names, QStringList({"LRWidth", "left", "top", "height", "width"}));
+  EXPECT_EQ(sandbox.root().valueNames(),
+            QStringList({"LRWidth", "left", "top", "height", "width"}));
+#endif
 }
 
 TEST_F(ViewerTest, AFailedStoreIsReportedAndTheViewerClosesAllTheSame) {
@@ -218,7 +259,7 @@ TEST_F(ViewerTest, AFailedStoreIsReportedAndTheViewerClosesAllTheSame) {
   EXPECT_EQ(form.ShowModal(), 2);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(reported, std::vector<QString>{"Failed to set data for 'left'"});
-  EXPECT_FALSE(sandbox.hasSettingsFile());
+  EXPECT_FALSE(sandbox.root().keyExists());
 }
 
 struct KeyCase {

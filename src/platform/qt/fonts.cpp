@@ -1,5 +1,6 @@
 #include "platform/qt/fonts.h"
 
+#include <QFontMetrics>
 #include <QStringList>
 #include <algorithm>
 
@@ -36,6 +37,45 @@ QFont makeFont(const QString& family, int pixelHeight, bool bold) {
                     : family.toLower().contains(QLatin1String("palatino")) ? QFont::Serif
                                                                            : QFont::SansSerif);
   return font;
+}
+
+namespace {
+
+bool fits(const QFont& font, const std::vector<FitText>& texts) {
+  const QFontMetrics metrics(font);
+  return std::all_of(texts.begin(), texts.end(), [&](const FitText& t) {
+    return metrics.horizontalAdvance(t.text) <= t.width;
+  });
+}
+
+long long totalWidth(const QFont& font, const std::vector<FitText>& texts) {
+  const QFontMetrics metrics(font);
+  long long total = 0;
+  for (const FitText& t : texts) total += metrics.horizontalAdvance(t.text);
+  return total;
+}
+
+}  // namespace
+
+QFont fittingFont(QFont font, const std::vector<FitText>& texts) {
+  if (fits(font, texts)) return font;
+  // A stretch asked for also picks the face of that width (a condensed face stands at
+  // about 87 %), so how narrow a stretch makes the texts is measured, not assumed.
+  const long long own = std::max(1LL, totalWidth(font, texts));
+  QFont narrowest = font;
+  for (int stretch = 100; stretch >= 50; stretch -= 5) {
+    QFont narrower = font;
+    narrower.setStretch(stretch);
+    if (totalWidth(narrower, texts) * 10 < own * 7) break;
+    if (fits(narrower, texts)) return narrower;
+    narrowest = narrower;
+  }
+  QFont smaller = narrowest;
+  for (int size = font.pixelSize() - 1; size >= 8; --size) {
+    smaller.setPixelSize(size);
+    if (fits(smaller, texts)) return smaller;
+  }
+  return smaller;
 }
 
 }  // namespace karvex

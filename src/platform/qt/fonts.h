@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QString>
+#include <vector>
 
 namespace karvex {
 
@@ -10,5 +11,16 @@ namespace karvex {
 // that the system has ("MS Sans Serif" falls back to a sans serif face, "Palatino Linotype"
 // to a Palatino-like serif, "Courier" to a monospace face).
 QFont makeFont(const QString& family, int pixelHeight, bool bold = false);
+
+// A text and the width it must fit in, in pixels.
+struct FitText {
+  QString text;
+  int width = 0;
+};
+
+// font as it is when every text fits its width; otherwise the same face made narrower (the
+// texts to no less than 70 % of their width), and only then smaller (to no less than 8
+// pixels), so that a substitute face wider than the designed one still shows them whole.
+QFont fittingFont(QFont font, const std::vector<FitText>& texts);
 
 }  // namespace karvex

@@ -40,11 +40,15 @@ void TCanvas::bind(QPainter* painter, const QRect& clip, const QFont& font) {
   painter_ = painter;
   painter_->save();
   painter_->setClipRect(clip, Qt::IntersectClip);
-  font_ = font;
+  font_ = drawingFont(font);
+  painter_->setFont(font_);
+}
+
+QFont TCanvas::drawingFont(QFont font) {
   // Unsmoothed text, so that every pixel of a text is exactly its colour, and no
   // ligatures: a log text shows letter by letter as it stands.
-  font_.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferNoShaping));
-  painter_->setFont(font_);
+  font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferNoShaping));
+  return font;
 }
 
 void TCanvas::unbind() {
@@ -314,7 +318,13 @@ int TStringGrid::ClientWidth() const {
       (hPolicy == Qt::ScrollBarAsNeeded && header_->length() > width - (vertical ? bar : 0));
   if (!vertical && horizontal && vPolicy == Qt::ScrollBarAsNeeded)
     vertical = rowsHeight > bodyHeight - barHeight;
-  return std::max(width - (vertical ? bar : 0), 0);
+  constexpr int kLinesBeyondTheFormula = 2;
+  return std::max(width - (vertical ? bar : 0) - kLinesBeyondTheFormula, 0);
+}
+
+void TStringGrid::setFixedFont(const QFont& font) {
+  fixedFont_ = font;
+  header_->viewport()->update();
 }
 
 void TStringGrid::setFontColor(const QColor& color) {
@@ -397,7 +407,7 @@ void TStringGrid::paintCell(QPainter* painter, const QRect& sectionRect, int col
   // outside the cell.
   const QRect cell = sectionRect.adjusted(0, 0, -1, state.fixed ? -1 : 0);
 
-  canvas_.bind(painter, sectionRect, font());
+  canvas_.bind(painter, sectionRect, state.fixed ? FixedFont() : font());
   if (state.fixed) {
     canvas_.setBrushColor(fixedColor_);
     canvas_.setFontColor(fontColor_);

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/qt/grid_cells.h"
 
@@ -56,6 +57,9 @@ class TCanvas {
   void TextOut(int x, int y, const QString& text);
   // bitmap with its top-left corner at (x, y), transparent if it says so.
   void Draw(int x, int y, const TBitmap& bitmap);
+
+  // font as the canvas draws with it (texts are measured in it to know what fits).
+  static QFont drawingFont(QFont font);
 
   // The grid binds the canvas to its painter around each cell.
   void bind(QPainter* painter, const QRect& clip, const QFont& font);
@@ -107,9 +111,16 @@ class TStringGrid : public QTableView {
   int DefaultRowHeight() const { return rowHeight_; }
   void setDefaultRowHeight(int height);  // every row, the header too
 
-  // Width available to the columns: the grid's width less a vertical scroll bar that shows
-  // (or will show once the grid is laid out).
+  // The width the windows' layout formulas start from: the room for the columns (the grid's
+  // width less a vertical scroll bar that shows, or will show once the grid is laid out)
+  // less 2. A formula that gives its free column ClientWidth - (the other widths) - 8 is
+  // meant to fill the grid exactly with ten columns and their lines, so they then take the
+  // whole room and no horizontal scroll bar shows.
   int ClientWidth() const;
+
+  // The header row's font: the grid's own font until one is set.
+  QFont FixedFont() const { return fixedFont_ ? *fixedFont_ : font(); }
+  void setFixedFont(const QFont& font);
 
   QColor FontColor() const { return fontColor_; }
   void setFontColor(const QColor& color);
@@ -173,6 +184,7 @@ class TStringGrid : public QTableView {
   detail::GridModel* model_ = nullptr;    // owned by this widget
   detail::GridHeader* header_ = nullptr;  // owned by this widget
   TCanvas canvas_;
+  std::optional<QFont> fixedFont_;
   QColor fontColor_ = Qt::black;
   QColor fixedColor_ = QColor(192, 192, 192);
   int defaultColWidth_ = 64;

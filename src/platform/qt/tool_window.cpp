@@ -1,8 +1,10 @@
 #include "platform/qt/tool_window.h"
 
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPalette>
 
+#include "platform/qt/bitmap.h"
 #include "platform/qt/fonts.h"
 
 namespace karvex {
@@ -12,6 +14,8 @@ TToolDialog::TToolDialog(QWidget* owner, const QString& name, const QString& cap
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(name);
   setWindowTitle(caption);
+  // Shown in the caption whether or not the window has an owner to take it from.
+  setWindowIcon(QIcon(resourcePath("ICON")));
   setFont(makeFont("MS Sans Serif", 11));
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);

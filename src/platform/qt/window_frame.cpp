@@ -17,7 +17,8 @@ namespace karvex {
 namespace {
 
 // What of a window's top edge must lie on a screen: a strip as high as a title bar, and
-// along it enough to take hold of it with the mouse.
+// along it enough to take hold of it with the mouse. The rest may stand off the screen, as
+// a user may have put it.
 constexpr int kTitleBarHeight = 32;
 constexpr int kGrip = 64;
 
@@ -99,6 +100,10 @@ void WindowFrame::applyMinimum() {
 }
 
 void WindowFrame::check() {
+  adopt(true);
+}
+
+void WindowFrame::adopt(bool place) {
   const QWindow* handle = window_->windowHandle();
   if (handle == nullptr || !window_->testAttribute(Qt::WA_WState_Created) || !window_->isVisible())
     return;
@@ -115,12 +120,15 @@ void WindowFrame::check() {
        (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0)
     return;
   window_->resize(outer - extra());
-  setOuterPos(corner);
+  if (place) setOuterPos(corner);
 }
 
-QRect WindowFrame::fittedToScreen(const QRect& outer) const {
-  const QPoint titleBar(outer.left() + std::clamp(outer.width(), 0, kGrip) / 2,
-                        outer.top() + kTitleBarHeight / 2);
+QRect WindowFrame::fittedToScreen(QPoint corner, QSize size) const {
+  // Far enough off any screen to count as off every one, and nowhere near overflowing.
+  constexpr int kFar = 1 << 28;
+  const QPoint titleBar(
+      std::clamp(corner.x(), -kFar, kFar) + std::clamp(size.width(), 0, kGrip) / 2,
+      std::clamp(corner.y(), -kFar, kFar) + kTitleBarHeight / 2);
   const QScreen* screen = QGuiApplication::screenAt(titleBar);
   if (screen == nullptr) {
     // Off every screen: the nearest one takes it.
@@ -138,15 +146,15 @@ QRect WindowFrame::fittedToScreen(const QRect& outer) const {
     }
   }
   if (screen == nullptr) screen = window_->screen();
-  if (screen == nullptr) return outer;
+  if (screen == nullptr) return {corner, size};
   const QRect area = screen->availableGeometry();
 
-  const int width = std::max(std::min(outer.width(), area.width()), minimum_.width());
-  const int height = std::max(std::min(outer.height(), area.height()), minimum_.height());
+  const int width = std::max(std::min(size.width(), area.width()), minimum_.width());
+  const int height = std::max(std::min(size.height(), area.height()), minimum_.height());
   const int grip = std::min(width, kGrip);
-  const int left = std::clamp(outer.left(), area.left() - (width - grip),
+  const int left = std::clamp(corner.x(), area.left() - (width - grip),
                               std::max(area.left(), area.left() + area.width() - grip));
-  const int top = std::clamp(outer.top(), area.top(),
+  const int top = std::clamp(corner.y(), area.top(),
                              std::max(area.top(), area.top() + area.height() - kTitleBarHeight));
   return {left, top, width, height};
 }
@@ -161,6 +169,10 @@ bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {
         if (!known_.isNull()) corner_ = outerPos();
         break;
       case QEvent::Show:
+        // A window that was placed before it was created is put with its frame where it
+        // was placed once the show is complete; only its size is for this object to keep.
+        adopt(false);
+        break;
       case QEvent::Resize:
       case QEvent::WindowStateChange:
         check();

@@ -37,9 +37,10 @@ class WindowFrame : public QObject {
 
   // A geometry read from the settings, made one the window can really have: the size
   // within the available area of the screen it is on (never below the minimum), and the
-  // top-left corner such that the title bar lies on that screen. outer is the frame's
-  // rectangle in screen coordinates.
-  QRect fittedToScreen(const QRect& outer) const;
+  // top-left corner such that the title bar lies on that screen, enough of it to take hold
+  // of (the rest of the window may stand off the screen). corner and size are
+  // the frame's, in screen coordinates; off every screen, the nearest screen takes it.
+  QRect fittedToScreen(QPoint corner, QSize size) const;
 
   // Looks at the frame now; the window's own events and the window system's frame
   // notices call it.
@@ -49,6 +50,8 @@ class WindowFrame : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Takes a frame that became known or changed; with place, also keeps the frame's corner.
+  void adopt(bool place);
   void applyMinimum();
 
   QWidget* window_;

@@ -1,0 +1,86 @@
+# Packs the Windows programs into ZIP (cmake -P, from the karvex_zip target): the programs
+# stripped, every DLL they and their plugins load that is not part of Windows, the window
+# and style plugins, the licences of what ships, and a readme.
+#
+# In: NAME VERSION WORK ZIP PROGRAMS SEARCH PLUGINS QT STRIP OBJDUMP SOURCE; the lists
+# PROGRAMS and SEARCH with | between their items.
+
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
+string(REPLACE "|" ";" SEARCH "${SEARCH}")
+set(stage ${WORK}/${NAME})
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${stage}/platforms ${stage}/styles ${stage}/licences)
+
+file(COPY ${PROGRAMS} DESTINATION ${stage})
+file(COPY ${PLUGINS}/platforms/qwindows.dll DESTINATION ${stage}/platforms)
+file(GLOB styles ${PLUGINS}/styles/*.dll)
+file(COPY ${styles} DESTINATION ${stage}/styles)
+
+set(programs)
+foreach(p ${PROGRAMS})
+  get_filename_component(n ${p} NAME)
+  list(APPEND programs ${stage}/${n})
+endforeach()
+file(GLOB plugins ${stage}/platforms/*.dll ${stage}/styles/*.dll)
+
+# The DLLs they load, and the DLLs those load: each found in our folders, ignoring case as
+# Windows does; a DLL that none of them holds belongs to Windows itself.
+set(candidates)
+foreach(dir ${SEARCH})
+  file(GLOB dlls ${dir}/*.dll)
+  list(APPEND candidates ${dlls})
+endforeach()
+set(queue ${programs} ${plugins})
+set(found)
+while(queue)
+  list(POP_FRONT queue binary)
+  execute_process(COMMAND ${OBJDUMP} -p ${binary} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  foreach(line ${imports})
+    string(REGEX REPLACE "DLL Name: *" "" dll "${line}")
+    string(STRIP "${dll}" dll)
+    string(TOLOWER "${dll}" wanted)
+    foreach(candidate ${candidates})
+      get_filename_component(n ${candidate} NAME)
+      string(TOLOWER "${n}" n)
+      if(n STREQUAL wanted)
+        if(NOT candidate IN_LIST found)
+          list(APPEND found ${candidate})
+          list(APPEND queue ${candidate})
+        endif()
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endwhile()
+foreach(dll ${found})
+  get_filename_component(n ${dll} NAME)
+  message(STATUS "ships ${n}")
+endforeach()
+file(COPY ${found} DESTINATION ${stage} FOLLOW_SYMLINK_CHAIN)
+
+file(GLOB binaries ${stage}/*.exe ${stage}/*.dll ${stage}/*/*.dll)
+execute_process(COMMAND ${STRIP} --strip-unneeded ${binaries} COMMAND_ERROR_IS_FATAL ANY)
+
+# Licences: Qt's (LGPL 3 or GPL 2, and GPL 3 for parts of its tooling), the licences of the
+# code built into its DLLs as Debian's source lists them, and the compiler runtime's, with
+# the GCC runtime library exception.
+set(licences ${stage}/licences)
+foreach(text LGPL-3.0-only GPL-3.0-only GPL-2.0-only)
+  file(COPY ${QT}/karvex-source/${text}.txt DESTINATION ${licences})
+endforeach()
+file(COPY_FILE ${QT}/karvex-source/qt6-base.copyright ${licences}/Qt-copyright.txt)
+file(COPY_FILE /usr/share/doc/gcc-mingw-w64-base/copyright ${licences}/GCC-runtime-copyright.txt)
+file(COPY_FILE /usr/share/doc/mingw-w64-common/copyright
+     ${licences}/mingw-w64-runtime-copyright.txt)
+
+file(READ ${QT}/karvex-source/qt-build.txt QT_BUILD)
+file(GLOB dlls RELATIVE ${stage} ${stage}/*.dll)
+list(JOIN dlls ", " DLLS)
+configure_file(${SOURCE}/cmake/windows-zip-readme.txt.in ${stage}/README.txt @ONLY
+               NEWLINE_STYLE CRLF)
+
+file(REMOVE ${ZIP})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip ${NAME}
+                WORKING_DIRECTORY ${WORK} COMMAND_ERROR_IS_FATAL ANY)
