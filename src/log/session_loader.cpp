@@ -56,8 +56,9 @@ struct Run {
 
 class ParallelLoad {
  public:
-  ParallelLoad(const BlockReader& read, const std::vector<Offset>& offsets, std::vector<TRec>& sessions,
-               const FormatSettings& fs, std::size_t windowSize, std::size_t threads)
+  ParallelLoad(const BlockReader& read, const std::vector<Offset>& offsets,
+               std::vector<TRec>& sessions, const FormatSettings& fs, std::size_t windowSize,
+               std::size_t threads)
       : read_(read),
         offsets_(offsets),
         sessions_(sessions),

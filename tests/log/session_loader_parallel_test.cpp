@@ -356,11 +356,11 @@ TEST_P(LoadStopTest, AnErrorOtherThanAConversionErrorEndsTheLoad) {
     if (offset >= bigStart && offset < bigEnd) throw std::bad_alloc();
     return file.ReadAt(offset, buffer, count);
   };
-  EXPECT_THROW(loadSessions(
-                   outOfMemoryInBig, offsets_, sessions_, pinnedFormat(),
-                   [&](std::size_t k) { visited_.push_back(k); }, GetParam().window,
-                   GetParam().threads),
-               std::bad_alloc);
+  EXPECT_THROW(
+      loadSessions(
+          outOfMemoryInBig, offsets_, sessions_, pinnedFormat(),
+          [&](std::size_t k) { visited_.push_back(k); }, GetParam().window, GetParam().threads),
+      std::bad_alloc);
   EXPECT_EQ(visited_, upTo(stopAt_));
   expectParsedBefore(stopAt_);
 }
