@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "log/log_follow.h"
 #include "log/session_cutter.h"
 #include "log/session_index.h"
 #include "log/session_loader.h"
@@ -22,6 +23,9 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+#ifndef _WIN32
+#include <sys/resource.h>
 #endif
 
 namespace {
@@ -196,6 +200,42 @@ BENCHMARK(BM_LoadFileThreads)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// One step of following the log: ten sessions were appended to the indexed log since the
+// last check. The index goes on from its end and only the last old session and the new
+// ones are read, so the step costs those few sessions, not the log's size (compare
+// BM_IndexAndLoadFile).
+void BM_FollowTenAppendedSessions(benchmark::State& state) {
+  const std::string& path = generatedFile();
+  const FormatSettings fs = benchFormat();
+  TFileStream file(path);
+  std::vector<Offset> whole;
+  indexSessions(file, whole);
+  const std::size_t n = sessionCount(whole);
+  // The index as it stood before the last ten sessions were written.
+  const std::vector<Offset> before(whole.begin(), whole.end() - 10);
+  std::vector<TRec> recs(before.size());
+  loadSessions(file, before, recs, fs, {});
+  const BlockReader read = [&file](Offset at, char* to, std::size_t count) {
+    return file.ReadAt(at, to, count);
+  };
+  const std::string head = readLogHead(read, before.back());
+  std::int64_t appended = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<Offset> offsets = before;
+    std::string ownHead = head;
+    recs.resize(before.size());
+    state.ResumeTiming();
+    const IndexUpdate update = extendIndex(file, ownHead, offsets);
+    benchmark::DoNotOptimize(
+        loadSessionsFrom(file, offsets, update.firstSession, recs, fs, {}).sessions);
+    appended += whole.back() - before.back();
+  }
+  state.SetBytesProcessed(appended);
+  state.counters["log_sessions"] = static_cast<double>(n);
+}
+BENCHMARK(BM_FollowTenAppendedSessions)->Unit(benchmark::kMicrosecond);
+
 // The heap a loaded session without transfers keeps: its record, its offset and its empty
 // transfer list.
 void BM_MemoryPerSessionWithoutTransfers(benchmark::State& state) {
@@ -229,6 +269,33 @@ void BM_MemoryPerSessionWithoutTransfers(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_MemoryPerSessionWithoutTransfers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One session of a sparse file: a caret line, then zero bytes to 1 GiB. The load reads it
+// in blocks and keeps a few bytes; peak_rss_mib is the process's peak, best run alone
+// (--benchmark_filter=SparseSession) so that no other benchmark's log counts.
+void BM_LoadSparseSession(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() / "karvex_bench_sparse.log";
+  constexpr std::uintmax_t Size = std::uintmax_t{1} << 30;
+  std::ofstream(path, std::ios::binary) << "^ 22 Dec 2026 10:00:00 Calling 2:5020/7\r\n";
+  std::filesystem::resize_file(path, Size);
+  const FormatSettings fs = benchFormat();
+  for (auto _ : state) {
+    TFileStream file(path.string());
+    std::vector<Offset> offsets;
+    indexSessions(file, offsets);
+    std::vector<TRec> recs(offsets.size());
+    benchmark::DoNotOptimize(loadSessions(file, offsets, recs, fs, {}).sessions);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(Size));
+#ifndef _WIN32
+  struct rusage usage;
+  if (getrusage(RUSAGE_SELF, &usage) == 0)
+    state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+#endif
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_LoadSparseSession)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -16,6 +16,7 @@ struct SessionFilter {
   std::optional<int> since;  // days since 1 Jan 1970, inclusive
   std::optional<int> until;
 
+  bool any() const { return failedOnly || !addressPart.isEmpty() || since || until; }
   // A session whose date cannot be read is left out once a date bound is given.
   bool matches(const TRec& rec, TextDecoder& decoder) const;
 };

@@ -1,5 +1,10 @@
 #include "stats/session_stats.h"
 
+#include <algorithm>
+#include <functional>
+#include <thread>
+#include <utility>
+
 namespace karvex {
 
 GroupStats& GroupStats::operator+=(const GroupStats& o) {
@@ -42,18 +47,44 @@ void StatsTable::add(std::string_view key, const GroupStats& stats) {
     groups_[last_].stats += stats;
     return;
   }
-  auto it = index_.find(key);
-  if (it == index_.end()) {
-    it = index_.emplace(std::string(key), groups_.size()).first;
-    groups_.push_back({std::string(key), {}});
+  if (2 * (groups_.size() + 1) > slots_.size()) grow();
+  const std::size_t hash = std::hash<std::string_view>{}(key);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.group == 0) {
+      groups_.push_back({std::string(key), stats});
+      slot = {hash, static_cast<std::uint32_t>(groups_.size())};
+      last_ = groups_.size() - 1;
+      return;
+    }
+    if (slot.hash == hash && groups_[slot.group - 1].key == key) {
+      last_ = slot.group - 1;
+      groups_[last_].stats += stats;
+      return;
+    }
   }
-  last_ = it->second;
-  groups_[last_].stats += stats;
+}
+
+void StatsTable::merge(const StatsTable& later) {
+  for (const StatsGroup& g : later.groups_) add(g.key, g.stats);
+}
+
+void StatsTable::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.group == 0) continue;
+    std::size_t i = slot.hash & mask;
+    while (slots_[i].group != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
 }
 
 void StatsTable::clear() {
   groups_.clear();
-  index_.clear();
+  slots_.clear();
   last_ = 0;
 }
 
@@ -64,21 +95,58 @@ void SessionStats::add(const TRec& rec, bool error) {
   total_ += s;
 }
 
+void SessionStats::merge(const SessionStats& later) {
+  byAddress_.merge(later.byAddress_);
+  byDate_.merge(later.byDate_);
+  total_ += later.total_;
+}
+
 void SessionStats::clear() {
   byAddress_.clear();
   byDate_.clear();
   total_ = {};
 }
 
-SessionStats aggregateSessions(const std::vector<TRec>& sessions, std::size_t count,
-                               const std::vector<SessionError>& errors) {
+namespace {
+
+// Sums into a table of the run's own: the parts of neighbouring runs share cache lines,
+// and writing them from several threads would pass those lines to and fro.
+SessionStats sumRun(const std::vector<TRec>& sessions, std::size_t from, std::size_t to,
+                    const std::vector<SessionError>& errors, const std::vector<char>* keep) {
   SessionStats stats;
-  auto error = errors.begin();
-  for (std::size_t k = 0; k < count && k < sessions.size(); ++k) {
+  auto error = std::lower_bound(errors.begin(), errors.end(), from,
+                                [](const SessionError& e, std::size_t k) { return e.index < k; });
+  for (std::size_t k = from; k < to; ++k) {
     while (error != errors.end() && error->index < k) ++error;
+    if (keep && !(*keep)[k]) continue;
     stats.add(sessions[k], error != errors.end() && error->index == k);
   }
   return stats;
+}
+
+}  // namespace
+
+SessionStats aggregateSessions(const std::vector<TRec>& sessions, std::size_t count,
+                               const std::vector<SessionError>& errors,
+                               const std::vector<char>* keep, std::size_t threads,
+                               std::size_t minRun) {
+  count = std::min(count, sessions.size());
+  if (threads == 0) threads = defaultLoadThreads();
+  minRun = std::max<std::size_t>(minRun, 1);
+  const std::size_t runs = std::clamp<std::size_t>(count / minRun, 1, threads);
+  // Each run is summed on its own; merged in order, a key's first run decides its place,
+  // which is where it first appears in the log.
+  std::vector<SessionStats> parts(runs);
+  const auto bound = [&](std::size_t r) { return count * r / runs; };
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t r = 1; r < runs; ++r)
+      workers.emplace_back(
+          [&, r] { parts[r] = sumRun(sessions, bound(r), bound(r + 1), errors, keep); });
+    parts[0] = sumRun(sessions, 0, bound(1), errors, keep);
+  }
+  for (std::size_t r = 1; r < runs; ++r) parts[0].merge(parts[r]);
+  return std::move(parts[0]);
 }
 
 }  // namespace karvex

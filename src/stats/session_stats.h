@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "log/session_loader.h"
@@ -39,24 +38,30 @@ std::string_view shownAddress(const TRec& rec);
 struct StatsGroup {
   std::string key;
   GroupStats stats;
+  friend bool operator==(const StatsGroup&, const StatsGroup&) = default;
 };
 
 // Groups keyed by a text, in the order their keys first came.
 class StatsTable {
  public:
   void add(std::string_view key, const GroupStats& stats);
+  // Adds the groups of a table of later sessions: keys new here follow in their order.
+  void merge(const StatsTable& later);
   const std::vector<StatsGroup>& groups() const { return groups_; }
   void clear();
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
+  void grow();
+
   std::vector<StatsGroup> groups_;
-  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+  // Open addressing over the groups: a key's hash and its group's index + 1 (0: a free
+  // slot), at most half full. Flat, so that a lookup costs one probe of a small array
+  // where a node-based map would chase a pointer per node.
+  struct Slot {
+    std::size_t hash = 0;
+    std::uint32_t group = 0;
+  };
+  std::vector<Slot> slots_;
   // Consecutive sessions mostly share their key (a day's sessions, a node's retries):
   // the previous group is tried before the lookup.
   std::size_t last_ = 0;
@@ -65,6 +70,8 @@ class StatsTable {
 class SessionStats {
  public:
   void add(const TRec& rec, bool error);
+  // Adds the sums of sessions that came after those summed here.
+  void merge(const SessionStats& later);
   const StatsTable& byAddress() const { return byAddress_; }
   const StatsTable& byDate() const { return byDate_; }
   const GroupStats& total() const { return total_; }
@@ -76,8 +83,13 @@ class SessionStats {
   GroupStats total_;
 };
 
-// The first `count` sessions; errors as the load returned them (by ascending index).
+// Sums of the first `count` sessions; errors as the load returned them (by ascending
+// index). keep, when given, has an element per session and leaves out those that are 0.
+// Runs on `threads` threads (0: as many as a load uses), each summing a run of at least
+// minRun consecutive sessions, and gives the same sums and order whatever the count.
 SessionStats aggregateSessions(const std::vector<TRec>& sessions, std::size_t count,
-                               const std::vector<SessionError>& errors);
+                               const std::vector<SessionError>& errors,
+                               const std::vector<char>* keep = nullptr, std::size_t threads = 0,
+                               std::size_t minRun = 16384);
 
 }  // namespace karvex

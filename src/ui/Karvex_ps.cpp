@@ -10,16 +10,16 @@
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
+#include "log/log_follow.h"
 #include "log/session_index.h"
 #include "log/session_parser.h"
-#include "platform/code_page.h"
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
 #include "platform/qt/colors.h"
@@ -29,6 +29,7 @@
 #include "platform/qt/push_button.h"
 #include "ui/Karvex_Gauge.h"
 #include "ui/Karvex_stats.h"
+#include "ui/code_page.h"
 
 namespace karvex {
 
@@ -102,17 +103,7 @@ class ItemHeightDelegate : public QStyledItemDelegate {
 }  // namespace
 
 QString TKarvex::logText(std::string_view bytes) {
-#ifdef _WIN32
-  // The log is text of the ANSI code page, as the mailer writes it on this system.
-  static const unsigned codePage = ansiCodePage();
-  const std::u16string wide = decodeCodePage(codePage, bytes);
-  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-#else
-  static QStringDecoder decoder("windows-1251");
-  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  if (!decoder.isValid()) return QString::fromLatin1(view);
-  return decoder.decode(view);
-#endif
+  return decodeLogText(bytes);
 }
 
 TKarvex::TKarvex(QWidget* parent) : TKarvex(QStringList(), parent) {}
@@ -186,7 +177,11 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   resize(571, 343);
   frame_ = new WindowFrame(this, {423, 120});
   setAcceptDrops(true);
+  // Several rows can be selected for a copy; the current row alone is what LOG opens.
+  List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setupGridMenu();
   setupStatistics();
+  setupFollow();
 
   guarded([&] { FormCreate(); });
 }
@@ -218,6 +213,7 @@ void TKarvex::FormCreate() {
   if (!openedFiles_.isEmpty()) joinRunOnly(openedFiles_);
   IndexSessions();
   LoadSessions();
+  afterFullLoad();
 }
 
 // --- Size and layout --------------------------------------------------------------
@@ -310,6 +306,7 @@ void TKarvex::ComboBox1Change() {
   const auto announce = qScopeGuard([this] { emit sessionsChanged(); });
   IndexSessions();
   LoadSessions();
+  afterFullLoad();
   List1->show();
 }
 
@@ -336,6 +333,10 @@ void TKarvex::IndexSessions() {
   auto file = std::make_unique<TFileStream>(name.toStdString());
   indexSessions(*file, FOffsets);
   FSessions.resize(FOffsets.size());
+  // What the log began with, so that following it can tell a grown log from another one.
+  logHead_ =
+      readLogHead([&file](Offset at, char* to, std::size_t n) { return file->ReadAt(at, to, n); },
+                  FOffsets.empty() ? 0 : FOffsets.back());
   logFile_ = std::move(file);
   loadedFile_ = name;
 }
@@ -350,6 +351,11 @@ void TKarvex::FreeTransfers() {
 }
 
 void TKarvex::LoadSessions() {
+  // Following waits while a load runs: the progress window lets the window system's
+  // events through when it first appears.
+  const bool wasBusy = std::exchange(busy_, true);
+  const auto done = qScopeGuard([&] { busy_ = wasBusy; });
+  rowMap_.showAll(0);
   List1->setRowCount(2);
   List1->clearCells();
   shownNumbers_ = {};
@@ -369,6 +375,7 @@ void TKarvex::LoadSessions() {
     gauge->Gauge1->setMaxValue(n);
     // The file the index read; opened here only when no index was made through it.
     if (!logFile_) logFile_ = std::make_unique<TFileStream>(selectedLogFile().toStdString());
+    rowMap_.showAll(static_cast<std::size_t>(n));
     List1->setRowCount(n + 1);
     loaded = loadSessions(*logFile_, FOffsets, FSessions, formatSettings_, [&](std::size_t k) {
       ShowSession(static_cast<int>(k));
@@ -379,12 +386,14 @@ void TKarvex::LoadSessions() {
     // The sessions past the new end are no rows: the last one read ends the index.
     FOffsets.resize(loaded.sessions + 1);
     FSessions.resize(FOffsets.size());
+    rowMap_.showAll(loaded.sessions);
     List1->setRowCount(static_cast<int>(loaded.sessions) + 1);
     List1->Refresh();
   }
   fitNumberColumns();
   const int shown = static_cast<int>(loaded.sessions);
   if (shown >= 1) List1->setRow(shown);
+  reportedErrorsTo_ = loaded.sessions;
   sessionErrors_ = loaded.errors;
   emit sessionsChanged();
 
@@ -409,20 +418,26 @@ void TKarvex::ShowSession(int Index) {
   noteShownNumbers(r);
   if (r.Failed || !r.PwdProtected) {
     if (r.Address.empty()) r.Address = "Unknown";
-  } else {
-    const int row = Index + 1;
-    List1->setCells(2, row, logText(r.Date));
-    List1->setCells(3, row, logText(r.Time));
-    List1->setCells(4, row, logText(r.Address));
-    List1->setCells(5, row, logText(r.Duration));
-    if (r.RecvCount != 0) List1->setCells(6, row, number(r.RecvCount));
-    if (r.SentCount != 0) List1->setCells(7, row, number(r.SentCount));
-    if (r.Files && !r.Files->empty()) {
-      if (r.RecvCount > 0) List1->setCells(8, row, number(r.RecvCps));
-      if (r.SentCount > 0) List1->setCells(9, row, number(r.SentCps));
-    }
+  } else if (const auto row = rowMap_.rowOf(static_cast<std::size_t>(Index))) {
+    storeRowTexts(r, static_cast<int>(*row));
   }
   if (Index == static_cast<int>(sessionCount(FOffsets)) - 1) List1->Refresh();
+}
+
+// The texts a password-protected successful session shows in its row; the grid draws the
+// other kinds from their records.
+void TKarvex::storeRowTexts(const TRec& r, int row) {
+  if (r.Failed || !r.PwdProtected) return;
+  List1->setCells(2, row, logText(r.Date));
+  List1->setCells(3, row, logText(r.Time));
+  List1->setCells(4, row, logText(r.Address));
+  List1->setCells(5, row, logText(r.Duration));
+  if (r.RecvCount != 0) List1->setCells(6, row, number(r.RecvCount));
+  if (r.SentCount != 0) List1->setCells(7, row, number(r.SentCount));
+  if (r.Files && !r.Files->empty()) {
+    if (r.RecvCount > 0) List1->setCells(8, row, number(r.RecvCps));
+    if (r.SentCount > 0) List1->setCells(9, row, number(r.SentCps));
+  }
 }
 
 void TKarvex::noteShownNumbers(const TRec& r) {
@@ -478,9 +493,11 @@ double TKarvex::GetTimeL(std::string_view start, std::string_view end) const {
 // --- Painting ---------------------------------------------------------------------
 
 void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawState State) {
-  const int n = static_cast<int>(sessionCount(FOffsets));
-  if (State.fixed || ARow < 1 || ARow > n) return;
-  const TRec& r = FSessions[static_cast<std::size_t>(ARow - 1)];
+  if (State.fixed || ARow < 1) return;
+  // A filtered grid shows some sessions only: the row names its session.
+  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(ARow));
+  if (!k || *k >= sessionCount(FOffsets)) return;
+  const TRec& r = FSessions[*k];
   TCanvas& canvas = List1->Canvas();
   const int x = Rect.left() + 2;
   const int y = Rect.top() + 2;

@@ -9,10 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "log/log_change.h"
+#include "log/row_map.h"
 #include "log/session_loader.h"
 #include "log/session_record.h"
 #include "platform/convert.h"
@@ -22,12 +24,15 @@
 #include "platform/qt/window_frame.h"
 
 class QComboBox;
+class QFileSystemWatcher;
 class QMenu;
+class QTimer;
 class QPushButton;
 class QLabel;
 
 namespace karvex {
 
+class TFindForm;
 class TStatsForm;
 
 class TKarvex : public QWidget {
@@ -103,6 +108,35 @@ class TKarvex : public QWidget {
   // a load that failed to open its file.
   const QString& LoadedFile() const { return loadedFile_; }
 
+  // Following the log the mailer writes (Karvex_ps_follow.cpp). FollowLog runs every
+  // second and whenever the file is seen to change: appended sessions join the grid, a log
+  // cut short or replaced is loaded again as a whole. ReloadLog (F5) loads it again.
+  void FollowLog();
+  void ReloadLog();
+  static constexpr int FollowInterval = 1000;  // milliseconds
+
+  // The grid's context menu, filter, copy and code page (Karvex_ps_view.cpp).
+  enum class SessionFilter { All, FailedOnly, PasswordOnly, AddressContains };
+  // Shows only the sessions that filter keeps (address: the text the address contains,
+  // case-insensitive); the current session stays current when it is shown.
+  void SetFilter(SessionFilter filter, const QString& address = {});
+  SessionFilter Filter() const { return filter_; }
+  // The selected rows as copied: one line per session, the grid's ten columns tab-separated.
+  QString SelectedRowsText() const;
+  void CopySelection();
+  // Reads the log in the code page named (one of codePageNames()) and stores it.
+  void SetCodePage(const QString& name);
+  QMenu* GridMenu() const { return gridMenu_; }
+  // Which session each row shows.
+  const RowMap& Rows() const { return rowMap_; }
+
+  // The find window (Karvex_ps_find.cpp): Ctrl+F shows it, F3 and Shift+F3 go on.
+  void ShowFind();
+  // Makes the next (or previous) shown session whose address, date or time contains the
+  // find window's text current; says in the find window when it wrapped or found nothing.
+  void FindNext(bool forward);
+  TFindForm* FindForm() const { return findForm_; }
+
   // Opens logs from outside the settings (a drop on the window): they join the drop-down
   // list for this run only, and the first one is loaded.
   void OpenLogFiles(const QStringList& paths);
@@ -162,10 +196,35 @@ class TKarvex : public QWidget {
   void closeStatistics();
   void List1ContextPopup(const QPoint& pos);
 
+  // Follow, filter and menu (Karvex_ps_follow.cpp, Karvex_ps_view.cpp).
+  void setupFollow();
+  void scheduleFollow();
+  void setupGridMenu();
+  void afterFullLoad();
+  // False when the file turned out shorter while it was read: it is to be loaded again.
+  bool appendSessions(TFileStream& file, std::size_t first, std::size_t before);
+  void reportAppendErrors(const std::vector<SessionError>& errors);
+  void storeRowTexts(const TRec& r, int row);
+  void rebuildRows(std::size_t currentSession);
+  void updateTitle();
+  RowMap::Keep filterKeep() const;
+  std::size_t currentSession() const;
+
   QString loadedFile_;
   // The loaded log, open from its index to the next load: the index, the load and the
   // viewer all read this one file, whatever is renamed over its name meanwhile.
   std::unique_ptr<TFileStream> logFile_;
+  std::string logHead_;               // the first bytes of the loaded log, as indexed
+  std::size_t reportedErrorsTo_ = 0;  // sessions below this had their errors reported
+  QFileSystemWatcher* watcher_ = nullptr;
+  QTimer* followTimer_ = nullptr;
+  bool busy_ = false;  // a load or a follow step is running
+  bool followPending_ = false;
+  RowMap rowMap_;
+  SessionFilter filter_ = SessionFilter::All;
+  QString filterAddress_;
+  QMenu* gridMenu_ = nullptr;
+  TFindForm* findForm_ = nullptr;
   QStringList openedFiles_;
   QStringList runOnly_;
   std::vector<SessionError> sessionErrors_;

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -164,9 +165,9 @@ void TKarvex::StoreSize() {
 }
 
 void TKarvex::Button1Click() {
-  const int r = List1->Selection().Top;
-  const auto n = static_cast<int>(sessionCount(FOffsets));
-  if (r < 1 || r > n || !logFile_) return;
+  // The row's own session, also when a filter shows only some of them.
+  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(std::max(List1->Selection().Top, 0)));
+  if (!k || *k >= sessionCount(FOffsets) || !logFile_) return;
 
   // The offsets speak of the file as it was indexed: another file under the name, or the
   // same one cut short, would show another text for the row without a word.
@@ -175,8 +176,8 @@ void TKarvex::Button1Click() {
     offerReload(change);
     return;
   }
-  const Offset start = FOffsets[static_cast<std::size_t>(r - 1)];
-  const auto len = static_cast<std::size_t>(FOffsets[static_cast<std::size_t>(r)] - start);
+  const Offset start = FOffsets[*k];
+  const auto len = static_cast<std::size_t>(FOffsets[*k + 1] - start);
   // The text ends at the first zero byte, wherever it lies; nothing after it is kept.
   const std::string text =
       readSessionText([this](Offset at, char* buffer,

@@ -30,11 +30,9 @@ void TKarvex::setupStatistics() {
           [this](const QPoint& pos) { guarded([&] { List1ContextPopup(pos); }); });
 }
 
-// The grid's context menu; other entries join it here.
+// The grid's context menu, made once with all its entries (Karvex_ps_view.cpp).
 void TKarvex::List1ContextPopup(const QPoint& pos) {
-  QMenu menu(this);
-  addStatisticsEntry(menu);
-  menu.exec(List1->viewport()->mapToGlobal(pos));
+  gridMenu_->exec(List1->viewport()->mapToGlobal(pos));
 }
 
 void TKarvex::addStatisticsEntry(QMenu& menu) {
@@ -59,7 +57,9 @@ void TKarvex::ShowAddress(const std::string& address) {
   const std::size_t n = sessionCount(FOffsets);
   for (std::size_t k = 0; k < n && k < FSessions.size(); ++k) {
     if (shownAddress(FSessions[k]) != address) continue;
-    List1->setRow(static_cast<int>(k) + 1);
+    // A filter that hides the session gives way: the user asked for it.
+    if (!rowMap_.rowOf(k)) SetFilter(SessionFilter::All);
+    List1->setRow(static_cast<int>(*rowMap_.rowOf(k)));
     raise();
     activateWindow();
     List1->setFocus();

@@ -12,6 +12,7 @@ work=$3
 
 name=command_line_e2e
 . "$(dirname "$0")/e2e_lib.sh"
+. "$(dirname "$0")/grid_lib.sh"
 . "$(dirname "$0")/log_sessions.sh"
 
 rm -rf "$work"
@@ -52,25 +53,11 @@ reg=$work/config/Quillbeck/Karvex.reg
 start_xvfb "$work"
 start_program "$program" "$work/config" "$work/program.log" "$log"
 
-# The log has no unreadable session, so any window but the main one (423 x 329 without
-# stored sizes) is a prompt that must not come.
-wid=""
-for _ in $(seq 300); do
-  alive
-  for w in $(xdotool search --onlyvisible --name '^(Karvex|Setup)$' 2>/dev/null); do
-    geo=$(outer "$w" 2>/dev/null) || continue
-    IFS=x read -r WIDTH HEIGHT <<<"${geo#* }"
-    if [ "$WIDTH" -eq 423 ] && [ "$HEIGHT" -eq 329 ]; then
-      wid=$w
-    elif [ "$WIDTH" -ne 115 ] || [ "$HEIGHT" -ne 67 ]; then  # not the progress window
-      shoot "$w" unexpected
-      fail "a ${WIDTH}x$HEIGHT window named $(xdotool getwindowname "$w") appeared"
-    fi
-  done
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no 423x329 main window appeared: $(cat "$work/program.log")"
+# The log has no unreadable session, so the main window (423 x 329 without stored sizes)
+# comes without any message before it, and no Setup dialog ever shows.
+wid=$(main_window_of_size 423 329)
+[ -z "$(xdotool search --onlyvisible --name '^Setup$' 2>/dev/null || true)" ] ||
+  fail "a Setup dialog appeared"
 
 colours=""
 for _ in $(seq 30); do

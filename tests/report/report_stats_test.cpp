@@ -153,6 +153,9 @@ struct GeneratedCase {
   std::uint64_t seed;
   bool crlf;
 };
+void PrintTo(const GeneratedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReportSumsTest : public testing::TestWithParam<GeneratedCase> {};
 
@@ -190,6 +193,9 @@ struct FilterCase {
   std::vector<std::string> filter;
   std::vector<int> rows;
 };
+void PrintTo(const FilterCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReportFilterTest : public testing::TestWithParam<FilterCase> {};
 
@@ -262,6 +268,9 @@ struct UsageCase {
   const char* name;
   std::vector<std::string> args;
 };
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReportUsageTest : public testing::TestWithParam<UsageCase> {};
 

@@ -8,6 +8,7 @@
 
 #include "log/session_index.h"
 #include "log/session_loader.h"
+#include "log_generator.h"
 #include "pinned_format.h"
 #include "platform/file_stream.h"
 #include "temp_log_file.h"
@@ -205,6 +206,53 @@ TEST(AggregateSessionsTest, ClearStartsAgain) {
   stats.add(l.sessions[0], false);
   expectGroups(stats.byAddress(), {{"2:5020/88", G(1, 0, 0, 0, 1, 0, 5, 3, 0)},
                                    {"2:5020/7", G(1, 0, 0, 2, 1, 3500, 300, 30, 0)}});
+}
+
+TEST(StatsTableTest, ManyKeysKeepTheOrderOfTheirFirstSession) {
+  // Enough keys for the table to grow several times, added again in the opposite order.
+  StatsTable table;
+  GroupStats one;
+  one.sessions = 1;
+  constexpr int Keys = 5000;
+  for (int i = 0; i < Keys; ++i) table.add("node-" + std::to_string(i), one);
+  for (int i = Keys - 1; i >= 0; --i) table.add("node-" + std::to_string(i), one);
+  ASSERT_EQ(table.groups().size(), std::size_t{Keys});
+  for (int i = 0; i < Keys; ++i) {
+    EXPECT_EQ(table.groups()[static_cast<std::size_t>(i)].key, "node-" + std::to_string(i));
+    EXPECT_EQ(table.groups()[static_cast<std::size_t>(i)].stats.sessions, 2u);
+  }
+}
+
+void expectSameStats(const SessionStats& a, const SessionStats& b) {
+  EXPECT_EQ(a.total(), b.total());
+  EXPECT_TRUE(a.byAddress().groups() == b.byAddress().groups());
+  EXPECT_TRUE(a.byDate().groups() == b.byDate().groups());
+}
+
+TEST(AggregateSessionsTest, RunsOnSeveralThreadsGiveTheSameSumsInTheSameOrder) {
+  GeneratorOptions options;
+  options.seed = 5;
+  Loaded l = load(generateSessions(3000, options));
+  const std::size_t n = sessionCount(l.offsets);
+  // Errors as the load reports them, here and there, to be counted by the right run.
+  for (std::size_t k = 1; k < n; k += 97) l.errors.push_back({k, "error"});
+  std::sort(l.errors.begin(), l.errors.end(),
+            [](const SessionError& a, const SessionError& b) { return a.index < b.index; });
+  std::vector<char> everyThird(n);
+  for (std::size_t k = 0; k < n; k += 3) everyThird[k] = 1;
+
+  const SessionStats all = aggregateSessions(l.sessions, n, l.errors, nullptr, 1);
+  const SessionStats third = aggregateSessions(l.sessions, n, l.errors, &everyThird, 1);
+  ASSERT_EQ(all.total().sessions, n);
+  ASSERT_EQ(third.total().sessions, (n + 2) / 3);
+  ASSERT_GE(all.total().errors, 30u);
+  for (const std::size_t threads : {2, 3, 8})
+    for (const std::size_t minRun : {1, 7, 1000}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, runs of " << minRun);
+      expectSameStats(aggregateSessions(l.sessions, n, l.errors, nullptr, threads, minRun), all);
+      expectSameStats(aggregateSessions(l.sessions, n, l.errors, &everyThird, threads, minRun),
+                      third);
+    }
 }
 
 }  // namespace

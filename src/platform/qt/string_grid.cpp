@@ -360,7 +360,10 @@ int TStringGrid::Row() const {
 void TStringGrid::setRow(int row) {
   if (row < 1 || row >= RowCount() || ColCount() == 0) outOfRange();
   const QModelIndex cell = model_->index(row - 1, std::max(Col(), 0));
-  setCurrentIndex(cell);
+  // The row alone, whatever modifier keys are held: a row set by the program never extends
+  // a selection of several rows.
+  selectionModel()->setCurrentIndex(
+      cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   executeDelayedItemsLayout();
   scrollTo(cell);
 }
@@ -401,7 +404,11 @@ QRect TStringGrid::CellRect(int col, int row) const {
 void TStringGrid::paintCell(QPainter* painter, const QRect& sectionRect, int col, int row) {
   TGridDrawState state;
   state.fixed = row == 0;
-  state.selected = !state.fixed && row == Row();
+  // With several rows selectable the selected ones; otherwise, as always, the current row.
+  if (selectionMode() == ExtendedSelection && selectionModel()->hasSelection())
+    state.selected = !state.fixed && selectionModel()->isRowSelected(row - 1);
+  else
+    state.selected = !state.fixed && row == Row();
   state.focused = state.selected && col == Col() && hasFocus();
   // The line that follows each column, and in the header the one below the row, lie
   // outside the cell.
@@ -489,6 +496,17 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     char key = static_cast<char>(static_cast<unsigned char>(code));
     guarded([&] { OnKeyPress(key); });
   }
+}
+
+QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+  // A key that moves the current row selects that row alone, Ctrl held or not, as in a grid
+  // with one selected row; only Shift extends a selection of several.
+  if (selectionMode() == ExtendedSelection && event != nullptr &&
+      event->type() == QEvent::KeyPress &&
+      !(static_cast<const QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier))
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+  return QTableView::selectionCommand(index, event);
 }
 
 QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {

@@ -173,6 +173,8 @@ class TStringGrid : public QTableView {
   void updateGeometries() override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyboardSearch(const QString& search) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override;
 
  private:
   void ensureCurrentRow();

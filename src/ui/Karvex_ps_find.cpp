@@ -1,0 +1,58 @@
+// Finding a session by its address, date or start time, in the rows the grid shows.
+
+#include <QLineEdit>
+#include <algorithm>
+
+#include "log/session_index.h"
+
+#include "ui/Karvex_ps.h"
+#include "ui/find_window.h"
+
+namespace karvex {
+
+void TKarvex::ShowFind() {
+  if (findForm_ == nullptr) {
+    findForm_ = new TFindForm(this);
+    findForm_->OnFind = [this](bool forward) { FindNext(forward); };
+    // Beside the main window's top right corner, where it hides no row's start.
+    const QRect frame = frameGeometry();
+    findForm_->move(frame.right() - findForm_->width() - 24, frame.top() + 48);
+  }
+  findForm_->show();
+  findForm_->raise();
+  findForm_->activateWindow();
+  findForm_->Edit1->setFocus();
+  findForm_->Edit1->selectAll();
+}
+
+void TKarvex::FindNext(bool forward) {
+  if (findForm_ == nullptr || findForm_->text().isEmpty()) {
+    ShowFind();
+    findForm_->setStatus("Type an address, a date or a time to find");
+    return;
+  }
+  const QString text = findForm_->text();
+  const auto rows = static_cast<int>(rowMap_.rows());
+  auto matches = [&](int row) {
+    const TRec& r = FSessions[*rowMap_.sessionOf(static_cast<std::size_t>(row))];
+    return logText(r.Address).contains(text, Qt::CaseInsensitive) ||
+           logText(r.Date).contains(text, Qt::CaseInsensitive) ||
+           logText(r.Time).contains(text, Qt::CaseInsensitive);
+  };
+  const int start = std::clamp(List1->Row(), 0, rows);
+  // Every row once, beginning after the current one and going round the end.
+  for (int step = 1; step <= rows; ++step) {
+    const int row =
+        forward ? (start - 1 + step) % rows + 1 : ((start - 1 - step) % rows + rows) % rows + 1;
+    if (!matches(row)) continue;
+    List1->setRow(row);
+    const bool wrapped = forward ? row <= start : row >= start;
+    findForm_->setStatus(!wrapped  ? QString()
+                         : forward ? "Passed the end, went on from the first row"
+                                   : "Passed the start, went on from the last row");
+    return;
+  }
+  findForm_->setStatus("Not found: " + text);
+}
+
+}  // namespace karvex

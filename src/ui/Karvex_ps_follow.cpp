@@ -1,0 +1,157 @@
+// Following the log while the mailer writes it: every second, and whenever the file is seen
+// to change, the index goes on over what was appended and only the new sessions (and the
+// last one, which may have been incomplete) are read. A log cut short or replaced is loaded
+// again as a whole, as F5 loads it.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileSystemWatcher>
+#include <QScopeGuard>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+#include "log/log_change.h"
+#include "log/log_follow.h"
+#include "platform/file_stream.h"
+#include "platform/qt/app_errors.h"
+#include "ui/Karvex_ps.h"
+
+namespace karvex {
+
+void TKarvex::setupFollow() {
+  // The watcher is quick where it works; some file systems (network shares among them)
+  // never report an append, so the timer checks anyway.
+  watcher_ = new QFileSystemWatcher(this);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { scheduleFollow(); });
+  followTimer_ = new QTimer(this);
+  followTimer_->setInterval(FollowInterval);
+  connect(followTimer_, &QTimer::timeout, this, [this] { scheduleFollow(); });
+  followTimer_->start();
+}
+
+// The check runs from the event queue, never straight from the signal: a signal can come in
+// the same pass of a modal window's event loop in which that window closed, while the
+// handler that opened it has not yet returned.
+void TKarvex::scheduleFollow() {
+  if (followPending_) return;
+  followPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        followPending_ = false;
+        guarded([&] { FollowLog(); });
+      },
+      Qt::QueuedConnection);
+}
+
+void TKarvex::afterFullLoad() {
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  if (!loadedFile_.isEmpty()) watcher_->addPath(loadedFile_);
+  const std::size_t n = sessionCount(FOffsets);
+  if (filter_ != SessionFilter::All && n > 0) {
+    rowMap_.filter(n, filterKeep());
+    rebuildRows(n - 1);
+  }
+  updateTitle();
+}
+
+void TKarvex::ReloadLog() {
+  if (busy_ || ComboBox1->currentIndex() < 0) return;
+  ComboBox1Change();
+}
+
+void TKarvex::FollowLog() {
+  // A modal window (the raw viewer, Setup, a message) has the user's attention; the grid
+  // catches up once it is closed.
+  if (busy_ || !logFile_ || loadedFile_.isEmpty() || QApplication::activeModalWidget() != nullptr)
+    return;
+  // While a log is rotated its name stands for no file for a moment: the next check sees.
+  if (!fileIdentityOf(loadedFile_.toStdString())) return;
+  bool reload = false;
+  {
+    const bool wasBusy = std::exchange(busy_, true);
+    const auto done = qScopeGuard([&] { busy_ = wasBusy; });
+    // A log renamed over is a new file, which the watcher does not know yet.
+    if (!watcher_->files().contains(loadedFile_)) watcher_->addPath(loadedFile_);
+    // Another file under the name, or this one cut short: loaded again as a whole. The
+    // same file rewritten from its start is told by its first bytes.
+    if (logChangeSince(*logFile_, FOffsets.empty() ? 0 : FOffsets.back()) != LogChange::None) {
+      reload = true;
+    } else {
+      const std::size_t before = sessionCount(FOffsets);
+      const IndexUpdate update = extendIndex(*logFile_, logHead_, FOffsets);
+      if (update.growth == LogGrowth::Appended)
+        reload = !appendSessions(*logFile_, update.firstSession, before);
+      else
+        reload = update.growth == LogGrowth::Replaced;
+    }
+  }
+  if (reload) ReloadLog();
+}
+
+bool TKarvex::appendSessions(TFileStream& file, std::size_t first, std::size_t before) {
+  const std::size_t rowsBefore = rowMap_.rows();
+  const int current = List1->Row();
+  const bool lastWasCurrent = rowsBefore == 0 || current == static_cast<int>(rowsBefore);
+  const std::optional<std::size_t> currentK =
+      rowMap_.sessionOf(static_cast<std::size_t>(std::max(current, 0)));
+
+  // The session read again may be of another kind now: no text of its old row may stay.
+  if (first < before)
+    if (const auto row = rowMap_.rowOf(first))
+      for (int c = 0; c < List1->ColCount(); ++c) List1->setCells(c, static_cast<int>(*row), {});
+
+  const LoadResult loaded = loadSessionsFrom(file, FOffsets, first, FSessions, formatSettings_, {});
+  // Cut short while it was read: the load that follows says so.
+  if (loaded.shortened) return false;
+  const std::size_t n = sessionCount(FOffsets);
+  rowMap_.refresh(first, n);
+  const auto rows = static_cast<int>(rowMap_.rows());
+  if (rows >= 1 || rowsBefore >= 1) List1->setRowCount(rows + 1);
+  for (std::size_t k = first; k < n; ++k) ShowSession(static_cast<int>(k));
+  // A number wider than any before widens its column, as after a load.
+  fitNumberColumns();
+
+  if (rows >= 1) {
+    int want = current;
+    if (lastWasCurrent) {
+      want = rows;
+    } else if (currentK) {
+      const auto row = rowMap_.rowOf(*currentK);
+      want = static_cast<int>(row ? *row : rowMap_.nearestRow(*currentK));
+    }
+    // Setting the row scrolls it into view: only a row that changed may move the view.
+    if (want != current) List1->setRow(want);
+  }
+  updateTitle();
+  // The errors of the sessions read again are those of this read.
+  sessionErrors_.erase(std::find_if(sessionErrors_.begin(), sessionErrors_.end(),
+                                    [first](const SessionError& e) { return e.index >= first; }),
+                       sessionErrors_.end());
+  sessionErrors_.insert(sessionErrors_.end(), loaded.errors.begin(), loaded.errors.end());
+  emit sessionsChanged();
+  reportAppendErrors(loaded.errors);
+  return true;
+}
+
+void TKarvex::reportAppendErrors(const std::vector<SessionError>& errors) {
+  // The last session may still be being written: its error may be gone with the next
+  // append, so it is reported once a session follows it.
+  const std::size_t n = sessionCount(FOffsets);
+  const std::size_t complete = n == 0 ? 0 : n - 1;
+  const SessionError* firstNew = nullptr;
+  std::size_t count = 0;
+  for (const SessionError& e : errors) {
+    if (e.index < reportedErrorsTo_ || e.index >= complete) continue;
+    if (firstNew == nullptr) firstNew = &e;
+    ++count;
+  }
+  reportedErrorsTo_ = std::max(reportedErrorsTo_, complete);
+  if (firstNew == nullptr) return;
+  reportError(QString("%1\n\nRow %2 could not be read completely; sessions with errors: %3.")
+                  .arg(QString::fromStdString(firstNew->message),
+                       QString::number(firstNew->index + 1), QString::number(count)));
+}
+
+}  // namespace karvex

@@ -1,0 +1,225 @@
+// The grid's context menu and what it offers beyond the grid's own behaviour: copying the
+// selected rows, showing only some sessions, reading the log in another code page, finding
+// and reloading. Each also has its key, in the grid and in the window.
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <algorithm>
+#include <set>
+
+#include "log/session_index.h"
+#include "platform/exceptions.h"
+#include "platform/qt/app_errors.h"
+#include "platform/registry.h"
+#include "report/tsv_fields.h"
+#include "ui/Karvex_ps.h"
+#include "ui/code_page.h"
+#include "ui/find_window.h"
+
+namespace karvex {
+
+namespace {
+
+constexpr const char* kSettingsKey = "\\Software\\Quillbeck\\Karvex";
+constexpr const char* kCodePageValue = "CodePage";
+
+// The stored code page, when there is one that this build can read.
+QString storedCodePage() {
+  try {
+    TRegistry registry;
+    if (!registry.OpenKey(kSettingsKey, false)) return {};
+    const QString name = QString::fromStdString(registry.ReadString(kCodePageValue));
+    for (const QString& known : codePageNames())
+      if (known.compare(name, Qt::CaseInsensitive) == 0 && codePageAvailable(known)) return known;
+  } catch (const ERegistryException&) {
+    // A value of another type reads as none: the default code page is used.
+  }
+  return {};
+}
+
+}  // namespace
+
+void TKarvex::setupGridMenu() {
+  if (const QString stored = storedCodePage(); !stored.isEmpty()) setCurrentCodePage(stored);
+
+  gridMenu_ = new QMenu(this);
+  gridMenu_->setObjectName("GridMenu");
+  // The actions belong to the window as well, so that their keys work wherever its focus is.
+  auto add = [this](QMenu* menu, const QString& text, const QKeySequence& key, auto handler) {
+    auto* action = new QAction(text, this);
+    if (!key.isEmpty()) action->setShortcut(key);
+    connect(action, &QAction::triggered, this, [handler] { guarded(handler); });
+    menu->addAction(action);
+    addAction(action);
+    return action;
+  };
+
+  add(gridMenu_, "&Copy", QKeySequence::Copy, [this] { CopySelection(); });
+  gridMenu_->addSeparator();
+  add(gridMenu_, "F&ind...", QKeySequence::Find, [this] { ShowFind(); });
+  add(gridMenu_, "&Reload", QKeySequence(Qt::Key_F5), [this] { ReloadLog(); });
+  addStatisticsEntry(*gridMenu_);
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::SHIFT | Qt::Key_F3)}) {
+    auto* again = new QAction(this);
+    again->setShortcut(key);
+    const bool forward = key == QKeySequence(Qt::Key_F3);
+    connect(again, &QAction::triggered, this,
+            [this, forward] { guarded([&] { FindNext(forward); }); });
+    addAction(again);
+  }
+  gridMenu_->addSeparator();
+
+  auto* filters = new QActionGroup(this);
+  auto addFilter = [&](const QString& text, SessionFilter filter) {
+    QAction* action = add(gridMenu_, text, {}, [this, filter] {
+      if (filter != SessionFilter::AddressContains) {
+        SetFilter(filter);
+        return;
+      }
+      // The address text is the find window's: typed there, applied here.
+      ShowFind();
+      if (findForm_->text().isEmpty()) {
+        findForm_->setStatus("Type the address text, then choose Address contains...");
+        SetFilter(filter_, filterAddress_);  // the menu's marks stay as they were
+      } else {
+        SetFilter(filter, findForm_->text());
+      }
+    });
+    action->setCheckable(true);
+    action->setData(static_cast<int>(filter));
+    filters->addAction(action);
+  };
+  addFilter("&All sessions", SessionFilter::All);
+  addFilter("&Failed only", SessionFilter::FailedOnly);
+  addFilter("&Password-protected only", SessionFilter::PasswordOnly);
+  addFilter("Address co&ntains...", SessionFilter::AddressContains);
+  filters->actions().front()->setChecked(true);
+  gridMenu_->addSeparator();
+
+  QMenu* codePages = gridMenu_->addMenu("Code pa&ge");
+  codePages->setObjectName("CodePageMenu");
+  auto* pages = new QActionGroup(this);
+  for (const QString& name : codePageNames()) {
+    auto* action = codePages->addAction("&" + name);
+    action->setData(name);
+    action->setCheckable(true);
+    action->setChecked(name == currentCodePage());
+    action->setEnabled(codePageAvailable(name));
+    pages->addAction(action);
+    connect(action, &QAction::triggered, this,
+            [this, name] { guarded([&] { SetCodePage(name); }); });
+  }
+
+  // The grid's context menu pops up through List1ContextPopup (Karvex_ps_stats.cpp).
+}
+
+// --- Filter -----------------------------------------------------------------------
+
+RowMap::Keep TKarvex::filterKeep() const {
+  switch (filter_) {
+    case SessionFilter::All:
+      break;
+    case SessionFilter::FailedOnly:
+      return [this](std::size_t k) { return FSessions[k].Failed; };
+    case SessionFilter::PasswordOnly:
+      return [this](std::size_t k) { return FSessions[k].PwdProtected; };
+    case SessionFilter::AddressContains:
+      // The address as the row shows it, in the code page the grid reads.
+      return [this, text = filterAddress_](std::size_t k) {
+        return logText(FSessions[k].Address).contains(text, Qt::CaseInsensitive);
+      };
+  }
+  return nullptr;
+}
+
+std::size_t TKarvex::currentSession() const {
+  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(std::max(List1->Row(), 0)));
+  if (k) return *k;
+  const std::size_t n = sessionCount(FOffsets);
+  return n == 0 ? 0 : n - 1;
+}
+
+void TKarvex::SetFilter(SessionFilter filter, const QString& address) {
+  const std::size_t current = currentSession();
+  filter_ =
+      filter == SessionFilter::AddressContains && address.isEmpty() ? SessionFilter::All : filter;
+  filterAddress_ = filter_ == SessionFilter::AddressContains ? address : QString();
+  for (QAction* action : actions())
+    if (action->isCheckable() && action->actionGroup() != nullptr &&
+        action->data().typeId() == QMetaType::Int)
+      action->setChecked(action->data().toInt() == static_cast<int>(filter_));
+
+  const std::size_t n = sessionCount(FOffsets);
+  if (filter_ == SessionFilter::All)
+    rowMap_.showAll(n);
+  else
+    rowMap_.filter(n, filterKeep());
+  rebuildRows(current);
+  updateTitle();
+}
+
+void TKarvex::rebuildRows(std::size_t current) {
+  // An empty log keeps the grid as its load left it: the header and one empty row.
+  if (rowMap_.sessions() == 0) return;
+  List1->clearCells();
+  const auto rows = static_cast<int>(rowMap_.rows());
+  List1->setRowCount(rows + 1);
+  for (int row = 1; row <= rows; ++row)
+    storeRowTexts(FSessions[*rowMap_.sessionOf(static_cast<std::size_t>(row))], row);
+  if (rows >= 1) List1->setRow(static_cast<int>(rowMap_.nearestRow(current)));
+  List1->Refresh();
+}
+
+void TKarvex::updateTitle() {
+  if (!rowMap_.filtered()) {
+    setWindowTitle("Karvex");
+    return;
+  }
+  setWindowTitle(QString("Karvex - %1 of %2 sessions")
+                     .arg(QString::number(rowMap_.rows()), QString::number(rowMap_.sessions())));
+}
+
+// --- Copy -------------------------------------------------------------------------
+
+QString TKarvex::SelectedRowsText() const {
+  std::set<int> rows;
+  for (const QModelIndex& index : List1->selectionModel()->selectedRows())
+    rows.insert(index.row() + 1);
+  if (rows.empty() && List1->Row() >= 1) rows.insert(List1->Row());
+  QString text;
+  for (const int row : rows) {
+    const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
+    if (!k || *k >= sessionCount(FOffsets)) continue;
+    text += report::gridTsvFields(FSessions[*k], &TKarvex::logText).join(u'\t');
+    text += u'\n';
+  }
+  return text;
+}
+
+void TKarvex::CopySelection() {
+  const QString text = SelectedRowsText();
+  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+// --- Code page --------------------------------------------------------------------
+
+void TKarvex::SetCodePage(const QString& name) {
+  if (!setCurrentCodePage(name)) throw Exception("Unknown code page " + name.toStdString());
+  for (QAction* action : gridMenu_->findChild<QMenu*>("CodePageMenu")->actions())
+    action->setChecked(action->data().toString() == name);
+  // The address filter compares texts as the grid shows them: in the new code page.
+  if (filter_ == SessionFilter::AddressContains)
+    rowMap_.filter(sessionCount(FOffsets), filterKeep());
+  rebuildRows(currentSession());
+  updateTitle();
+
+  TRegistry registry;
+  registry.OpenKey(kSettingsKey, true);
+  registry.WriteString(kCodePageValue, name.toStdString());
+}
+
+}  // namespace karvex

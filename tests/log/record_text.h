@@ -1,0 +1,26 @@
+#pragma once
+// A session record as text, every field, so that two loads compare field for field and a
+// difference shows in the failure message.
+
+#include <sstream>
+#include <string>
+
+#include "log/session_record.h"
+
+namespace karvex::test {
+
+inline std::string describe(const TRec& r) {
+  std::ostringstream out;
+  out << r.Failed << r.PwdProtected << '|' << r.Date.view() << '|' << r.Time.view() << '|'
+      << r.Address << '|' << r.Duration.view() << '|' << r.RecvCount << '|' << r.SentCount << '|'
+      << r.DurationSeconds << '|' << r.RecvCps << '|' << r.SentCps;
+  if (!r.Files) {
+    out << "|no list";
+  } else {
+    for (const TSRFile& f : *r.Files)
+      out << "|(" << f.Name << ',' << f.Cps << ',' << f.Received << ',' << f.Size << ')';
+  }
+  return out.str();
+}
+
+}  // namespace karvex::test
