@@ -23,7 +23,8 @@ struct SessionError {
   std::string message;    // the EConvertError's text
 };
 
-// The threads a load uses when it is not told: the machine's cores, within reason.
+// The threads a load uses when it is not told: the cores the process may run on, within
+// reason.
 std::size_t defaultLoadThreads();
 
 struct LoadResult {
@@ -51,6 +52,24 @@ LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
                         std::vector<TRec>& sessions, const FormatSettings& fs,
                         const std::function<void(std::size_t)>& afterSession,
                         std::size_t windowSize = LoadWindowSize, std::size_t threads = 0);
+
+// What a streamed load hands over: session k's record, and the text of the conversion
+// error that ended its parse (null when none did). The record may be moved from.
+using SessionSink = std::function<void(std::size_t k, TRec& rec, const std::string* error)>;
+
+// Runs in a streamed load are at most this long: short enough that a run is still in
+// the cache when it is handed over.
+constexpr std::size_t StreamWindowSize = std::size_t{1} << 20;
+
+// loadSessions for a caller that needs each session once, such as a report: the records
+// are the load's own, handed to take(k, rec, error) in order on the calling thread and
+// dropped after their run, so that the memory is that of the runs in flight whatever the
+// log's size, and the caller's work on one run overlaps the parse of the next. Ends,
+// fails and propagates as loadSessions does; the result's errors stay empty, each was
+// handed over with its session.
+LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
+                          const FormatSettings& fs, const SessionSink& take,
+                          std::size_t windowSize = StreamWindowSize, std::size_t threads = 0);
 
 // Releases every transfer record of every session; the arrays keep their lengths.
 void FreeTransfers(std::vector<TRec>& sessions, const std::vector<Offset>& offsets);

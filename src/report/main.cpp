@@ -51,10 +51,6 @@ namespace {
 
 using namespace karvex;
 
-// Sessions are loaded and printed this many at a time, so that JSON and TSV output of a
-// large log needs little memory.
-constexpr std::size_t Batch = 16384;
-
 // Exit code of a log that was cut short while it was read.
 constexpr int ShortenedLog = 3;
 
@@ -79,58 +75,38 @@ int printReport(const std::string& logFile, const ReportOptions& options,
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
   std::unique_ptr<report::ReportWriter> writer;
   if (!options.by) writer = report::makeWriter(options.format, stdout, decoder);
-  SessionStats stats;
+  // Only the groups that are printed are summed.
+  StatsTable groups;
+  GroupStats total;
   const std::size_t n = sessionCount(offsets);
-  std::size_t shown = 0, failed = 0, withErrors = 0, reported = 0;
-  bool shortened = false;
-  std::vector<Offset> slice;
-  std::vector<TRec> sessions;
-  std::vector<char> keep;
-  for (std::size_t base = 0; base < n && !shortened; base += Batch) {
-    const std::size_t m = std::min(Batch, n - base);
-    slice.assign(offsets.begin() + static_cast<std::ptrdiff_t>(base),
-                 offsets.begin() + static_cast<std::ptrdiff_t>(base + m + 1));
-    sessions.clear();
-    sessions.resize(m + 1);
-    const LoadResult loaded = loadSessions(file, slice, sessions, fs, {});
-    shortened = loaded.shortened;
-    reported += loaded.sessions;
-    if (!writer) {
-      // The filter decodes texts on this thread; the sums then run on several.
-      const bool filtered = options.filter.any();
-      if (filtered) {
-        keep.assign(loaded.sessions, 0);
-        for (std::size_t k = 0; k < loaded.sessions; ++k)
-          keep[k] = options.filter.matches(sessions[k], decoder);
-      }
-      stats.merge(
-          aggregateSessions(sessions, loaded.sessions, loaded.errors, filtered ? &keep : nullptr));
-      continue;
-    }
-    auto error = loaded.errors.begin();
-    for (std::size_t k = 0; k < loaded.sessions; ++k) {
-      const std::string* message = nullptr;
-      if (error != loaded.errors.end() && error->index == k) message = &(error++)->message;
-      const TRec& rec = sessions[k];
-      if (!options.filter.matches(rec, decoder)) continue;
-      ++shown;
-      failed += rec.Failed ? 1 : 0;
-      withErrors += message ? 1 : 0;
-      writer->session({base + k, slice[k], slice[k + 1] - slice[k], &rec, message});
-    }
-  }
+  std::size_t shown = 0, failed = 0, withErrors = 0;
+  // Each session is printed or summed as the load hands it over, while the next runs are
+  // parsed on the other threads.
+  const LoadResult loaded = streamSessions(
+      file, offsets, fs, [&](std::size_t k, const TRec& rec, const std::string* message) {
+        if (!options.filter.matches(rec, decoder)) return;
+        if (!writer) {
+          const GroupStats sums = sessionStats(rec, message != nullptr);
+          groups.add(*options.by == report::GroupBy::Address ? shownAddress(rec) : rec.Date.view(),
+                     sums);
+          total += sums;
+          return;
+        }
+        ++shown;
+        failed += rec.Failed ? 1 : 0;
+        withErrors += message ? 1 : 0;
+        writer->session({k, offsets[k], offsets[k + 1] - offsets[k], &rec, message});
+      });
   if (writer) {
     writer->finish(shown, failed, withErrors);
   } else {
-    const StatsTable& table =
-        *options.by == report::GroupBy::Address ? stats.byAddress() : stats.byDate();
-    report::writeGroups(options.format, stdout, decoder, *options.by, table, stats.total());
+    report::writeGroups(options.format, stdout, decoder, *options.by, groups, total);
   }
   report::flushOutput(stdout);
-  if (shortened) {
+  if (loaded.shortened) {
     report::printMessage(
-        "The log file became shorter while it was read: " + std::to_string(reported) + " of " +
-        std::to_string(n) + " sessions reported.");
+        "The log file became shorter while it was read: " + std::to_string(loaded.sessions) +
+        " of " + std::to_string(n) + " sessions reported.");
     return ShortenedLog;
   }
   return 0;

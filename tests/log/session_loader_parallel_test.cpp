@@ -197,6 +197,48 @@ TEST_P(ParallelLoadTest, GivesWhatALoadOfOneSessionAtATimeGives) {
   EXPECT_GE(wantErrors.size(), kind == LogKind::FewSessions ? 1u : cutShort ? 5u : 10u);
 }
 
+// A streamed load hands over the same records, each with its own error, in order, and
+// the memory of none of them is the caller's.
+TEST_P(ParallelLoadTest, StreamedGivesTheSameRecordsAndErrors) {
+  const auto [kind, cutShort, window, threads] = GetParam();
+  std::string content = logOf(kind);
+  TempLogFile log(content);
+  const std::vector<Offset> offsets = indexOf(log.name());
+  if (cutShort) {
+    content.resize(content.size() * 3 / 5);
+    std::filesystem::resize_file(log.path(), content.size());
+  }
+  const Expected expected = loadOneByOne(content, offsets);
+  std::size_t present = 0;
+  while (present < sessionCount(offsets) && offsets[present] < static_cast<Offset>(content.size()))
+    ++present;
+
+  std::vector<std::size_t> visited;
+  std::vector<std::string> records;
+  std::vector<std::pair<std::size_t, std::string>> errors;
+  TFileStream file(log.name());
+  const LoadResult result = streamSessions(
+      file, offsets, pinnedFormat(),
+      [&](std::size_t k, TRec& rec, const std::string* error) {
+        visited.push_back(k);
+        records.push_back(describe(rec));
+        if (error) errors.emplace_back(k, *error);
+      },
+      window, threads);
+
+  EXPECT_EQ(result.shortened, cutShort);
+  EXPECT_EQ(result.sessions, present);
+  EXPECT_TRUE(result.errors.empty());
+  EXPECT_EQ(visited, upTo(present));
+  ASSERT_EQ(records.size(), present);
+  for (std::size_t k = 0; k < present; ++k)
+    ASSERT_EQ(records[k], expected.records[k]) << "session " << k;
+  std::vector<std::pair<std::size_t, std::string>> wantErrors;
+  for (const auto& e : expected.errors)
+    if (e.first < present) wantErrors.push_back(e);
+  EXPECT_EQ(errors, wantErrors);
+}
+
 std::string parallelCaseName(const testing::TestParamInfo<ParallelCase>& info) {
   const char* kinds[] = {"crlf", "lf", "few"};
   const auto& [kind, cutShort, window, threads] = info.param;
@@ -324,6 +366,24 @@ TEST_P(LoadStopTest, AnErrorOfAfterSessionEndsTheLoad) {
       std::runtime_error);
   EXPECT_EQ(visited_, upTo(stopAt_ + 1));
   expectParsedBefore(stopAt_ + 1);
+}
+
+TEST_P(LoadStopTest, AnErrorOfTheStreamedSinkEndsTheLoad) {
+  TFileStream file(log_.name());
+  std::vector<std::string> records;
+  EXPECT_THROW(streamSessions(
+                   file, offsets_, pinnedFormat(),
+                   [&](std::size_t k, TRec& rec, const std::string*) {
+                     visited_.push_back(k);
+                     records.push_back(describe(rec));
+                     if (k == stopAt_) throw std::runtime_error("shown");
+                   },
+                   GetParam().window, GetParam().threads),
+               std::runtime_error);
+  EXPECT_EQ(visited_, upTo(stopAt_ + 1));
+  EXPECT_EQ(records,
+            std::vector<std::string>(expected_.begin(),
+                                     expected_.begin() + static_cast<std::ptrdiff_t>(stopAt_ + 1)));
 }
 
 TEST_P(LoadStopTest, AnErrorOtherThanAConversionErrorEndsTheLoad) {
