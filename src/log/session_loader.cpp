@@ -19,7 +19,6 @@
 #include "log/session_index.h"
 #include "log/session_parser.h"
 #include "platform/exceptions.h"
-#include "platform/file_stream.h"
 
 namespace karvex {
 
@@ -70,9 +69,10 @@ struct Delivery {
 class ParallelLoad {
  public:
   // sessions: the caller's array, or null for a streamed load.
-  ParallelLoad(TFileStream& file, const std::vector<Offset>& offsets, std::vector<TRec>* sessions,
-               const FormatSettings& fs, std::size_t windowSize, std::size_t threads)
-      : file_(file),
+  ParallelLoad(const BlockReader& read, const std::vector<Offset>& offsets,
+               std::vector<TRec>* sessions, const FormatSettings& fs, std::size_t windowSize,
+               std::size_t threads)
+      : read_(read),
         offsets_(offsets),
         sessions_(sessions),
         fs_(fs),
@@ -277,7 +277,7 @@ class ParallelLoad {
         return;
       }
       if (space.buffer.size() < span) space.buffer.resize(span);
-      const std::size_t got = file_.ReadAt(start, space.buffer.data(), span);
+      const std::size_t got = read_(start, space.buffer.data(), span);
       for (; k < run.last; ++k) {
         if (k > stopAfter_.load(std::memory_order_relaxed)) return;
         const auto from = static_cast<std::size_t>(offsets_[k] - start);
@@ -301,10 +301,7 @@ class ParallelLoad {
   void parseLarge(Run& run, Workspace& space) {
     const std::size_t k = run.first;
     const auto length = static_cast<std::size_t>(offsets_[k + 1] - offsets_[k]);
-    const SessionRead read =
-        readSessionBytes([this](Offset at, char* buffer,
-                                std::size_t count) { return file_.ReadAt(at, buffer, count); },
-                         offsets_[k], length, space.buffer);
+    const SessionRead read = readSessionBytes(read_, offsets_[k], length, space.buffer);
     if (read.got == 0) {
       cutAt(run, k);
       return;
@@ -333,7 +330,7 @@ class ParallelLoad {
     }
   }
 
-  TFileStream& file_;
+  const BlockReader& read_;
   const std::vector<Offset>& offsets_;
   std::vector<TRec>* const sessions_;
   const FormatSettings& fs_;
@@ -370,14 +367,14 @@ std::size_t defaultLoadThreads() {
   return std::clamp<std::size_t>(cores, 1, MaxLoadThreads);
 }
 
-LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
+LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offsets,
                         std::vector<TRec>& sessions, const FormatSettings& fs,
                         const std::function<void(std::size_t)>& afterSession,
                         std::size_t windowSize, std::size_t threads) {
   const std::size_t n = sessionCount(offsets);
   if (n == 0) return {};
   if (sessions.size() < n) sessions.resize(n);
-  ParallelLoad load(file, offsets, &sessions, fs, std::max<std::size_t>(windowSize, 1),
+  ParallelLoad load(read, offsets, &sessions, fs, std::max<std::size_t>(windowSize, 1),
                     threads == 0 ? defaultLoadThreads() : threads);
   return load.run({.afterSession = &afterSession});
 }
@@ -386,7 +383,10 @@ LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
                           const FormatSettings& fs, const SessionSink& take, std::size_t windowSize,
                           std::size_t threads) {
   if (sessionCount(offsets) == 0) return {};
-  ParallelLoad load(file, offsets, nullptr, fs, std::max<std::size_t>(windowSize, 1),
+  const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {
+    return file.ReadAt(offset, buffer, count);
+  };
+  ParallelLoad load(read, offsets, nullptr, fs, std::max<std::size_t>(windowSize, 1),
                     threads == 0 ? defaultLoadThreads() : threads);
   return load.run({.take = &take});
 }

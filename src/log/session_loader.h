@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "log/session_index.h"
 #include "log/session_record.h"
 #include "platform/convert.h"
+#include "platform/file_stream.h"
 
 namespace karvex {
-
-class TFileStream;
 
 // Sessions are read in runs of consecutive sessions of at most this many bytes; a larger
 // session is read on its own.
@@ -48,10 +48,22 @@ struct LoadResult {
 // there and the load ends after it; a session that starts at or past the end ends the load
 // before it.
 // A session larger than the window is read in blocks, keeping only what its cut uses.
-LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
+// read is called from every load thread at once, so it must not keep a position of its
+// own; an exception it throws is an error like any other.
+LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offsets,
                         std::vector<TRec>& sessions, const FormatSettings& fs,
                         const std::function<void(std::size_t)>& afterSession,
                         std::size_t windowSize = LoadWindowSize, std::size_t threads = 0);
+
+// The same, read from an open file with positioned reads.
+inline LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
+                               std::vector<TRec>& sessions, const FormatSettings& fs,
+                               const std::function<void(std::size_t)>& afterSession,
+                               std::size_t windowSize = LoadWindowSize, std::size_t threads = 0) {
+  return loadSessions([&file](Offset offset, char* buffer,
+                              std::size_t count) { return file.ReadAt(offset, buffer, count); },
+                      offsets, sessions, fs, afterSession, windowSize, threads);
+}
 
 // What a streamed load hands over: session k's record, and the text of the conversion
 // error that ended its parse (null when none did). The record may be moved from.

@@ -15,7 +15,6 @@
 #include <tuple>
 #include <vector>
 
-#include "allocation_limit.h"
 #include "log/session_cutter.h"
 #include "log/session_index.h"
 #include "log/session_loader.h"
@@ -387,7 +386,8 @@ TEST_P(LoadStopTest, AnErrorOfTheStreamedSinkEndsTheLoad) {
 }
 
 TEST_P(LoadStopTest, AnErrorOtherThanAConversionErrorEndsTheLoad) {
-  // A session larger than any run, whose text cannot all be kept in the memory left.
+  // A session larger than any run, so that it is read on its own, and whose read runs out
+  // of memory: the sessions before it are delivered, none after it.
   const std::string big = "^ 22 Dec 2026 10:00:00 Calling\r\n" + std::string(BigText, 'x');
   const auto at = static_cast<std::size_t>(offsets_[stopAt_]);
   const std::string content = content_.substr(0, at) + big + content_.substr(at);
@@ -397,14 +397,17 @@ TEST_P(LoadStopTest, AnErrorOtherThanAConversionErrorEndsTheLoad) {
   expected_ = loadOneByOne(content, offsets_).records;
   sessions_.resize(offsets_.size());
   TFileStream file(log_.name());
-  {
-    const test::AllocationLimit limit(BigText + BigText / 2);
-    EXPECT_THROW(
-        loadSessions(
-            file, offsets_, sessions_, pinnedFormat(),
-            [&](std::size_t k) { visited_.push_back(k); }, GetParam().window, GetParam().threads),
-        std::bad_alloc);
-  }
+  const Offset bigStart = offsets_[stopAt_];
+  const Offset bigEnd = offsets_[stopAt_ + 1];
+  const BlockReader outOfMemoryInBig = [&](Offset offset, char* buffer, std::size_t count) {
+    if (offset >= bigStart && offset < bigEnd) throw std::bad_alloc();
+    return file.ReadAt(offset, buffer, count);
+  };
+  EXPECT_THROW(
+      loadSessions(
+          outOfMemoryInBig, offsets_, sessions_, pinnedFormat(),
+          [&](std::size_t k) { visited_.push_back(k); }, GetParam().window, GetParam().threads),
+      std::bad_alloc);
   EXPECT_EQ(visited_, upTo(stopAt_));
   expectParsedBefore(stopAt_);
 }
