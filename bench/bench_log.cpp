@@ -106,6 +106,7 @@ void cutAndParse(benchmark::State& state, bool crlf) {
   const std::size_t n = sessionCount(offsets);
   const FormatSettings fs = benchFormat();
   std::vector<std::string_view> lines;
+  std::vector<TSRFile> files;
   std::size_t errors = 0;
   for (auto _ : state) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -114,7 +115,7 @@ void cutAndParse(benchmark::State& state, bool crlf) {
       TRec rec;
       rec.Failed = cutSession(bytes, lines).failed;
       try {
-        ParseSession(lines, rec, fs);
+        ParseSession(lines, rec, fs, files);
       } catch (const EConvertError&) {
         ++errors;
       }

@@ -45,6 +45,7 @@ constexpr std::size_t NoSession = std::numeric_limits<std::size_t>::max();
 struct Workspace {
   std::vector<char> buffer;
   std::vector<std::string_view> lines;
+  std::vector<TSRFile> files;
 };
 
 // A run of consecutive sessions [first, last) and what became of it.
@@ -287,7 +288,7 @@ class ParallelLoad {
         }
         const auto to = static_cast<std::size_t>(offsets_[k + 1] - start);
         parseOne(std::string_view(space.buffer.data() + from, std::min(to, got) - from), k,
-                 recordOf(run, k), run.errors, space.lines);
+                 recordOf(run, k), run.errors, space);
       }
       if (got < span) cutAt(run, run.last);
     } catch (...) {
@@ -307,7 +308,7 @@ class ParallelLoad {
       return;
     }
     parseOne(std::string_view(space.buffer.data(), space.buffer.size()), k, recordOf(run, k),
-             run.errors, space.lines);
+             run.errors, space);
     if (read.cutShort) cutAt(run, k + 1);
     // What a huge session kept is not kept for the next run.
     if (space.buffer.capacity() > runBytes_) std::vector<char>().swap(space.buffer);
@@ -320,11 +321,11 @@ class ParallelLoad {
   }
 
   void parseOne(std::string_view bytes, std::size_t k, TRec& rec, std::vector<SessionError>& errors,
-                std::vector<std::string_view>& lines) const {
-    const SessionCut cut = cutSession(bytes, lines);
+                Workspace& space) const {
+    const SessionCut cut = cutSession(bytes, space.lines);
     if (cut.failed) rec.Failed = true;
     try {
-      ParseSession(lines, rec, fs_);
+      ParseSession(space.lines, rec, fs_, space.files);
     } catch (const EConvertError& e) {
       errors.push_back({k, e.what()});
     }

@@ -207,13 +207,13 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vect
 
 }  // namespace
 
-void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs) {
-  // The transfers are gathered in a list kept from session to session and stored with
-  // their exact count: one allocation per session rather than one per doubling. A parse
-  // that ends on an error keeps those read before it.
-  thread_local std::vector<TSRFile> files;
+void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs,
+                  std::vector<TSRFile>& files) {
+  // The transfers are gathered in the caller's list and stored with their exact count: one
+  // allocation per session rather than one per doubling. A parse that ends on an error
+  // keeps those read before it.
   files.clear();
-  const auto keep = [&rec] {
+  const auto keep = [&rec, &files] {
     rec.Files = std::make_unique<std::vector<TSRFile>>(std::make_move_iterator(files.begin()),
                                                        std::make_move_iterator(files.end()));
   };
@@ -224,6 +224,11 @@ void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const F
     throw;
   }
   keep();
+}
+
+void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs) {
+  std::vector<TSRFile> files;
+  ParseSession(lines, rec, fs, files);
 }
 
 }  // namespace karvex
