@@ -299,6 +299,7 @@ void TStatsForm::rebuildChart() {
   std::vector<std::size_t> order(days.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::vector<std::optional<int>> when;
+  when.reserve(days.size());
   for (const StatsGroup& g : days) when.push_back(parseLogDate(g.key));
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     if (when[a].has_value() != when[b].has_value()) return when[a].has_value();
