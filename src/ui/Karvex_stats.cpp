@@ -26,6 +26,7 @@
 #include "stats/log_date.h"
 #include "stats/units.h"
 #include "ui/Karvex_ps.h"
+#include "ui/settings_key.h"
 
 #if KARVEX_WITH_CHARTS
 #include <QBarCategoryAxis>
@@ -41,7 +42,6 @@ namespace karvex {
 
 namespace {
 
-constexpr const char* kSettingsKey = "\\Software\\Quillbeck\\Karvex";
 // The colours of the grid's rows: successful green, failed red.
 constexpr std::uint32_t kGreen = 0x000FB530;
 constexpr std::uint32_t kRed = 0x000000FF;
