@@ -1,7 +1,8 @@
 // A second writer for the file store's tests, run as a separate process:
 //   registry_writer many KEY PREFIX COUNT   writes PREFIX0 .. PREFIX<COUNT-1> = 0 .. COUNT-1
-//   registry_writer loop KEY                writes Counter = i, then Mirror = "i", for
-//                                           i = 1, 2, ... until killed
+//   registry_writer loop KEY                sets Mirror to Counter, then writes Counter = i,
+//                                           then Mirror = "i", for i = Counter + 1, ...
+//                                           until killed
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,11 @@ int main(int argc, char** argv) {
     }
     if (mode == "loop" && argc == 3) {
       if (!reg.OpenKey(argv[2], false)) throw std::runtime_error(reg.OpenError());
-      for (int i = 1;; ++i) {
+      // Going on from where the writer killed before stopped keeps every state the file
+      // passes through one where Mirror is Counter or Counter - 1.
+      int i = reg.ReadInteger("Counter");
+      reg.WriteString("Mirror", std::to_string(i));
+      for (++i;; ++i) {
         reg.WriteInteger("Counter", i);
         reg.WriteString("Mirror", std::to_string(i));
       }
