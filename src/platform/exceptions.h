@@ -43,12 +43,12 @@ class ERegistryException : public Exception {
 // text; why() names the file and the cause, the same for every value it refuses, so that
 // one cause can be reported once.
 class ESettingsNotWritable : public ERegistryException {
-public:
+ public:
   ESettingsNotWritable(const std::string& what, std::string why)
       : ERegistryException(what), why_(std::move(why)) {}
   const std::string& why() const noexcept { return why_; }
 
-private:
+ private:
   std::string why_;
 };
 

@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -49,10 +50,11 @@ struct KeyLocation {
   std::string section;  // the key's name in the file
 };
 
+// The program reads its environment and never changes it, so getenv is safe on any thread.
 std::optional<fs::path> configHome() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");  // NOLINT(concurrency-mt-unsafe)
   if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg);
-  const char* home = std::getenv("HOME");
+  const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe)
   if (home != nullptr && home[0] == '/') return fs::path(home) / ".config";
   return std::nullopt;
 }
@@ -153,7 +155,8 @@ std::string describeDamage(const fs::path& file, const registry::RegFileParse& p
 }
 
 std::string cannot(const char* what, const fs::path& file, int error) {
-  return std::string(what) + " the settings file " + file.string() + ": " + std::strerror(error);
+  return std::string(what) + " the settings file " + file.string() + ": " +
+         std::generic_category().message(error);
 }
 
 // Why a file of this type is no settings file, or "" for a regular file.
@@ -447,8 +450,8 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     status = loadParsed(*loc, parse, state, why);
     if (status == ReadStatus::kMissing) {
       if (!lock.locked() || !replaceFile(loc->file, registry::formatRegFile(loc->section, {}))) {
-        impl_->openError =
-            "Cannot create the settings file " + loc->file.string() + ": " + std::strerror(errno);
+        impl_->openError = "Cannot create the settings file " + loc->file.string() + ": " +
+                           std::generic_category().message(errno);
         return false;
       }
       status = loadParsed(*loc, parse, state, why);

@@ -129,8 +129,11 @@ std::vector<std::string> utf8Arguments() {
 
 }  // namespace
 
+// Memory running out while the command line is read ends the program with the runtime's
+// message; every failure of the report itself is caught below.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_ALL, "");  // NOLINT(concurrency-mt-unsafe): before any other thread
 #ifdef _WIN32
   // The output is the same bytes everywhere: UTF-8 lines ended by LF, which a text-mode
   // stream on Windows would turn into CR LF.

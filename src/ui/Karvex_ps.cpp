@@ -66,6 +66,7 @@ const std::array<Column, 10> kColumns{{{"A", 15},
 // the rows.
 std::vector<FitText> titleTexts() {
   std::vector<FitText> texts;
+  texts.reserve(std::size(kColumns));
   for (const Column& c : kColumns) texts.push_back({QString::fromUtf8(c.header), c.width - 3});
   return texts;
 }

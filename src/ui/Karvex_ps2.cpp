@@ -9,6 +9,7 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/push_button.h"
 #include "platform/registry.h"
+#include "ui/settings_key.h"
 
 namespace karvex {
 
@@ -16,7 +17,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr const char* kSettingsKey = "\\Software\\Quillbeck\\Karvex";
 constexpr char kEsc = 27;
 
 // The character a key press types, as a key-press handler receives it: Esc 27, Enter 13,

@@ -26,12 +26,12 @@
 #include "ui/Karvex_ps2.h"
 #include "ui/Karvex_ps3.h"
 #include "ui/Karvex_psSetup.h"
+#include "ui/settings_key.h"
 
 namespace karvex {
 
 namespace {
 
-constexpr const char* kSettingsKey = "\\Software\\Quillbeck\\Karvex";
 constexpr int kDefaultHeight = 329;
 constexpr int kDefaultWidth = 423;
 

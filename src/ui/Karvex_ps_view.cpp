@@ -19,12 +19,12 @@
 #include "ui/Karvex_ps.h"
 #include "ui/code_page.h"
 #include "ui/find_window.h"
+#include "ui/settings_key.h"
 
 namespace karvex {
 
 namespace {
 
-constexpr const char* kSettingsKey = "\\Software\\Quillbeck\\Karvex";
 constexpr const char* kCodePageValue = "CodePage";
 
 // The stored code page, when there is one that this build can read.

@@ -26,6 +26,7 @@
 #include "stats/log_date.h"
 #include "stats/units.h"
 #include "ui/Karvex_ps.h"
+#include "ui/settings_key.h"
 
 #if KARVEX_WITH_CHARTS
 #include <QBarCategoryAxis>
@@ -41,7 +42,6 @@ namespace karvex {
 
 namespace {
 
-constexpr const char* kSettingsKey = "\\Software\\Quillbeck\\Karvex";
 // The colours of the grid's rows: successful green, failed red.
 constexpr std::uint32_t kGreen = 0x000FB530;
 constexpr std::uint32_t kRed = 0x000000FF;
@@ -299,6 +299,7 @@ void TStatsForm::rebuildChart() {
   std::vector<std::size_t> order(days.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::vector<std::optional<int>> when;
+  when.reserve(days.size());
   for (const StatsGroup& g : days) when.push_back(parseLogDate(g.key));
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     if (when[a].has_value() != when[b].has_value()) return when[a].has_value();

@@ -1,5 +1,10 @@
-# Shared by the real-window tests; source it after setting `name` (used in messages).
+# shellcheck shell=bash
+# Shared by the real-window tests: . e2e_lib.sh NAME SOURCE_DIR WORK_DIR. NAME starts every
+# message; the helpers read the sources under SOURCE_DIR and keep their files in WORK_DIR.
 # Every process started through it is ended when the test script exits.
+name=$1
+src=$2
+work=$3
 
 fail() {
   echo "$name: $*" >&2
@@ -29,7 +34,8 @@ start_xvfb() {
       sleep 0.1
     done
     if [ -s "$dir/display" ]; then
-      export DISPLAY=:$(head -n1 "$dir/display")
+      DISPLAY=:$(head -n1 "$dir/display")
+      export DISPLAY
       for _ in $(seq 50); do
         kill -0 "$xvfb_pid" 2>/dev/null || break
         if xdotool getdisplaygeometry >/dev/null 2>&1; then
@@ -91,7 +97,12 @@ start_program() {
   pids+=("$program_pid")
 }
 
-# Fails when the program started by start_program has ended. Needs `work` set.
+# The output of the program started by start_program.
+program_log() {
+  cat "$work/program.log"
+}
+
+# Fails when the program started by start_program has ended.
 alive() {
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
 }
@@ -119,7 +130,7 @@ shoot() {
 
 # A fresh $work holding a copy of the sample log ($log; $escaped is its path as the settings
 # file writes it) and a settings file ($reg) that names it as Log0 and gives the main window
-# the outer size $1 x $2. Needs `src` and `work`.
+# the outer size $1 x $2.
 settings_with_sample() {
   rm -rf "$work"
   mkdir -p "$work/config/Quillbeck"

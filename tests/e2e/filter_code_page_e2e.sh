@@ -11,8 +11,7 @@ program=$1
 src=$2
 work=$3
 
-name=filter_code_page_e2e
-. "$(dirname "$0")/e2e_lib.sh"
+. "$(dirname "$0")/e2e_lib.sh" filter_code_page_e2e "$src" "$work"
 . "$(dirname "$0")/grid_lib.sh"
 . "$(dirname "$0")/log_sessions.sh"
 

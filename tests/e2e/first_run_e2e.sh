@@ -11,8 +11,7 @@ program=$1
 src=$2
 work=$3
 
-name=first_run_e2e
-. "$(dirname "$0")/e2e_lib.sh"
+. "$(dirname "$0")/e2e_lib.sh" first_run_e2e "$src" "$work"
 
 rm -rf "$work"
 mkdir -p "$work/config"

@@ -9,8 +9,7 @@ program=$1
 src=$2
 work=$3
 
-name=follow_copy_e2e
-. "$(dirname "$0")/e2e_lib.sh"
+. "$(dirname "$0")/e2e_lib.sh" follow_copy_e2e "$src" "$work"
 . "$(dirname "$0")/grid_lib.sh"
 . "$(dirname "$0")/log_sessions.sh"
 

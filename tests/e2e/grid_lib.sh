@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers of the real-window tests that drive the grid by its keys and read the clipboard.
 # Source it after e2e_lib.sh.
 
@@ -19,7 +20,7 @@ main_window_of_size() {
     sleep 0.1
   done
   [ -z "$others" ] || shoot "$others" unexpected
-  fail "no ${1}x$2 main window appeared: $(cat "$work/program.log")"
+  fail "no ${1}x$2 main window appeared: $(program_log)"
 }
 
 # Keys typed into window $1 (it gets the focus first), e.g. `keys "$wid" ctrl+c`.

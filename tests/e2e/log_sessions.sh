@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Session texts for the real-window tests' own logs, CR LF lines as the mailer writes them.
 # Source it; each function prints one whole session.
 

@@ -12,8 +12,7 @@ program=$1
 src=$2
 work=$3
 
-name=stats_window_e2e
-. "$(dirname "$0")/e2e_lib.sh"
+. "$(dirname "$0")/e2e_lib.sh" stats_window_e2e "$src" "$work"
 
 command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps test installs it)"
 
@@ -92,7 +91,7 @@ for _ in $(seq 50); do
   [ "$WIDTH" -eq 800 ] && [ "$HEIGHT" -eq 560 ] && break
   sleep 0.1
 done
-[ "$WIDTH" -eq 800 ] && [ "$HEIGHT" -eq 560 ] || fail "the window was not resized: ${WIDTH}x$HEIGHT"
+[[ $WIDTH -eq 800 && $HEIGHT -eq 560 ]] || fail "the window was not resized: ${WIDTH}x$HEIGHT"
 sleep 0.3
 xdotool windowactivate --sync "$stats" 2>/dev/null || xdotool windowfocus --sync "$stats"
 xdotool key --clearmodifiers Escape
@@ -110,9 +109,9 @@ done
 # The outer frame: the client area and the window manager's border.
 stored_width=$((16#$(dword StatsWidth)))
 stored_height=$((16#$(dword StatsHeight)))
-[ "$stored_width" -ge 800 ] && [ "$stored_width" -lt 840 ] ||
+[[ $stored_width -ge 800 && $stored_width -lt 840 ]] ||
   fail "StatsWidth $stored_width is not the outer width of an 800 wide window"
-[ "$stored_height" -ge 560 ] && [ "$stored_height" -lt 620 ] ||
+[[ $stored_height -ge 560 && $stored_height -lt 620 ]] ||
   fail "StatsHeight $stored_height is not the outer height of a 560 high window"
 grep -q '^"width"=' "$reg" && fail "the raw viewer's width was written by the statistics window"
 grep -qF "\"Log0\"=\"$escaped\"" "$reg" || fail "the log list was lost: $(cat "$reg")"

@@ -14,8 +14,7 @@ program=$1
 src=$2
 work=$3
 
-name=viewer_dialogs_e2e
-. "$(dirname "$0")/e2e_lib.sh"
+. "$(dirname "$0")/e2e_lib.sh" viewer_dialogs_e2e "$src" "$work"
 
 settings_with_sample 500 400
 printf '"left"=dword:%08x\n"top"=dword:%08x\n"width"=dword:%08x\n"height"=dword:%08x\n' \

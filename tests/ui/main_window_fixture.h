@@ -21,6 +21,7 @@
 #include "support/settings_root.h"
 #include "ui/Karvex_Gauge.h"
 #include "ui/Karvex_ps.h"
+#include "ui/settings_key.h"
 
 namespace karvex::test {
 
@@ -133,7 +134,7 @@ class MainWindowTest : public ::testing::Test {
   // The settings the window reads at creation: its outer size and the list of logs.
   void writeSettings(const std::vector<std::string>& logs, int width = 571, int height = 343) {
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey("\\Software\\Quillbeck\\Karvex", true));
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
     reg.WriteInteger("LRWidth", width);
     reg.WriteInteger("LRHeight", height);
     for (std::size_t i = 0; i < logs.size(); ++i)

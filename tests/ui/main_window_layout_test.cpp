@@ -157,7 +157,7 @@ TEST_F(MainWindowLayoutTest, StoredOuterSizeComesBackUnchanged) {
   EXPECT_EQ(window->size(), QSize(640, 400) - kFrame);
   window->close();
   TRegistry reg;
-  ASSERT_TRUE(reg.OpenKey("\\Software\\Quillbeck\\Karvex", false));
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
   EXPECT_EQ(reg.ReadInteger("LRWidth"), 640);
   EXPECT_EQ(reg.ReadInteger("LRHeight"), 400);
 }
@@ -186,7 +186,7 @@ TEST_P(StoredSizeTest, ComesWithinTheScreenAndIsStoredAsShown) {
   EXPECT_TRUE(area.contains(window->frameGeometry())) << "the title bar is off the screen";
   window->close();
   TRegistry reg;
-  ASSERT_TRUE(reg.OpenKey("\\Software\\Quillbeck\\Karvex", false));
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
   EXPECT_EQ(reg.ReadInteger("LRWidth"), c.shown.width());
   EXPECT_EQ(reg.ReadInteger("LRHeight"), c.shown.height());
 }

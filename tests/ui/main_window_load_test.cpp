@@ -355,7 +355,7 @@ TEST_F(LoadTest, CloseStoresTheSizeAndReleasesTheSessions) {
   EXPECT_EQ(window->FPwdGlyph, nullptr);
   EXPECT_TRUE(window->FSessions[0].Files->empty());
   TRegistry reg;
-  ASSERT_TRUE(reg.OpenKey("\\Software\\Quillbeck\\Karvex", false));
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
   EXPECT_EQ(reg.ReadInteger("LRWidth"), outer.width());
   EXPECT_EQ(reg.ReadInteger("LRHeight"), outer.height());
 }

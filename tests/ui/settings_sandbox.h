@@ -9,10 +9,9 @@
 #include "platform/exceptions.h"
 #include "platform/registry.h"
 #include "support/settings_root.h"
+#include "ui/settings_key.h"
 
 namespace karvex::test {
-
-inline constexpr const char* kSettingsKey = "\\Software\\Quillbeck\\Karvex";
 
 // The program's key, read and written through the store itself, wherever the test's
 // SettingsRoot has put it.

@@ -57,7 +57,7 @@ long long totalWidth(const QFont& font, const std::vector<FitText>& texts) {
 
 }  // namespace
 
-QFont fittingFont(QFont font, const std::vector<FitText>& texts) {
+QFont fittingFont(const QFont& font, const std::vector<FitText>& texts) {
   if (fits(font, texts)) return font;
   // A stretch asked for also picks the face of that width (a condensed face stands at
   // about 87 %), so how narrow a stretch makes the texts is measured, not assumed.

@@ -24,7 +24,7 @@ ShellOpener& openerSlot() {
 
 #ifndef Q_OS_WIN
 QUrl urlOf(const QString& file) {
-  const QUrl url(file, QUrl::StrictMode);
+  QUrl url(file, QUrl::StrictMode);
   // "C:\logs\x.log" parses with the scheme "c"; a real scheme is longer than a drive letter.
   if (url.isValid() && url.scheme().size() > 1) return url;
   return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());

@@ -11,8 +11,8 @@ zip=$1
 src=$2
 work=$3
 
-name=windows_zip_e2e
-. "$src/tests/e2e/e2e_lib.sh"
+# shellcheck source=../e2e_lib.sh
+. "$src/tests/e2e/e2e_lib.sh" windows_zip_e2e "$src" "$work"
 
 rm -rf "$work"
 mkdir -p "$work/home"
