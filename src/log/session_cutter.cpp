@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "log/byte_scan.h"
+
 namespace karvex {
 
 namespace {
@@ -25,16 +27,21 @@ SessionCut cutSession(std::string_view bytes, std::vector<std::string_view>& lin
   lines.clear();
   const std::string_view text = textBeforeZero(bytes);
 
-  // Both markers begin with "Session ": one search for that finds the first of each.
-  // The first completion decides unless an abort came before it.
+  // Both markers begin with "Session ": a scan for its first and last byte finds every
+  // one, in order. The first completion decides unless an abort came before it.
   constexpr std::size_t npos = std::string_view::npos;
   std::size_t c = npos, a = npos;
-  for (std::size_t s = text.find(MarkerStart); s != npos; s = text.find(MarkerStart, s + 1)) {
-    if (text.substr(s).starts_with(CompletedMarker)) {
-      c = s;
-      break;
-    }
-    if (a == npos && text.substr(s).starts_with(AbortedMarker)) a = s;
+  if (text.size() >= MarkerStart.size()) {
+    const std::size_t gap = MarkerStart.size() - 1;
+    scanPairs(text.data(), 0, text.size() - gap, 'S', gap, ' ', [&](std::size_t s) {
+      const std::string_view rest = text.substr(s);
+      if (rest.starts_with(CompletedMarker)) {
+        c = s;
+        return true;
+      }
+      if (a == npos && rest.starts_with(AbortedMarker)) a = s;
+      return false;
+    });
   }
   SessionCut cut;
   cut.failed = a != npos || c == npos;
@@ -56,16 +63,11 @@ SessionCut cutSession(std::string_view bytes, std::vector<std::string_view>& lin
   const std::size_t e = cut.end;
   std::size_t s = 0;
   if (e >= 2) {
-    std::size_t p = 1;
-    const std::size_t stop = e - 1;  // p < e - 1
-    while (p < stop) {
-      const void* lf = std::memchr(b + p, '\n', stop - p);
-      if (lf == nullptr) break;
-      const auto q = static_cast<std::size_t>(static_cast<const char*>(lf) - b);
+    scanPairs(b, 1, e - 1, '\n', 0, '\n', [&](std::size_t q) {
       addLine(s, q + 1);
       s = q + 1;
-      p = q + 1;
-    }
+      return false;
+    });
   }
   // b[s] .. b[e - 2]; empty when s > e - 2.
   addLine(s, e >= 1 && e - 1 > s ? e - 1 : s);

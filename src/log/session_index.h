@@ -27,11 +27,16 @@ constexpr std::size_t IndexBlockSize = std::size_t{1} << 20;
 void indexSessions(const BlockReader& read, Offset fileSize, std::vector<Offset>& offsets,
                    std::size_t blockSize = IndexBlockSize);
 
-inline void indexSessions(TFileStream& file, std::vector<Offset>& offsets) {
-  indexSessions([&file](Offset offset, char* buffer,
-                        std::size_t count) { return file.ReadAt(offset, buffer, count); },
-                file.Size(), offsets);
-}
+// indexSessions with the file cut into chunks of chunkBlocks blocks that `threads`
+// threads scan at once; the offsets, the reads that decide and the end are those of the
+// scan front to back. read is called from several threads at once. What lies past the
+// last whole chunk of fileSize (and anything appended) is scanned front to back.
+void indexSessionsOnThreads(const BlockReader& read, Offset fileSize, std::vector<Offset>& offsets,
+                            std::size_t threads, std::size_t blockSize = IndexBlockSize,
+                            std::size_t chunkBlocks = 8);
+
+// A file's index, on the load's threads when it is large enough to gain from them.
+void indexSessions(TFileStream& file, std::vector<Offset>& offsets);
 
 // N, the number of sessions that offsets describe.
 inline std::size_t sessionCount(const std::vector<Offset>& offsets) {

@@ -10,12 +10,15 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "log/session_bytes.h"
 #include "log/session_cutter.h"
 #include "log/session_index.h"
 #include "log/session_parser.h"
 #include "platform/exceptions.h"
-#include "platform/file_stream.h"
 
 namespace karvex {
 
@@ -53,13 +56,23 @@ struct Run {
   std::exception_ptr failure;        // an error other than a conversion error
   std::size_t failedAt = NoSession;  // the session it arose in
   std::size_t cutAt = NoSession;     // the first session past the file's new end
+  std::vector<TRec> records;         // a streamed load's records of the run, from first on
+};
+
+// What the caller of a load does with each session: a load into the caller's array calls
+// back with the index alone, a streamed one hands over the record of its own.
+struct Delivery {
+  const std::function<void(std::size_t)>* afterSession = nullptr;
+  const SessionSink* take = nullptr;
 };
 
 class ParallelLoad {
  public:
-  ParallelLoad(TFileStream& file, const std::vector<Offset>& offsets, std::vector<TRec>& sessions,
-               const FormatSettings& fs, std::size_t windowSize, std::size_t threads)
-      : file_(file),
+  // sessions: the caller's array, or null for a streamed load.
+  ParallelLoad(const BlockReader& read, const std::vector<Offset>& offsets,
+               std::vector<TRec>* sessions, const FormatSettings& fs, std::size_t windowSize,
+               std::size_t threads)
+      : read_(read),
         offsets_(offsets),
         sessions_(sessions),
         fs_(fs),
@@ -68,7 +81,7 @@ class ParallelLoad {
         runBytes_(runBytes(windowSize)),
         runs_(threads * RunsAheadPerThread) {}
 
-  LoadResult run(const std::function<void(std::size_t)>& afterSession) {
+  LoadResult run(const Delivery& delivery) {
     LoadResult result;
     std::vector<SessionError>& errors = result.errors;
     {
@@ -80,10 +93,20 @@ class ParallelLoad {
         waitFor(r, run, own);
         const std::size_t end = run.failure ? run.failedAt : std::min(run.last, run.cutAt);
         try {
-          errors.insert(errors.end(), std::make_move_iterator(run.errors.begin()),
-                        std::make_move_iterator(run.errors.end()));
-          for (; next < end; ++next)
-            if (afterSession) afterSession(next);
+          if (delivery.take) {
+            auto error = run.errors.begin();
+            for (; next < end; ++next) {
+              while (error != run.errors.end() && error->index < next) ++error;
+              const bool failed = error != run.errors.end() && error->index == next;
+              (*delivery.take)(next, run.records[next - run.first],
+                               failed ? &error->message : nullptr);
+            }
+          } else {
+            errors.insert(errors.end(), std::make_move_iterator(run.errors.begin()),
+                          std::make_move_iterator(run.errors.end()));
+            for (; next < end; ++next)
+              if (*delivery.afterSession) (*delivery.afterSession)(next);
+          }
         } catch (...) {
           stopAfter(next);
           workers.join();
@@ -231,12 +254,22 @@ class ParallelLoad {
   // After the threads have stopped: the sessions past a failure go back to how the index
   // left them, as if the load had never reached them.
   void forgetFrom(std::size_t k) {
-    for (; k < nextSession_; ++k) sessions_[k] = TRec{};
+    if (sessions_ == nullptr) return;  // a streamed load's records are its own
+    for (; k < nextSession_; ++k) (*sessions_)[k] = TRec{};
+  }
+
+  // Where session k of the run is parsed into; a streamed load's records start afresh.
+  TRec& recordOf(Run& run, std::size_t k) {
+    return sessions_ != nullptr ? (*sessions_)[k] : run.records[k - run.first];
   }
 
   void parse(Run& run, Workspace& space) {
     std::size_t k = run.first;
     try {
+      if (sessions_ == nullptr) {
+        run.records.clear();
+        run.records.resize(run.last - run.first);
+      }
       const Offset start = offsets_[run.first];
       const auto span = static_cast<std::size_t>(offsets_[run.last] - start);
       if (run.last == run.first + 1 && span > runBytes_) {
@@ -244,7 +277,7 @@ class ParallelLoad {
         return;
       }
       if (space.buffer.size() < span) space.buffer.resize(span);
-      const std::size_t got = file_.ReadAt(start, space.buffer.data(), span);
+      const std::size_t got = read_(start, space.buffer.data(), span);
       for (; k < run.last; ++k) {
         if (k > stopAfter_.load(std::memory_order_relaxed)) return;
         const auto from = static_cast<std::size_t>(offsets_[k] - start);
@@ -254,7 +287,7 @@ class ParallelLoad {
         }
         const auto to = static_cast<std::size_t>(offsets_[k + 1] - start);
         parseOne(std::string_view(space.buffer.data() + from, std::min(to, got) - from), k,
-                 run.errors, space.lines);
+                 recordOf(run, k), run.errors, space.lines);
       }
       if (got < span) cutAt(run, run.last);
     } catch (...) {
@@ -268,16 +301,13 @@ class ParallelLoad {
   void parseLarge(Run& run, Workspace& space) {
     const std::size_t k = run.first;
     const auto length = static_cast<std::size_t>(offsets_[k + 1] - offsets_[k]);
-    const SessionRead read =
-        readSessionBytes([this](Offset at, char* buffer,
-                                std::size_t count) { return file_.ReadAt(at, buffer, count); },
-                         offsets_[k], length, space.buffer);
+    const SessionRead read = readSessionBytes(read_, offsets_[k], length, space.buffer);
     if (read.got == 0) {
       cutAt(run, k);
       return;
     }
-    parseOne(std::string_view(space.buffer.data(), space.buffer.size()), k, run.errors,
-             space.lines);
+    parseOne(std::string_view(space.buffer.data(), space.buffer.size()), k, recordOf(run, k),
+             run.errors, space.lines);
     if (read.cutShort) cutAt(run, k + 1);
     // What a huge session kept is not kept for the next run.
     if (space.buffer.capacity() > runBytes_) std::vector<char>().swap(space.buffer);
@@ -289,9 +319,8 @@ class ParallelLoad {
     if (k > 0) stopAfter(k - 1);
   }
 
-  void parseOne(std::string_view bytes, std::size_t k, std::vector<SessionError>& errors,
+  void parseOne(std::string_view bytes, std::size_t k, TRec& rec, std::vector<SessionError>& errors,
                 std::vector<std::string_view>& lines) const {
-    TRec& rec = sessions_[k];
     const SessionCut cut = cutSession(bytes, lines);
     if (cut.failed) rec.Failed = true;
     try {
@@ -301,9 +330,9 @@ class ParallelLoad {
     }
   }
 
-  TFileStream& file_;
+  const BlockReader& read_;
   const std::vector<Offset>& offsets_;
-  std::vector<TRec>& sessions_;
+  std::vector<TRec>* const sessions_;
   const FormatSettings& fs_;
   const std::size_t n_;
   const std::size_t threads_;
@@ -321,23 +350,45 @@ class ParallelLoad {
   std::atomic<std::size_t> stopAfter_{NoSession};
 };
 
+// The cores this process may run on: a process bound to some (taskset, a container's
+// share) gains nothing from threads that wait for each other on them.
+unsigned usableCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
+}
+
 }  // namespace
 
 std::size_t defaultLoadThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = usableCores();
   return std::clamp<std::size_t>(cores, 1, MaxLoadThreads);
 }
 
-LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
+LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offsets,
                         std::vector<TRec>& sessions, const FormatSettings& fs,
                         const std::function<void(std::size_t)>& afterSession,
                         std::size_t windowSize, std::size_t threads) {
   const std::size_t n = sessionCount(offsets);
   if (n == 0) return {};
   if (sessions.size() < n) sessions.resize(n);
-  ParallelLoad load(file, offsets, sessions, fs, std::max<std::size_t>(windowSize, 1),
+  ParallelLoad load(read, offsets, &sessions, fs, std::max<std::size_t>(windowSize, 1),
                     threads == 0 ? defaultLoadThreads() : threads);
-  return load.run(afterSession);
+  return load.run({.afterSession = &afterSession});
+}
+
+LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
+                          const FormatSettings& fs, const SessionSink& take, std::size_t windowSize,
+                          std::size_t threads) {
+  if (sessionCount(offsets) == 0) return {};
+  const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {
+    return file.ReadAt(offset, buffer, count);
+  };
+  ParallelLoad load(read, offsets, nullptr, fs, std::max<std::size_t>(windowSize, 1),
+                    threads == 0 ? defaultLoadThreads() : threads);
+  return load.run({.take = &take});
 }
 
 void FreeTransfers(std::vector<TRec>& sessions, const std::vector<Offset>& offsets) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "log/session_index.h"
 #include "log/session_record.h"
 #include "platform/convert.h"
+#include "platform/file_stream.h"
 
 namespace karvex {
-
-class TFileStream;
 
 // Sessions are read in runs of consecutive sessions of at most this many bytes; a larger
 // session is read on its own.
@@ -23,7 +23,8 @@ struct SessionError {
   std::string message;    // the EConvertError's text
 };
 
-// The threads a load uses when it is not told: the machine's cores, within reason.
+// The threads a load uses when it is not told: the cores the process may run on, within
+// reason.
 std::size_t defaultLoadThreads();
 
 struct LoadResult {
@@ -47,10 +48,40 @@ struct LoadResult {
 // there and the load ends after it; a session that starts at or past the end ends the load
 // before it.
 // A session larger than the window is read in blocks, keeping only what its cut uses.
-LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
+// read is called from every load thread at once, so it must not keep a position of its
+// own; an exception it throws is an error like any other.
+LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offsets,
                         std::vector<TRec>& sessions, const FormatSettings& fs,
                         const std::function<void(std::size_t)>& afterSession,
                         std::size_t windowSize = LoadWindowSize, std::size_t threads = 0);
+
+// The same, read from an open file with positioned reads.
+inline LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
+                               std::vector<TRec>& sessions, const FormatSettings& fs,
+                               const std::function<void(std::size_t)>& afterSession,
+                               std::size_t windowSize = LoadWindowSize, std::size_t threads = 0) {
+  return loadSessions([&file](Offset offset, char* buffer,
+                              std::size_t count) { return file.ReadAt(offset, buffer, count); },
+                      offsets, sessions, fs, afterSession, windowSize, threads);
+}
+
+// What a streamed load hands over: session k's record, and the text of the conversion
+// error that ended its parse (null when none did). The record may be moved from.
+using SessionSink = std::function<void(std::size_t k, TRec& rec, const std::string* error)>;
+
+// Runs in a streamed load are at most this long: short enough that a run is still in
+// the cache when it is handed over.
+constexpr std::size_t StreamWindowSize = std::size_t{1} << 20;
+
+// loadSessions for a caller that needs each session once, such as a report: the records
+// are the load's own, handed to take(k, rec, error) in order on the calling thread and
+// dropped after their run, so that the memory is that of the runs in flight whatever the
+// log's size, and the caller's work on one run overlaps the parse of the next. Ends,
+// fails and propagates as loadSessions does; the result's errors stay empty, each was
+// handed over with its session.
+LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
+                          const FormatSettings& fs, const SessionSink& take,
+                          std::size_t windowSize = StreamWindowSize, std::size_t threads = 0);
 
 // Releases every transfer record of every session; the arrays keep their lengths.
 void FreeTransfers(std::vector<TRec>& sessions, const std::vector<Offset>& offsets);

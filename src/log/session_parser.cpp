@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "log/line_keywords.h"
 #include "platform/exceptions.h"
 
 namespace karvex {
@@ -30,57 +30,6 @@ std::size_t find(std::string_view line, std::string_view what, std::size_t from 
 
 bool contains(std::string_view text, std::string_view what) {
   return find(text, what) != npos;
-}
-
-constexpr std::string_view AddressKeyword = "   Address :";
-constexpr std::string_view PasswordKeyword = "Password-protected";
-constexpr std::string_view ReceivingKeyword = " Receiving ";
-constexpr std::string_view SendingKeyword = " Sending ";
-constexpr std::string_view ReceivedKeyword = " Received ";
-constexpr std::string_view SentKeyword = " Sent";
-
-// The first offset of each keyword in a line (npos when absent).
-struct LineKeywords {
-  std::size_t address = npos;
-  std::size_t password = npos;
-  std::size_t receiving = npos;
-  std::size_t sending = npos;
-  std::size_t received = npos;
-  std::size_t sent = npos;
-};
-
-// One pass over the blanks of the line instead of a search per keyword: every keyword
-// but one begins with a blank, and the character after it tells which can start there.
-// The password keyword is looked for only while it is wanted.
-LineKeywords findKeywords(std::string_view line, bool wantPassword) {
-  LineKeywords k;
-  const char* const b = line.data();
-  const std::size_t n = line.size();
-  const auto first = [line, n](std::size_t& found, std::size_t i, std::string_view word) {
-    if (found == npos && n - i >= word.size() && line.compare(i, word.size(), word) == 0) found = i;
-  };
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    const void* blank = std::memchr(b + i, ' ', n - 1 - i);
-    if (blank == nullptr) break;
-    i = static_cast<std::size_t>(static_cast<const char*>(blank) - b);
-    switch (b[i + 1]) {
-      case ' ':
-        first(k.address, i, AddressKeyword);
-        break;
-      case 'R':
-        first(k.receiving, i, ReceivingKeyword);
-        first(k.received, i, ReceivedKeyword);
-        break;
-      case 'S':
-        first(k.sending, i, SendingKeyword);
-        first(k.sent, i, SentKeyword);
-        break;
-      default:
-        break;
-    }
-  }
-  if (wantPassword) k.password = line.find(PasswordKeyword);
-  return k;
 }
 
 std::int64_t offsetDiff(std::size_t a, std::size_t b) {
@@ -156,8 +105,8 @@ void readSending(std::string_view line, std::size_t k, Transfer& send) {
   remember(line, k + 10, e, e + 3, send);
 }
 
-void readReceived(std::string_view line, std::size_t m, TRec& rec, const Transfer& recv,
-                  const FormatSettings& fs) {
+void readReceived(std::string_view line, std::size_t m, TRec& rec, std::vector<TSRFile>& files,
+                  const Transfer& recv, const FormatSettings& fs) {
   if (m == npos) return;
   ++rec.RecvCount;
   TSRFile file;
@@ -167,11 +116,11 @@ void readReceived(std::string_view line, std::size_t m, TRec& rec, const Transfe
   else if (contains(line, recv.name))
     file.Cps = transferSpeed(recv.sizeText, recv.start, piece(line, 14, 8), fs);
   file.Size = StrToInt64(recv.sizeText);
-  rec.Files->push_back(std::move(file));
+  files.push_back(std::move(file));
 }
 
-void readSent(std::string_view line, std::size_t m, TRec& rec, const Transfer& send,
-              const FormatSettings& fs) {
+void readSent(std::string_view line, std::size_t m, TRec& rec, std::vector<TSRFile>& files,
+              const Transfer& send, const FormatSettings& fs) {
   if (m == npos) return;
   TSRFile file;
   ++rec.SentCount;
@@ -191,7 +140,7 @@ void readSent(std::string_view line, std::size_t m, TRec& rec, const Transfer& s
     }
   }
   file.Size = StrToInt64(send.sizeText);
-  rec.Files->push_back(std::move(file));
+  files.push_back(std::move(file));
 }
 
 }  // namespace
@@ -202,12 +151,14 @@ double GetTimeL(std::string_view start, std::string_view end, const FormatSettin
   return timeBetween(s, e, fs);
 }
 
-void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs) {
+namespace {
+
+void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vector<TSRFile>& files,
+                const FormatSettings& fs) {
   static const std::string_view noLine;
   const std::string_view first = lines.empty() ? noLine : lines.front();
   rec.Date = piece(first, 2, 11);
   rec.Time = piece(first, 14, 8);
-  rec.Files = std::make_unique<std::vector<TSRFile>>();
 
   Transfer recv, send;
   bool addressFound = false;
@@ -229,8 +180,8 @@ void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const F
     }
     readReceiving(line, k.receiving, recv);
     readSending(line, k.sending, send);
-    readReceived(line, k.received, rec, recv, fs);
-    readSent(line, k.sent, rec, send, fs);
+    readReceived(line, k.received, rec, files, recv, fs);
+    readSent(line, k.sent, rec, files, send, fs);
   }
 
   const std::string_view last = lines.empty() ? noLine : lines.back();
@@ -241,9 +192,9 @@ void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const F
   const TimeParts t = DecodeTime(length);
   rec.DurationSeconds = std::uint32_t{t.Hour} * 3600 + std::uint32_t{t.Min} * 60 + t.Sec;
 
-  if (!rec.Files->empty()) {
+  if (!files.empty()) {
     std::int64_t recvSum = 0, sentSum = 0;
-    for (const TSRFile& file : *rec.Files) {
+    for (const TSRFile& file : files) {
       std::int64_t& sum = file.Received ? recvSum : sentSum;
       if (__builtin_add_overflow(sum, file.Cps, &sum))
         throw EConvertError(file.Received ? "Integer overflow in the sum of received speeds"
@@ -252,6 +203,27 @@ void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const F
     rec.RecvCps = rec.RecvCount > 0 ? recvSum / std::int64_t{rec.RecvCount} : recvSum;
     rec.SentCps = rec.SentCount > 0 ? sentSum / std::int64_t{rec.SentCount} : sentSum;
   }
+}
+
+}  // namespace
+
+void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs) {
+  // The transfers are gathered in a list kept from session to session and stored with
+  // their exact count: one allocation per session rather than one per doubling. A parse
+  // that ends on an error keeps those read before it.
+  thread_local std::vector<TSRFile> files;
+  files.clear();
+  const auto keep = [&rec] {
+    rec.Files = std::make_unique<std::vector<TSRFile>>(std::make_move_iterator(files.begin()),
+                                                       std::make_move_iterator(files.end()));
+  };
+  try {
+    parseLines(lines, rec, files, fs);
+  } catch (...) {
+    keep();
+    throw;
+  }
+  keep();
 }
 
 }  // namespace karvex

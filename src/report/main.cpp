@@ -13,7 +13,8 @@
 // usage error, 3 the log became shorter while it was read (the sessions before its new
 // end are printed or summed).
 
-#include <CLI/CLI.hpp>
+#include <QCommandLineParser>
+#include <QStringList>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -51,10 +52,6 @@ namespace {
 
 using namespace karvex;
 
-// Sessions are loaded and printed this many at a time, so that JSON and TSV output of a
-// large log needs little memory.
-constexpr std::size_t Batch = 16384;
-
 // Exit code of a log that was cut short while it was read.
 constexpr int ShortenedLog = 3;
 
@@ -79,58 +76,38 @@ int printReport(const std::string& logFile, const ReportOptions& options,
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
   std::unique_ptr<report::ReportWriter> writer;
   if (!options.by) writer = report::makeWriter(options.format, stdout, decoder);
-  SessionStats stats;
+  // Only the groups that are printed are summed.
+  StatsTable groups;
+  GroupStats total;
   const std::size_t n = sessionCount(offsets);
-  std::size_t shown = 0, failed = 0, withErrors = 0, reported = 0;
-  bool shortened = false;
-  std::vector<Offset> slice;
-  std::vector<TRec> sessions;
-  std::vector<char> keep;
-  for (std::size_t base = 0; base < n && !shortened; base += Batch) {
-    const std::size_t m = std::min(Batch, n - base);
-    slice.assign(offsets.begin() + static_cast<std::ptrdiff_t>(base),
-                 offsets.begin() + static_cast<std::ptrdiff_t>(base + m + 1));
-    sessions.clear();
-    sessions.resize(m + 1);
-    const LoadResult loaded = loadSessions(file, slice, sessions, fs, {});
-    shortened = loaded.shortened;
-    reported += loaded.sessions;
-    if (!writer) {
-      // The filter decodes texts on this thread; the sums then run on several.
-      const bool filtered = options.filter.any();
-      if (filtered) {
-        keep.assign(loaded.sessions, 0);
-        for (std::size_t k = 0; k < loaded.sessions; ++k)
-          keep[k] = options.filter.matches(sessions[k], decoder);
-      }
-      stats.merge(
-          aggregateSessions(sessions, loaded.sessions, loaded.errors, filtered ? &keep : nullptr));
-      continue;
-    }
-    auto error = loaded.errors.begin();
-    for (std::size_t k = 0; k < loaded.sessions; ++k) {
-      const std::string* message = nullptr;
-      if (error != loaded.errors.end() && error->index == k) message = &(error++)->message;
-      const TRec& rec = sessions[k];
-      if (!options.filter.matches(rec, decoder)) continue;
-      ++shown;
-      failed += rec.Failed ? 1 : 0;
-      withErrors += message ? 1 : 0;
-      writer->session({base + k, slice[k], slice[k + 1] - slice[k], &rec, message});
-    }
-  }
+  std::size_t shown = 0, failed = 0, withErrors = 0;
+  // Each session is printed or summed as the load hands it over, while the next runs are
+  // parsed on the other threads.
+  const LoadResult loaded = streamSessions(
+      file, offsets, fs, [&](std::size_t k, const TRec& rec, const std::string* message) {
+        if (!options.filter.matches(rec, decoder)) return;
+        if (!writer) {
+          const GroupStats sums = sessionStats(rec, message != nullptr);
+          groups.add(*options.by == report::GroupBy::Address ? shownAddress(rec) : rec.Date.view(),
+                     sums);
+          total += sums;
+          return;
+        }
+        ++shown;
+        failed += rec.Failed ? 1 : 0;
+        withErrors += message ? 1 : 0;
+        writer->session({k, offsets[k], offsets[k + 1] - offsets[k], &rec, message});
+      });
   if (writer) {
     writer->finish(shown, failed, withErrors);
   } else {
-    const StatsTable& table =
-        *options.by == report::GroupBy::Address ? stats.byAddress() : stats.byDate();
-    report::writeGroups(options.format, stdout, decoder, *options.by, table, stats.total());
+    report::writeGroups(options.format, stdout, decoder, *options.by, groups, total);
   }
   report::flushOutput(stdout);
-  if (shortened) {
+  if (loaded.shortened) {
     report::printMessage(
-        "The log file became shorter while it was read: " + std::to_string(reported) + " of " +
-        std::to_string(n) + " sessions reported.");
+        "The log file became shorter while it was read: " + std::to_string(loaded.sessions) +
+        " of " + std::to_string(n) + " sessions reported.");
     return ShortenedLog;
   }
   return 0;
@@ -160,42 +137,83 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
-  CLI::App app{"Prints the sessions of a mailer's session log."};
-  // On Windows the parser would take "/var/log/x.log" (a path as Wine passes it, or one
-  // with forward slashes) for an option "/var..." and then miss the log file.
-  app.allow_windows_style_options(false);
-  app.set_version_flag("--version", "karvex-report " KARVEX_VERSION,
-                       "Print the program's name and version and exit");
-  bool json = false, tsv = false;
-  std::string encoding = "windows-1251";
-  std::string logFile;
-  std::string by, since, until;
-  ReportOptions options;
-  auto* jsonFlag = app.add_flag("--json", json, "One JSON object per session, one per line");
-  auto* tsvFlag = app.add_flag("--tsv", tsv, "The grid's columns, tab-separated");
-  jsonFlag->excludes(tsvFlag);
-  app.add_option("--encoding", encoding, "Code page of the log's text")->capture_default_str();
-  app.add_option("--by", by, "Sums per remote address or per day")
-      ->check(CLI::IsMember({"address", "date"}));
-  app.add_flag("--failed", options.filter.failedOnly, "Failed sessions only");
-  std::string addressPart;
-  app.add_option("--address", addressPart,
-                 "Sessions whose address contains TEXT (in any case) only");
-  auto* sinceOption = app.add_option(
-      "--since", since, "Sessions of DATE (as the log writes it, 21 Dec 2026) or later");
-  auto* untilOption = app.add_option("--until", until, "Sessions of DATE or earlier");
-  app.add_option("LOGFILE", logFile, "The session log; - reads it from standard input")->required();
-  try {
+  // Every argument is carried byte for byte (one character a byte), so that the log's name
+  // and the texts reach the program exactly as they were given, whatever the locale.
+  QStringList args{QStringLiteral("karvex-report")};
 #ifdef _WIN32
-    std::vector<std::string> args = utf8Arguments();
-    std::reverse(args.begin(), args.end());  // the order CLI11 takes them in
-    app.parse(args);
+  for (const std::string& a : utf8Arguments()) args << QString::fromLatin1(a);
 #else
-    app.parse(argc, argv);
+  for (int i = 1; i < argc; ++i) args << QString::fromLatin1(argv[i]);
 #endif
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
+  const auto bytes = [](const QString& text) { return text.toLatin1().toStdString(); };
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Prints the sessions of a mailer's session log."));
+  const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                      QStringLiteral("Print this help and exit"));
+  const QCommandLineOption versionOption(
+      QStringLiteral("version"), QStringLiteral("Print the program's name and version and exit"));
+  const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                      QStringLiteral("One JSON object per session, one per line"));
+  const QCommandLineOption tsvOption(QStringLiteral("tsv"),
+                                     QStringLiteral("The grid's columns, tab-separated"));
+  const QCommandLineOption encodingOption(
+      QStringLiteral("encoding"),
+      QStringLiteral("Code page of the log's text (default: windows-1251)"), QStringLiteral("NAME"),
+      QStringLiteral("windows-1251"));
+  const QCommandLineOption byOption(QStringLiteral("by"),
+                                    QStringLiteral("Sums per remote address or per day"),
+                                    QStringLiteral("address|date"));
+  const QCommandLineOption failedOption(QStringLiteral("failed"),
+                                        QStringLiteral("Failed sessions only"));
+  const QCommandLineOption addressOption(
+      QStringLiteral("address"),
+      QStringLiteral("Sessions whose address contains TEXT (in any case) only"),
+      QStringLiteral("TEXT"));
+  const QCommandLineOption sinceOption(
+      QStringLiteral("since"),
+      QStringLiteral("Sessions of DATE (as the log writes it, 21 Dec 2026) or later"),
+      QStringLiteral("DATE"));
+  const QCommandLineOption untilOption(QStringLiteral("until"),
+                                       QStringLiteral("Sessions of DATE or earlier"),
+                                       QStringLiteral("DATE"));
+  parser.addOptions({helpOption, versionOption, jsonOption, tsvOption, encodingOption, byOption,
+                     failedOption, addressOption, sinceOption, untilOption});
+  parser.addPositionalArgument(QStringLiteral("LOGFILE"),
+                               QStringLiteral("The session log; - reads it from standard input"));
+  const auto usageError = [](const std::string& text) {
+    report::printMessage(text + "\nRun with --help for more information.");
+    return 2;
+  };
+  if (!parser.parse(args)) return usageError(bytes(parser.errorText()));
+  if (parser.isSet(helpOption)) {
+    // Without an application object the parser cannot know the program's name.
+    const QString help = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                   QStringLiteral("karvex-report"));
+    std::fputs(help.toStdString().c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  if (parser.isSet(versionOption)) {
+    std::fputs("karvex-report " KARVEX_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  const QStringList positional = parser.positionalArguments();
+  if (positional.isEmpty()) return usageError("LOGFILE is required");
+  if (positional.size() > 1)
+    return usageError("Only one LOGFILE, not also " + report::shown(bytes(positional[1])));
+  const bool json = parser.isSet(jsonOption);
+  const bool tsv = parser.isSet(tsvOption);
+  if (json && tsv) return usageError("--json and --tsv exclude each other");
+  const std::string by = bytes(parser.value(byOption));
+  if (parser.isSet(byOption) && by != "address" && by != "date")
+    return usageError("--by takes address or date, not " + report::shown(by));
+  std::string logFile = bytes(positional[0]);
+  const std::string encoding = bytes(parser.value(encodingOption));
+  const std::string addressPart = bytes(parser.value(addressOption));
+  const std::string since = bytes(parser.value(sinceOption));
+  const std::string until = bytes(parser.value(untilOption));
+  ReportOptions options;
+  options.filter.failedOnly = parser.isSet(failedOption);
 
   report::TextDecoder decoder(encoding);
   if (!decoder.isValid()) {
@@ -210,15 +228,16 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   options.format = json  ? report::ReportFormat::Json
                    : tsv ? report::ReportFormat::Tsv
                          : report::ReportFormat::Table;
-  if (!by.empty()) options.by = by == "address" ? report::GroupBy::Address : report::GroupBy::Date;
+  if (parser.isSet(byOption))
+    options.by = by == "address" ? report::GroupBy::Address : report::GroupBy::Date;
 #ifdef _WIN32
   options.filter.addressPart = QString::fromUtf8(addressPart);  // as utf8Arguments gives it
 #else
   options.filter.addressPart = QString::fromLocal8Bit(addressPart);
 #endif
-  for (auto [option, text, bound] : {std::tuple{sinceOption, &since, &options.filter.since},
-                                     std::tuple{untilOption, &until, &options.filter.until}}) {
-    if (option->count() == 0) continue;
+  for (auto [option, text, bound] : {std::tuple{&sinceOption, &since, &options.filter.since},
+                                     std::tuple{&untilOption, &until, &options.filter.until}}) {
+    if (!parser.isSet(*option)) continue;
     *bound = parseLogDate(*text);
     if (!*bound) {
       report::printMessage("Not a date: " + report::shown(*text) +

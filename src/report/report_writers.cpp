@@ -1,11 +1,12 @@
 #include "report/report_writers.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <nlohmann/json.hpp>
 #include <system_error>
 #include <vector>
 
@@ -31,88 +32,142 @@ void flushOutput(std::FILE* out) {
 
 namespace {
 
+// Output is gathered in a buffer of about this size before it is written.
+constexpr std::size_t OutputBufferBytes = std::size_t{1} << 20;
+
+// One JSON object per line, streamed into the buffer as the session is read: no tree of
+// values is built.
 class JsonWriter : public ReportWriter {
  public:
-  JsonWriter(std::FILE* out, TextDecoder& decoder) : out_(out), decoder_(decoder) {}
+  JsonWriter(std::FILE* out, TextDecoder& decoder)
+      : out_(out), decoder_(decoder), buffer_(nullptr, OutputBufferBytes + 4096), json_(buffer_) {}
 
   void session(const SessionOut& s) override {
-    using Json = nlohmann::ordered_json;
     const TRec& r = *s.rec;
-    // Members are appended in the order of the keys, with no lookup by key.
-    Json j = Json::object();
-    auto& members = j.get_ref<Json::object_t&>();
-    members.reserve(16);
-    const auto add = [&members](const char* key, Json value) {
-      members.emplace_back(key, std::move(value));
-    };
-    add("row", s.index + 1);
-    add("offset", s.offset);
-    add("length", s.length);
-    add("failed", r.Failed);
-    add("password", r.PwdProtected);
-    add("date", text(r.Date.view()));
-    add("time", text(r.Time.view()));
-    add("address", text(shownAddress(r)));
-    add("duration", text(r.Duration.view()));
+    json_.Reset(buffer_);
+    json_.StartObject();
+    key("row");
+    json_.Uint64(s.index + 1);
+    key("offset");
+    json_.Int64(s.offset);
+    key("length");
+    json_.Int64(s.length);
+    key("failed");
+    json_.Bool(r.Failed);
+    key("password");
+    json_.Bool(r.PwdProtected);
+    key("date");
+    text(r.Date.view());
+    key("time");
+    text(r.Time.view());
+    key("address");
+    text(shownAddress(r));
+    key("duration");
+    text(r.Duration.view());
     // No duration when the parse ended before it.
-    add("duration_seconds", r.Duration.empty() ? Json(nullptr) : Json(r.DurationSeconds));
-    add("received", r.RecvCount);
-    add("sent", r.SentCount);
-    add("recv_cps", r.RecvCps);
-    add("sent_cps", r.SentCps);
-    Json files = Json::array();
+    key("duration_seconds");
+    if (r.Duration.empty())
+      json_.Null();
+    else
+      json_.Uint(r.DurationSeconds);
+    key("received");
+    json_.Uint(r.RecvCount);
+    key("sent");
+    json_.Uint(r.SentCount);
+    key("recv_cps");
+    json_.Int64(r.RecvCps);
+    key("sent_cps");
+    json_.Int64(r.SentCps);
+    key("files");
+    json_.StartArray();
     if (r.Files) {
-      auto& list = files.get_ref<Json::array_t&>();
-      list.reserve(r.Files->size());
       for (const TSRFile& f : *r.Files) {
-        Json file = Json::object();
-        auto& fm = file.get_ref<Json::object_t&>();
-        fm.reserve(4);
-        fm.emplace_back("received", f.Received);
-        fm.emplace_back("name", text(f.Name));
-        fm.emplace_back("size", f.Size);
-        fm.emplace_back("cps", f.Cps);
-        list.push_back(std::move(file));
+        json_.StartObject();
+        key("received");
+        json_.Bool(f.Received);
+        key("name");
+        text(f.Name);
+        key("size");
+        json_.Int64(f.Size);
+        key("cps");
+        json_.Int64(f.Cps);
+        json_.EndObject();
       }
     }
-    add("files", std::move(files));
-    add("error", s.error ? Json(text(*s.error)) : Json(nullptr));
-    line_ = j.dump();
-    line_ += '\n';
-    put(out_, line_);
+    json_.EndArray();
+    key("error");
+    if (s.error)
+      text(*s.error);
+    else
+      json_.Null();
+    json_.EndObject();
+    buffer_.Put('\n');
+    if (buffer_.GetSize() >= OutputBufferBytes) flush();
   }
 
-  void finish(std::size_t, std::size_t, std::size_t) override {}
+  void finish(std::size_t, std::size_t, std::size_t) override { flush(); }
 
  private:
-  std::string text(std::string_view single) { return decoder_.toUtf8(single); }
+  void key(std::string_view name) {
+    json_.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+  }
+  void text(std::string_view single) {
+    const std::string_view utf8 = decoder_.utf8(single, scratch_);
+    json_.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+  }
+  void flush() {
+    put(out_, std::string_view(buffer_.GetString(), buffer_.GetSize()));
+    buffer_.Clear();
+  }
 
   std::FILE* out_;
   TextDecoder& decoder_;
-  std::string line_;
+  rapidjson::StringBuffer buffer_;
+  rapidjson::Writer<rapidjson::StringBuffer> json_;
+  std::string scratch_;
 };
 
 class TsvWriter : public ReportWriter {
  public:
   TsvWriter(std::FILE* out, TextDecoder& decoder) : out_(out), decoder_(decoder) {
-    QStringList heads;
-    for (const char* h : gridHeadings()) heads << QString::fromUtf8(h);
-    heads << QStringLiteral("error");
-    put(out_, heads.join(u'\t').toStdString() + "\n");
+    buffer_.reserve(OutputBufferBytes + 4096);
+    for (const char* h : gridHeadings()) {
+      buffer_ += h;
+      buffer_ += '\t';
+    }
+    buffer_ += "error\n";
   }
 
   void session(const SessionOut& s) override {
-    QStringList fields =
-        gridTsvFields(*s.rec, [this](std::string_view text) { return decoder_.decode(text); });
-    fields << (s.error ? tsvField(decoder_.decode(*s.error)) : QString());
-    put(out_, fields.join(u'\t').toStdString() + "\n");
+    for (const std::string& cell : gridRow(*s.rec)) {
+      field(cell);
+      buffer_ += '\t';
+    }
+    if (s.error) field(*s.error);
+    buffer_ += '\n';
+    if (buffer_.size() >= OutputBufferBytes) flush();
   }
 
-  void finish(std::size_t, std::size_t, std::size_t) override {}
+  void finish(std::size_t, std::size_t, std::size_t) override { flush(); }
 
  private:
+  // In UTF-8 a tab or a line end is that one byte and never part of another character,
+  // so the bytes are replaced as the characters would be.
+  void field(std::string_view single) {
+    const std::size_t from = buffer_.size();
+    buffer_ += decoder_.utf8(single, scratch_);
+    for (std::size_t i = from; i < buffer_.size(); ++i)
+      if (buffer_[i] == '\t' || buffer_[i] == '\r' || buffer_[i] == '\n') buffer_[i] = ' ';
+  }
+  void flush() {
+    put(out_, buffer_);
+    buffer_.clear();
+  }
+
   std::FILE* out_;
   TextDecoder& decoder_;
+  std::string buffer_;
+  std::string scratch_;
 };
 
 // Characters of a UTF-8 text, which is its width in a terminal for the scripts we print.

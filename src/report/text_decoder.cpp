@@ -60,11 +60,17 @@ bool TextDecoder::isLogEncoding(const std::string& encoding) {
 }
 
 std::string TextDecoder::toUtf8(std::string_view text) {
+  std::string scratch;
+  return std::string(utf8(text, scratch));
+}
+
+std::string_view TextDecoder::utf8(std::string_view text, std::string& scratch) {
   // Most log text is ASCII, which such a code page and UTF-8 write alike.
   if (asciiAsIs_ && std::all_of(text.begin(), text.end(),
                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return std::string(text);
-  return decode(text).toStdString();
+    return text;
+  scratch = decode(text).toStdString();
+  return scratch;
 }
 
 QString TextDecoder::decode(std::string_view text) {

@@ -18,6 +18,9 @@ class TextDecoder {
   bool isValid() const;
   QString decode(std::string_view text);
   std::string toUtf8(std::string_view text);
+  // text in UTF-8 without a copy where it reads the same in UTF-8 (ASCII in most code
+  // pages), else decoded into scratch; valid until scratch changes.
+  std::string_view utf8(std::string_view text, std::string& scratch);
 
  private:
 #ifdef _WIN32

@@ -109,9 +109,11 @@ void SessionStats::clear() {
 
 namespace {
 
-void sumRun(const std::vector<TRec>& sessions, std::size_t from, std::size_t to,
-            const std::vector<SessionError>& errors, const std::vector<char>* keep,
-            SessionStats& stats) {
+// Sums into a table of the run's own: the parts of neighbouring runs share cache lines,
+// and writing them from several threads would pass those lines to and fro.
+SessionStats sumRun(const std::vector<TRec>& sessions, std::size_t from, std::size_t to,
+                    const std::vector<SessionError>& errors, const std::vector<char>* keep) {
+  SessionStats stats;
   auto error = std::lower_bound(errors.begin(), errors.end(), from,
                                 [](const SessionError& e, std::size_t k) { return e.index < k; });
   for (std::size_t k = from; k < to; ++k) {
@@ -119,6 +121,7 @@ void sumRun(const std::vector<TRec>& sessions, std::size_t from, std::size_t to,
     if (keep && !(*keep)[k]) continue;
     stats.add(sessions[k], error != errors.end() && error->index == k);
   }
+  return stats;
 }
 
 }  // namespace
@@ -139,8 +142,8 @@ SessionStats aggregateSessions(const std::vector<TRec>& sessions, std::size_t co
     std::vector<std::jthread> workers;
     for (std::size_t r = 1; r < runs; ++r)
       workers.emplace_back(
-          [&, r] { sumRun(sessions, bound(r), bound(r + 1), errors, keep, parts[r]); });
-    sumRun(sessions, 0, bound(1), errors, keep, parts[0]);
+          [&, r] { parts[r] = sumRun(sessions, bound(r), bound(r + 1), errors, keep); });
+    parts[0] = sumRun(sessions, 0, bound(1), errors, keep);
   }
   for (std::size_t r = 1; r < runs; ++r) parts[0].merge(parts[r]);
   return std::move(parts[0]);

@@ -160,7 +160,8 @@ class TKarvex : public QWidget {
   TStatsForm* StatsForm() const { return statsForm_.get(); }
   // Adds the statistics entry to the grid's context menu.
   void addStatisticsEntry(QMenu& menu);
-  // Makes the first session of the address (as the grid shows it) the current row.
+  // Filters the grid to the address (as the grid shows it) and makes its first session
+  // the current row.
   void ShowAddress(const std::string& address);
 
  signals:

@@ -108,17 +108,21 @@ void TForm1::FormResize() {
 }
 
 void TForm1::FormCreate() {
-  // Whatever was read, also when a read fails half-way, ends on the screen.
+  // The stored values are fitted before the window takes any of them: a place far off the
+  // screen with the window's width added overflows the window's own geometry. Whatever was
+  // read, also when a read fails half-way, ends on the screen.
   struct Fit {
     TForm1* form;
-    ~Fit() { form->fitToScreen(); }
-  } fit{this};
+    QPoint corner;
+    QSize size;
+    ~Fit() { form->placeOnScreen(corner, size); }
+  } fit{this, {Left(), Top()}, {Width(), Height()}};
   TRegistry registry;
   registry.OpenKey(kSettingsKey, false);
-  if (registry.ValueExists("left")) setLeft(registry.ReadInteger("left"));
-  if (registry.ValueExists("top")) setTop(registry.ReadInteger("top"));
-  if (registry.ValueExists("width")) setWidth(registry.ReadInteger("width"));
-  if (registry.ValueExists("height")) setHeight(registry.ReadInteger("height"));
+  if (registry.ValueExists("left")) fit.corner.setX(registry.ReadInteger("left"));
+  if (registry.ValueExists("top")) fit.corner.setY(registry.ReadInteger("top"));
+  if (registry.ValueExists("width")) fit.size.setWidth(registry.ReadInteger("width"));
+  if (registry.ValueExists("height")) fit.size.setHeight(registry.ReadInteger("height"));
 }
 
 void TForm1::FormClose() {
@@ -166,8 +170,8 @@ void TForm1::setHeight(int h) {
   frame_->setOuterSize({Width(), h});
 }
 
-void TForm1::fitToScreen() {
-  const QRect fitted = frame_->fittedToScreen({Left(), Top()}, {Width(), Height()});
+void TForm1::placeOnScreen(QPoint corner, QSize size) {
+  const QRect fitted = frame_->fittedToScreen(corner, size);
   frame_->setOuterPos(fitted.topLeft());
   frame_->setOuterSize(fitted.size());
 }

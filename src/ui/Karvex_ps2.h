@@ -65,8 +65,9 @@ class TForm1 : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Moves and sizes the window so that the screen shows it (settings can be edited by hand).
-  void fitToScreen();
+  // Gives the window this outer place and size, moved and sized so that the screen shows it
+  // (settings can be edited by hand).
+  void placeOnScreen(QPoint corner, QSize size);
 
   WindowFrame* frame_ = nullptr;  // owned by this window
   // Runs FormKeyPress for a typed character; true when the window closed because of it.

@@ -54,6 +54,9 @@ void TKarvex::closeStatistics() {
 }
 
 void TKarvex::ShowAddress(const std::string& address) {
+  // The grid's own address filter, so the address's sessions are all the grid shows. It
+  // keeps addresses that contain this one too; an empty address would keep every one.
+  if (!address.empty()) SetFilter(SessionFilter::AddressContains, logText(address));
   const std::size_t n = sessionCount(FOffsets);
   for (std::size_t k = 0; k < n && k < FSessions.size(); ++k) {
     if (shownAddress(FSessions[k]) != address) continue;

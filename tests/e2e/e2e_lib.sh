@@ -50,7 +50,7 @@ start_xvfb() {
 # sizes and positions are then checked on the frame, as the settings hold them.
 # $1: a folder for its log.
 start_openbox() {
-  command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps installs it)"
+  command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps test installs it)"
   openbox --sm-disable >"$1/openbox.log" 2>&1 &
   pids+=("$!")
   for _ in $(seq 100); do

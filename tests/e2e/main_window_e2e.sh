@@ -2,8 +2,9 @@
 # The program in a real X window on the sample log: the window appears at its stored outer
 # size with the session grid painted (green rows of successful sessions, red ones of failed
 # sessions); Home and End move the current row; Tab from the grid and Enter press OK, which
-# ends the program. Three runs in a row that do not resize store exactly the size they were
-# started with; a run that resizes stores the new outer size.
+# ends the program. Three runs in a row that do not resize store exactly the sizes they were
+# started with, the main window's and the raw viewer's, which each run opens and closes; a
+# run that resizes stores the new outer size.
 #
 # Usage: bash main_window_e2e.sh PROGRAM SOURCE_DIR WORK_DIR
 # With KARVEX_E2E_WM=openbox the runs are under a window manager (every window framed).
@@ -17,6 +18,8 @@ name=main_window_e2e
 . "$(dirname "$0")/e2e_lib.sh"
 
 settings_with_sample 640 400
+printf '"left"=dword:%08x\n"top"=dword:%08x\n"width"=dword:%08x\n"height"=dword:%08x\n' \
+  100 120 500 300 >>"$reg"
 start_xvfb "$work"
 
 stored() {
@@ -63,6 +66,24 @@ open_main() {
     fail "the window changed to $(outer "$wid") after it appeared at $want"
 }
 
+# The viewer opened by the LOG button is where the settings put it, also once its frame has
+# settled; Esc closes it. $1: the main window's client width, $2 its height.
+viewer_where_stored() {
+  local viewer shown
+  xdotool mousemove --sync --window "$wid" $(($1 - 150 + 36)) $(($2 - 27 + 10)) click 1
+  viewer=$(window_named Log)
+  sleep 0.5
+  shown=$(outer "$viewer")
+  [ "$shown" = "100,120 500x300" ] || fail "run $run: the viewer opened at $shown"
+  xdotool windowfocus --sync "$viewer" key Escape
+  for _ in $(seq 100); do
+    [ -z "$(xdotool search --onlyvisible --name '^Log$' 2>/dev/null || true)" ] && break
+    sleep 0.1
+  done
+  got="$(stored left),$(stored top) $(stored width)x$(stored height)"
+  [ "$got" = "100,120 500x300" ] || fail "run $run: the viewer's close stored $got"
+}
+
 # Waits for the program to end by itself and checks its exit status.
 ended() {
   for _ in $(seq 100); do
@@ -80,6 +101,7 @@ colour_at() {
 }
 
 # 1. The first run: the painted grid, Home and End, then Tab and Enter on OK.
+run=1
 open_main 640x400
 shot=$work/window.png
 colours=""
@@ -113,7 +135,13 @@ sleep 0.3
 [ "$(colour_at "$wid" $probe_x $last_y)" = 30B50F ] || fail "End did not make the last row current"
 [ "$(colour_at "$wid" $probe_x $first_y)" = 000000 ] || fail "after End the first row is still selected"
 
+IFS=x read -r cw ch <<<"$(client_size "$wid")"
+viewer_where_stored "$cw" "$ch"
+
 # The grid has the focus; Tab moves it to OK, and Enter presses the focused button.
+xdotool windowfocus --sync "$wid"
+xdotool mousemove --sync --window "$wid" $probe_x $last_y click 1
+sleep 0.2
 xdotool key Tab
 sleep 0.2
 xdotool key Return
@@ -125,6 +153,7 @@ ended "Tab and Enter on OK"
 for run in 2 3; do
   open_main 640x400
   eval "$(xdotool getwindowgeometry --shell "$wid")"
+  viewer_where_stored "$WIDTH" "$HEIGHT"
   xdotool mousemove --sync --window "$wid" $((WIDTH - 75 + 36)) $((HEIGHT - 27 + 10)) click 1
   ended "the OK button"
   [ "$(stored LRWidth)x$(stored LRHeight)" = 640x400 ] ||
@@ -146,4 +175,4 @@ ended "the OK button"
 [ "$(stored LRWidth)x$(stored LRHeight)" = "$size" ] ||
   fail "the resized window was $size, the close stored $(stored LRWidth)x$(stored LRHeight)"
 grep -qF "\"Log0\"=\"$escaped\"" "$reg" || fail "the log list was lost: $(cat "$reg")"
-echo "main_window_e2e: ok (${KARVEX_E2E_WM:-none}: 640x400 kept over three runs, Home, End, Tab+Enter, resized to $size)"
+echo "main_window_e2e: ok (${KARVEX_E2E_WM:-none}: 640x400 and the viewer kept over three runs, Home, End, Tab+Enter, resized to $size)"

@@ -15,7 +15,7 @@ work=$3
 name=stats_window_e2e
 . "$(dirname "$0")/e2e_lib.sh"
 
-command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps installs it)"
+command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps test installs it)"
 
 rm -rf "$work"
 mkdir -p "$work/config/Quillbeck"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,64 @@ TEST_P(CutTest, FailedEndAndLines) {
 
 INSTANTIATE_TEST_SUITE_P(Sessions, CutTest, testing::ValuesIn(cutCases()),
                          [](const auto& tp) { return std::string(tp.param.name); });
+
+// The cut by plain searches: the first completion, an abort only before it, every line
+// feed at 1 to e - 2 ending a line, each line stopping at a zero byte.
+SessionCut searchedCut(std::string_view bytes, std::vector<std::string>& lines) {
+  constexpr auto npos = std::string_view::npos;
+  const std::string_view text = bytes.substr(0, bytes.find('\0'));
+  const std::size_t c = text.find("Session completed successfully");
+  std::size_t a = text.find("Session aborted");
+  if (c != npos && a > c) a = npos;
+  SessionCut cut;
+  cut.failed = a != npos || c == npos;
+  cut.end = a != npos ? a : (c != npos ? c : bytes.size());
+  const auto add = [&](std::size_t from, std::size_t to) {
+    const std::string_view line = bytes.substr(from, to - from);
+    lines.emplace_back(line.substr(0, line.find('\0')));
+  };
+  std::size_t s = 0;
+  for (std::size_t q = 1; q + 1 < cut.end; ++q) {
+    if (bytes[q] != '\n') continue;
+    add(s, q + 1);
+    s = q + 1;
+  }
+  add(s, cut.end >= 1 && cut.end - 1 > s ? cut.end - 1 : s);
+  return cut;
+}
+
+// Sessions of random pieces, long enough for the scans' sixteen-byte steps, with markers,
+// their beginnings, line ends and zero bytes anywhere.
+TEST(CutTest, RandomSessionsCutAsByPlainSearches) {
+  std::mt19937 rng(1400);
+  const std::string pieces[] = {"^",
+                                " ",
+                                "xy",
+                                "\r\n",
+                                "\n",
+                                std::string(1, '\0'),
+                                "Session ",
+                                "Session completed successfully",
+                                "Session aborted",
+                                "Session complete",
+                                "S",
+                                "Sessio",
+                                "  01 Jan 2026 18:32:46 "};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    const std::size_t count = rng() % 40;
+    for (std::size_t i = 0; i < count; ++i) bytes += pieces[pick(rng)];
+    std::vector<std::string> want;
+    const SessionCut expected = searchedCut(bytes, want);
+    std::vector<std::string_view> lines;
+    const SessionCut cut = cutSession(bytes, lines);
+    ASSERT_EQ(cut.failed, expected.failed) << testing::PrintToString(bytes);
+    ASSERT_EQ(cut.end, expected.end) << testing::PrintToString(bytes);
+    ASSERT_EQ(std::vector<std::string>(lines.begin(), lines.end()), want)
+        << testing::PrintToString(bytes);
+  }
+}
 
 }  // namespace
 }  // namespace karvex

@@ -151,3 +151,42 @@ TEST(IndexTest, RejectsABlockSizeThatIsNotAMultipleOf1024) {
 
 }  // namespace
 }  // namespace karvex
+
+namespace karvex {
+namespace {
+
+// The scan on several threads against the scan front to back: the same offsets and end
+// for every count of threads and chunk, when the file grew after its size was taken, and
+// when a read in any chunk comes back short (the first one in file order decides).
+TEST(IndexOnThreadsTest, GivesWhatTheScanFrontToBackGives) {
+  std::vector<std::size_t> marks;
+  for (std::size_t m = 0; m < 60000; m += 1 + (m * 7919) % 1500) marks.push_back(m);
+  marks.push_back(59999);
+  const std::string content = withMarks(60000, marks);
+  for (const Offset sizeSeen : {Offset{60000}, Offset{40000}}) {  // 40000: it grew since
+    for (const std::size_t shortAt :
+         {std::size_t{0}, std::size_t{3}, std::size_t{17}, std::size_t{40}, std::size_t{1000}}) {
+      // Read number shortAt of the file's blocks (counted from 1, 0: none) comes back short.
+      const auto reader = [&](Offset offset, char* buffer, std::size_t count) -> std::size_t {
+        if (offset >= static_cast<Offset>(content.size())) return 0;
+        std::size_t n = std::min(count, content.size() - static_cast<std::size_t>(offset));
+        if (shortAt != 0 && static_cast<std::size_t>(offset) / 1024 + 1 == shortAt) n = 100;
+        std::memcpy(buffer, content.data() + offset, n);
+        return n;
+      };
+      std::vector<Offset> expected;
+      indexSessions(reader, sizeSeen, expected, 1024);
+      for (const std::size_t threads : {2u, 3u, 8u}) {
+        for (const std::size_t chunkBlocks : {1u, 2u, 5u}) {
+          std::vector<Offset> offsets;
+          indexSessionsOnThreads(reader, sizeSeen, offsets, threads, 1024, chunkBlocks);
+          ASSERT_EQ(offsets, expected) << "size " << sizeSeen << " short read " << shortAt
+                                       << " threads " << threads << " chunk " << chunkBlocks;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace karvex

@@ -15,7 +15,6 @@
 #include <tuple>
 #include <vector>
 
-#include "allocation_limit.h"
 #include "log/session_cutter.h"
 #include "log/session_index.h"
 #include "log/session_loader.h"
@@ -197,6 +196,48 @@ TEST_P(ParallelLoadTest, GivesWhatALoadOfOneSessionAtATimeGives) {
   EXPECT_GE(wantErrors.size(), kind == LogKind::FewSessions ? 1u : cutShort ? 5u : 10u);
 }
 
+// A streamed load hands over the same records, each with its own error, in order, and
+// the memory of none of them is the caller's.
+TEST_P(ParallelLoadTest, StreamedGivesTheSameRecordsAndErrors) {
+  const auto [kind, cutShort, window, threads] = GetParam();
+  std::string content = logOf(kind);
+  TempLogFile log(content);
+  const std::vector<Offset> offsets = indexOf(log.name());
+  if (cutShort) {
+    content.resize(content.size() * 3 / 5);
+    std::filesystem::resize_file(log.path(), content.size());
+  }
+  const Expected expected = loadOneByOne(content, offsets);
+  std::size_t present = 0;
+  while (present < sessionCount(offsets) && offsets[present] < static_cast<Offset>(content.size()))
+    ++present;
+
+  std::vector<std::size_t> visited;
+  std::vector<std::string> records;
+  std::vector<std::pair<std::size_t, std::string>> errors;
+  TFileStream file(log.name());
+  const LoadResult result = streamSessions(
+      file, offsets, pinnedFormat(),
+      [&](std::size_t k, TRec& rec, const std::string* error) {
+        visited.push_back(k);
+        records.push_back(describe(rec));
+        if (error) errors.emplace_back(k, *error);
+      },
+      window, threads);
+
+  EXPECT_EQ(result.shortened, cutShort);
+  EXPECT_EQ(result.sessions, present);
+  EXPECT_TRUE(result.errors.empty());
+  EXPECT_EQ(visited, upTo(present));
+  ASSERT_EQ(records.size(), present);
+  for (std::size_t k = 0; k < present; ++k)
+    ASSERT_EQ(records[k], expected.records[k]) << "session " << k;
+  std::vector<std::pair<std::size_t, std::string>> wantErrors;
+  for (const auto& e : expected.errors)
+    if (e.first < present) wantErrors.push_back(e);
+  EXPECT_EQ(errors, wantErrors);
+}
+
 std::string parallelCaseName(const testing::TestParamInfo<ParallelCase>& info) {
   const char* kinds[] = {"crlf", "lf", "few"};
   const auto& [kind, cutShort, window, threads] = info.param;
@@ -326,8 +367,27 @@ TEST_P(LoadStopTest, AnErrorOfAfterSessionEndsTheLoad) {
   expectParsedBefore(stopAt_ + 1);
 }
 
+TEST_P(LoadStopTest, AnErrorOfTheStreamedSinkEndsTheLoad) {
+  TFileStream file(log_.name());
+  std::vector<std::string> records;
+  EXPECT_THROW(streamSessions(
+                   file, offsets_, pinnedFormat(),
+                   [&](std::size_t k, TRec& rec, const std::string*) {
+                     visited_.push_back(k);
+                     records.push_back(describe(rec));
+                     if (k == stopAt_) throw std::runtime_error("shown");
+                   },
+                   GetParam().window, GetParam().threads),
+               std::runtime_error);
+  EXPECT_EQ(visited_, upTo(stopAt_ + 1));
+  EXPECT_EQ(records,
+            std::vector<std::string>(expected_.begin(),
+                                     expected_.begin() + static_cast<std::ptrdiff_t>(stopAt_ + 1)));
+}
+
 TEST_P(LoadStopTest, AnErrorOtherThanAConversionErrorEndsTheLoad) {
-  // A session larger than any run, whose text cannot all be kept in the memory left.
+  // A session larger than any run, so that it is read on its own, and whose read runs out
+  // of memory: the sessions before it are delivered, none after it.
   const std::string big = "^ 22 Dec 2026 10:00:00 Calling\r\n" + std::string(BigText, 'x');
   const auto at = static_cast<std::size_t>(offsets_[stopAt_]);
   const std::string content = content_.substr(0, at) + big + content_.substr(at);
@@ -337,14 +397,17 @@ TEST_P(LoadStopTest, AnErrorOtherThanAConversionErrorEndsTheLoad) {
   expected_ = loadOneByOne(content, offsets_).records;
   sessions_.resize(offsets_.size());
   TFileStream file(log_.name());
-  {
-    const test::AllocationLimit limit(BigText + BigText / 2);
-    EXPECT_THROW(
-        loadSessions(
-            file, offsets_, sessions_, pinnedFormat(),
-            [&](std::size_t k) { visited_.push_back(k); }, GetParam().window, GetParam().threads),
-        std::bad_alloc);
-  }
+  const Offset bigStart = offsets_[stopAt_];
+  const Offset bigEnd = offsets_[stopAt_ + 1];
+  const BlockReader outOfMemoryInBig = [&](Offset offset, char* buffer, std::size_t count) {
+    if (offset >= bigStart && offset < bigEnd) throw std::bad_alloc();
+    return file.ReadAt(offset, buffer, count);
+  };
+  EXPECT_THROW(
+      loadSessions(
+          outOfMemoryInBig, offsets_, sessions_, pinnedFormat(),
+          [&](std::size_t k) { visited_.push_back(k); }, GetParam().window, GetParam().threads),
+      std::bad_alloc);
   EXPECT_EQ(visited_, upTo(stopAt_));
   expectParsedBefore(stopAt_);
 }

@@ -141,7 +141,9 @@ void PrintTo(const CutCase& c, std::ostream* os) {
 class LoaderCutTest : public testing::TestWithParam<std::tuple<CutCase, std::size_t>> {};
 
 TEST_P(LoaderCutTest, SessionsPastTheNewEndAreNotRead) {
-  const auto& [c, window] = GetParam();
+  // Not a structured binding: a lambda below uses it.
+  const CutCase& c = std::get<0>(GetParam());
+  const std::size_t window = std::get<1>(GetParam());
   TempLogFile log(Log);
   std::vector<Offset> indexed;
   const Loaded l = load(log.name(), window, [&](const std::string&) {

@@ -126,6 +126,17 @@ TEST(ReportTest, ReadsALogWhosePathIsNotAscii) {
   EXPECT_EQ(r.out, readFile(source("tests/fixtures/report/sample.expected.txt")));
 }
 
+TEST(ReportTest, HelpNamesTheProgramAndEveryOptionAndNeedsNoLog) {
+  const ReportRun r = runReport({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out.starts_with("Usage: karvex-report [options] LOGFILE\n")) << r.out;
+  for (const char* option :
+       {"--json", "--tsv", "--encoding <NAME>", "--by <address|date>", "--failed",
+        "--address <TEXT>", "--since <DATE>", "--until <DATE>", "--version"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(ReportTest, VersionIsTheProjectsAndNeedsNoLog) {
   const ReportRun r = runReport({"--version"});
   EXPECT_EQ(r.exitCode, 0);
@@ -159,26 +170,28 @@ TEST_P(ReportExitTest, ExitCodeAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, ReportExitTest,
-    testing::Values(ExitCase{"EmptyLog",
-                             {"tests/fixtures/report/empty.log"},
-                             0,
-                             "Лог-файл пуст или почти пуст ;-)\n"},
-                    ExitCase{"EmptyLogJson",
-                             {"--json", "tests/fixtures/report/empty.log"},
-                             0,
-                             "Лог-файл пуст или почти пуст ;-)\n"},
-                    ExitCase{
-                        "MissingFile",
-                        {"tests/fixtures/report/missing.log"},
-                        1,
-                        "Cannot open file " + source("tests/fixtures/report/missing.log") + "\n"},
-                    ExitCase{"NoArguments", {}, 2, ""},
-                    ExitCase{"JsonAndTsv", {"--json", "--tsv", "samples/sample.log"}, 2, ""},
-                    ExitCase{"UnknownOption", {"--xml", "samples/sample.log"}, 2, ""},
-                    ExitCase{"UnknownEncoding",
-                             {"--encoding", "no-such-code-page", "samples/sample.log"},
-                             2,
-                             "Unknown encoding no-such-code-page"}),
+    testing::Values(
+        ExitCase{"EmptyLog",
+                 {"tests/fixtures/report/empty.log"},
+                 0,
+                 "Лог-файл пуст или почти пуст ;-)\n"},
+        ExitCase{"EmptyLogJson",
+                 {"--json", "tests/fixtures/report/empty.log"},
+                 0,
+                 "Лог-файл пуст или почти пуст ;-)\n"},
+        ExitCase{"MissingFile",
+                 {"tests/fixtures/report/missing.log"},
+                 1,
+                 "Cannot open file " + source("tests/fixtures/report/missing.log") + "\n"},
+        ExitCase{"NoArguments", {}, 2, ""},
+        ExitCase{"JsonAndTsv", {"--json", "--tsv", "samples/sample.log"}, 2, ""},
+        ExitCase{"UnknownOption", {"--xml", "samples/sample.log"}, 2, ""},
+        ExitCase{"TwoLogs", {"samples/sample.log", "samples/sample.log"}, 2, "Only one LOGFILE"},
+        ExitCase{"GroupingWithoutValue", {"--by"}, 2, "Missing value after '--by'"},
+        ExitCase{"UnknownEncoding",
+                 {"--encoding", "no-such-code-page", "samples/sample.log"},
+                 2,
+                 "Unknown encoding no-such-code-page"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace

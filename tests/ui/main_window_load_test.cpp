@@ -12,7 +12,6 @@
 namespace karvex::test {
 namespace {
 
-const QColor kBlack(0, 0, 0);
 const QColor kPale(224, 223, 160);
 const QColor kGrey(153, 153, 153);
 const QColor kBlue(0, 0, 255);

@@ -361,7 +361,7 @@ TEST_F(StatsWindowTest, KeepsItsGeometryUnderItsOwnNames) {
   EXPECT_EQ(settings.integer("StatsTop"), 90);
 }
 
-TEST_F(StatsWindowTest, ADoubleClickOnAnAddressSelectsItsFirstSession) {
+TEST_F(StatsWindowTest, ADoubleClickOnAnAddressFiltersTheGridToIt) {
   writeSettings({writeLog("stats.log", statsLog())});
   open();
   TStatsForm* stats = openStats();
@@ -373,13 +373,21 @@ TEST_F(StatsWindowTest, ADoubleClickOnAnAddressSelectsItsFirstSession) {
   const QRect r = v->visualRect(v->model()->index(1, StatsModel::KeyColumn));
   QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
   QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, r.center());
-  // C's first session is the 12th of the log.
-  EXPECT_EQ(window->List1->Row(), 12);
+  // C's nine sessions alone, the first of them current.
+  EXPECT_EQ(window->Filter(), TKarvex::SessionFilter::AddressContains);
+  EXPECT_EQ(window->List1->RowCount(), 10);
+  EXPECT_EQ(window->List1->Row(), 1);
+  // That row is C's session with 5,000,000 bytes received in 60 s.
+  EXPECT_TRUE(window->SelectedRowsText().startsWith("\t\t22 Dec 2026\t10:00:00\t2:5020/3\t"))
+      << window->SelectedRowsText().toStdString();
+  EXPECT_TRUE(window->SelectedRowsText().contains("\t1\t\t83333\t"))
+      << window->SelectedRowsText().toStdString();
   const QRect u = v->visualRect(v->model()->index(3, StatsModel::KeyColumn));  // Unknown
   ASSERT_EQ(keys(v)[3], "Unknown");
   QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, u.center());
   QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, u.center());
-  EXPECT_EQ(window->List1->Row(), 21);
+  EXPECT_EQ(window->List1->RowCount(), 2);
+  EXPECT_EQ(window->List1->Row(), 1);
 }
 
 TEST_F(StatsWindowTest, TheGridsContextMenuOffersStatistics) {

@@ -1,0 +1,81 @@
+// What the streamed JSON and TSV output keeps of texts that need escaping or would break
+// the columns, and of a log whose output passes through the output buffer many times.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../log/temp_log_file.h"
+#include "log_generator.h"
+#include "run_report.h"
+
+namespace karvex {
+namespace {
+
+using Json = nlohmann::json;
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// An address and a sent file's name holding a quote, a backslash, a tab, control
+// characters and a letter of the log's code page (0xE0, "а" in windows-1251).
+const std::string OddTexts =
+    "^ 22 Dec 2026 10:05:00 Calling\r\n"
+    "  22 Dec 2026 10:05:01    Address : a\"b\\c\td\x01\x0b\x1f\xe0\r\n"
+    "  22 Dec 2026 10:05:02 Sending 'x\"\\\xe0.txt' (2,048b)\r\n"
+    "  22 Dec 2026 10:05:04 Sent 'x\"\\\xe0.txt'\r\n"
+    "  22 Dec 2026 10:05:05 Session completed successfully\r\n";
+
+TEST(ReportOutputTest, JsonTextsReadBackAsTheLogWroteThem) {
+  test::TempLogFile log(OddTexts);
+  const test::ReportRun r = test::runReport({"--json", log.name()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> lines = linesOf(r.out);
+  ASSERT_EQ(lines.size(), 1u) << r.out;
+  const Json session = Json::parse(lines[0]);
+  // The address ends two bytes before the line end's place, whatever the address holds.
+  EXPECT_EQ(session["address"], "a\"b\\c\td\x01\x0b\x1f\xd0\xb0");
+  ASSERT_EQ(session["files"].size(), 1u);
+  EXPECT_EQ(session["files"][0]["name"], "x\"\\\xd0\xb0.txt");
+  EXPECT_EQ(session["files"][0]["size"], 2048);
+}
+
+TEST(ReportOutputTest, TsvTabsInTextsBecomeBlanks) {
+  test::TempLogFile log(OddTexts);
+  const test::ReportRun r = test::runReport({"--tsv", log.name()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> lines = linesOf(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  std::vector<std::string> fields;
+  std::istringstream row(lines[1]);
+  for (std::string f; std::getline(row, f, '\t');) fields.push_back(f);
+  ASSERT_GE(fields.size(), 5u) << lines[1];
+  EXPECT_EQ(fields[4], "a\"b\\c d\x01\x0b\x1f\xd0\xb0");
+}
+
+// Several megabytes of output: every session once, in the log's order, in both forms.
+TEST(ReportOutputTest, ALargeLogGivesEverySessionInOrder) {
+  const std::size_t sessions = 12000;
+  test::TempLogFile log(generateSessions(sessions, GeneratorOptions{}));
+  const test::ReportRun json = test::runReport({"--json", log.name()});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  ASSERT_GT(json.out.size(), std::size_t{3} << 20);
+  const std::vector<std::string> lines = linesOf(json.out);
+  ASSERT_EQ(lines.size(), sessions);
+  for (std::size_t k = 0; k < sessions; ++k)
+    ASSERT_EQ(Json::parse(lines[k])["row"], k + 1) << "line " << k;
+
+  const test::ReportRun tsv = test::runReport({"--tsv", log.name()});
+  ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
+  EXPECT_EQ(linesOf(tsv.out).size(), sessions + 1);
+}
+
+}  // namespace
+}  // namespace karvex
