@@ -1,6 +1,7 @@
 // Finding a session by its address, date or start time, in the rows the grid shows.
 
 #include <QLineEdit>
+#include <QScreen>
 #include <algorithm>
 
 #include "log/session_index.h"
@@ -14,9 +15,18 @@ void TKarvex::ShowFind() {
   if (findForm_ == nullptr) {
     findForm_ = new TFindForm(this);
     findForm_->OnFind = [this](bool forward) { FindNext(forward); };
-    // Beside the main window's top right corner, where it hides no row's start.
+    // Beside the main window where the screen has room, so that it hides no row; else
+    // over the grid's top right corner.
     const QRect frame = frameGeometry();
-    findForm_->move(frame.right() - findForm_->width() - 24, frame.top() + 48);
+    const QRect area = screen() != nullptr ? screen()->availableGeometry() : QRect();
+    const QSize size = findForm_->size() + QSize(16, 40);  // a frame it may get
+    QPoint at(frame.right() + 8, frame.top());
+    if (area.isValid() && !area.contains(QRect(at, size))) {
+      at = QPoint(frame.left(), frame.bottom() + 8);
+      if (!area.contains(QRect(at, size)))
+        at = QPoint(frame.right() - size.width() - 24, frame.top() + 48);
+    }
+    findForm_->move(at);
   }
   findForm_->show();
   findForm_->raise();
