@@ -16,10 +16,15 @@ mkdir -p "$HOME" "$WINEPREFIX"
 wineboot --init >/dev/null 2>&1 </dev/null
 # Wine passes no QT_* variable on to a program, but it does give every program the
 # prefix's own environment. Qt's offscreen plugin, which the window tests use, reads its
-# fonts from one folder: Wine's, which holds the faces the windows ask for.
-if [ -d /usr/share/wine/fonts ]; then
-  wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ \
-    /d "$(winepath -w /usr/share/wine/fonts 2>/dev/null)" /f >/dev/null 2>&1 </dev/null
-fi
+# fonts from one folder: Wine's, which holds the faces the windows ask for (bitmap faces
+# of a few sizes, as on Windows), and scalable sans faces such as Windows also has, so a
+# text that the bitmap face cannot fit falls back as it would there.
+fonts="$WINEPREFIX/karvex-fonts"
+mkdir -p "$fonts"
+for f in /usr/share/wine/fonts/* /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf; do
+  [ -f "$f" ] && ln -sf "$f" "$fonts/"
+done
+wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ \
+  /d "$(winepath -w "$fonts" 2>/dev/null)" /f >/dev/null 2>&1 </dev/null
 wineserver -w
 touch "$stamp"

@@ -28,9 +28,9 @@ class FittingFontTest : public ::testing::TestWithParam<FitCase> {};
 TEST_P(FittingFontTest, EveryTextFitsItsWidth) {
   const FitCase& c = GetParam();
 #ifdef _WIN32
-  // Windows' "MS Sans Serif" (and Wine's) is a bitmap face of a few fixed sizes: a smaller
-  // size keeps its width, so nothing shorter than the face's own width fits yet.
-  if (!c.same) GTEST_SKIP() << "the bitmap face does not shrink";
+  // There the room is measured in the bitmap "MS Sans Serif", narrower than any scalable
+  // face the texts fall back to: two fifths of it is less than they take at 8 pixels.
+  if (c.room < 0.7) GTEST_SKIP() << "no scalable face fits two fifths of the bitmap face";
 #endif
   const QFont font = makeFont("MS Sans Serif", 11, true);
   std::vector<FitText> texts;
@@ -43,7 +43,12 @@ TEST_P(FittingFontTest, EveryTextFitsItsWidth) {
   EXPECT_EQ(fitted == font, c.same);
   EXPECT_LE(fitted.pixelSize(), font.pixelSize());
   EXPECT_EQ(fitted.bold(), font.bold());
-  EXPECT_EQ(fitted.families(), font.families());
+  // The same list, or where a bitmap face (Windows' "MS Sans Serif") cannot shrink, the
+  // rest of it after that face.
+  const QStringList asked = font.families();
+  const QStringList got = fitted.families();
+  ASSERT_FALSE(got.isEmpty());
+  EXPECT_EQ(asked.mid(asked.size() - got.size()), got);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, FittingFontTest,

@@ -36,11 +36,6 @@ int inkOf(const QString& text, const QFont& font, const QColor& ink, const QColo
 using GridTextsTest = MainWindowTest;
 
 TEST_F(GridTextsTest, EveryTitleIsWhole) {
-#ifdef _WIN32
-  // The titles' bitmap face ("MS Sans Serif") has no size smaller than its own, so a title
-  // wider than its column cannot be fitted yet.
-  GTEST_SKIP() << "the bitmap face does not shrink";
-#endif
   writeSettings({writeLog("one.log", logOf({{}}))});
   open();
   TStringGrid* grid = window->List1;

@@ -57,7 +57,10 @@ long long totalWidth(const QFont& font, const std::vector<FitText>& texts) {
 
 }  // namespace
 
-QFont fittingFont(const QFont& font, const std::vector<FitText>& texts) {
+namespace {
+
+// fittingFont within font's own family list: narrower, then smaller.
+QFont fittedInFace(const QFont& font, const std::vector<FitText>& texts) {
   if (fits(font, texts)) return font;
   // A stretch asked for also picks the face of that width (a condensed face stands at
   // about 87 %), so how narrow a stretch makes the texts is measured, not assumed.
@@ -76,6 +79,22 @@ QFont fittingFont(const QFont& font, const std::vector<FitText>& texts) {
     if (fits(smaller, texts)) return smaller;
   }
   return smaller;
+}
+
+}  // namespace
+
+QFont fittingFont(const QFont& font, const std::vector<FitText>& texts) {
+  QFont fitted = fittedInFace(font, texts);
+  // A face of a few fixed sizes (Windows' bitmap "MS Sans Serif") keeps its width at a
+  // smaller size; then the next family of the list, which may be scalable, takes its place.
+  QStringList families = font.families();
+  while (!fits(fitted, texts) && families.size() > 1) {
+    families.removeFirst();
+    QFont next = font;
+    next.setFamilies(families);
+    fitted = fittedInFace(next, texts);
+  }
+  return fitted;
 }
 
 }  // namespace karvex

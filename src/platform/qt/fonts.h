@@ -21,6 +21,8 @@ struct FitText {
 // font as it is when every text fits its width; otherwise the same face made narrower (the
 // texts to no less than 70 % of their width), and only then smaller (to no less than 8
 // pixels), so that a substitute face wider than the designed one still shows them whole.
+// When no size of the face fits (a bitmap face does not shrink), the same is tried with
+// the next families of font's list.
 QFont fittingFont(const QFont& font, const std::vector<FitText>& texts);
 
 }  // namespace karvex
