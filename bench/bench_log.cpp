@@ -106,6 +106,7 @@ void cutAndParse(benchmark::State& state, bool crlf) {
   const std::size_t n = sessionCount(offsets);
   const FormatSettings fs = benchFormat();
   std::vector<std::string_view> lines;
+  std::vector<const char*> candidates;
   std::vector<TSRFile> files;
   std::size_t errors = 0;
   for (auto _ : state) {
@@ -113,9 +114,9 @@ void cutAndParse(benchmark::State& state, bool crlf) {
       const std::string_view bytes(log.data() + offsets[k],
                                    static_cast<std::size_t>(offsets[k + 1] - offsets[k]));
       TRec rec;
-      rec.Failed = cutSession(bytes, lines).failed;
+      rec.Failed = cutSession(bytes, lines, &candidates).failed;
       try {
-        ParseSession(lines, rec, fs, files);
+        ParseSession(lines, rec, fs, files, &candidates);
       } catch (const EConvertError&) {
         ++errors;
       }

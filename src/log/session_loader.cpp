@@ -45,6 +45,7 @@ constexpr std::size_t NoSession = std::numeric_limits<std::size_t>::max();
 struct Workspace {
   std::vector<char> buffer;
   std::vector<std::string_view> lines;
+  std::vector<const char*> keywordCandidates;
   std::vector<TSRFile> files;
 };
 
@@ -322,10 +323,10 @@ class ParallelLoad {
 
   void parseOne(std::string_view bytes, std::size_t k, TRec& rec, std::vector<SessionError>& errors,
                 Workspace& space) const {
-    const SessionCut cut = cutSession(bytes, space.lines);
+    const SessionCut cut = cutSession(bytes, space.lines, &space.keywordCandidates);
     if (cut.failed) rec.Failed = true;
     try {
-      ParseSession(space.lines, rec, fs_, space.files);
+      ParseSession(space.lines, rec, fs_, space.files, &space.keywordCandidates);
     } catch (const EConvertError& e) {
       errors.push_back({k, e.what()});
     }

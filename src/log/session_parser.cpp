@@ -44,10 +44,6 @@ std::size_t lengthAsCrLf(std::string_view line) {
   return loneLf ? n + 1 : n;
 }
 
-void removeCommas(std::string& text) {
-  std::erase(text, ',');
-}
-
 // end - start, or across midnight when end is earlier. The two clock constants make one
 // whole day.
 double timeBetween(double start, double end, const FormatSettings& fs) {
@@ -55,13 +51,77 @@ double timeBetween(double start, double end, const FormatSettings& fs) {
   return (strToLogTime("23:59:59", fs) + end) + strToLogTime("00:00:01", fs) - start;
 }
 
+// Whole seconds from start to end, counting past midnight: what DecodeTime gives of
+// GetTimeL. Log clocks "hh:mm:ss" are counted in seconds straight away: their fractions of
+// a day differ by whole seconds, which the millisecond rounding gives back exactly.
+TimeParts timeBetweenClocks(std::string_view start, std::string_view end, const FormatSettings& fs,
+                            bool endFirst) {
+  std::uint32_t s = 0, e = 0;
+  if (logClockSeconds(start, fs, s) && logClockSeconds(end, fs, e)) {
+    const std::uint32_t d = e >= s ? e - s : 86400 + e - s;
+    TimeParts t;
+    t.Hour = static_cast<std::uint16_t>(d / 3600);
+    t.Min = static_cast<std::uint16_t>(d / 60 % 60);
+    t.Sec = static_cast<std::uint16_t>(d % 60);
+    return t;
+  }
+  // The order of the conversions decides which error a session reports.
+  if (endFirst) {
+    const double e2 = strToLogTime(end, fs);
+    return DecodeTime(timeBetween(strToLogTime(start, fs), e2, fs));
+  }
+  return DecodeTime(GetTimeL(start, end, fs));
+}
+
+// The size of a transfer line, as StrToInt64 reads its text less the commas: converted
+// once, when first needed, and kept for the file's other uses.
+struct SizeText {
+  std::string_view raw;  // commas included
+  bool converted = false;
+  std::int64_t value = 0;
+
+  void assign(std::string_view text) {
+    raw = text;
+    converted = false;
+  }
+
+  std::int64_t get() {
+    if (!converted) {
+      value = convert();
+      converted = true;
+    }
+    return value;
+  }
+
+ private:
+  // Digits and commas, the way the mailer writes a size, fit 63 bits when there are at
+  // most 18 digits; anything else is read by StrToInt64, which names the text when it fails.
+  std::int64_t convert() const {
+    std::int64_t v = 0;
+    int digits = 0;
+    for (const char c : raw) {
+      if (c >= '0' && c <= '9') {
+        v = v * 10 + (c - '0');
+        if (++digits > 18) break;
+      } else if (c != ',') {
+        digits = 19;
+        break;
+      }
+    }
+    if (digits >= 1 && digits <= 18) return v;
+    std::string text(raw);
+    std::erase(text, ',');
+    return StrToInt64(text);
+  }
+};
+
 // A signed division that drops the remainder: a negative size gives a negative speed.
-std::int64_t transferSpeed(std::string_view sizeText, std::string_view start, std::string_view end,
+std::int64_t transferSpeed(SizeText& size, std::string_view start, std::string_view end,
                            const FormatSettings& fs) {
-  const TimeParts t = DecodeTime(GetTimeL(start, end, fs));
+  const TimeParts t = timeBetweenClocks(start, end, fs, false);
   std::int64_t elapsed = std::int64_t{t.Hour} * 3600 + std::int64_t{t.Min} * 60 + t.Sec;
   if (elapsed == 0) elapsed = 1;
-  return StrToInt64(sizeText) / elapsed;
+  return size.get() / elapsed;
 }
 
 // The speed a transfer line carries itself: the characters from offset 23 up to the
@@ -73,7 +133,7 @@ std::int64_t ownSpeed(std::string_view line, std::size_t keyword) {
 struct Transfer {
   std::string_view name;
   std::string_view start;
-  std::string sizeText;
+  SizeText size;
 };
 
 // What an accepted " Receiving " or " Sending " line tells: the name from nameFrom up to
@@ -84,9 +144,8 @@ void remember(std::string_view line, std::size_t nameFrom, std::size_t nameEnd,
   t.name = piece(line, static_cast<std::int64_t>(nameFrom), offsetDiff(nameEnd, nameFrom));
   t.start = piece(line, 14, 8);
   const std::size_t b = find(line, "b", sizeFrom);
-  t.sizeText =
-      piece(line, static_cast<std::int64_t>(sizeFrom), b == npos ? -1 : offsetDiff(b, sizeFrom));
-  removeCommas(t.sizeText);
+  t.size.assign(
+      piece(line, static_cast<std::int64_t>(sizeFrom), b == npos ? -1 : offsetDiff(b, sizeFrom)));
 }
 
 // " Receiving 'NAME' (SIZEb)": the keyword followed at once by a quote.
@@ -106,7 +165,7 @@ void readSending(std::string_view line, std::size_t k, Transfer& send) {
 }
 
 void readReceived(std::string_view line, std::size_t m, TRec& rec, std::vector<TSRFile>& files,
-                  const Transfer& recv, const FormatSettings& fs) {
+                  Transfer& recv, const FormatSettings& fs) {
   if (m == npos) return;
   ++rec.RecvCount;
   TSRFile file;
@@ -114,13 +173,13 @@ void readReceived(std::string_view line, std::size_t m, TRec& rec, std::vector<T
   if (m > 24)
     file.Cps = ownSpeed(line, m);
   else if (contains(line, recv.name))
-    file.Cps = transferSpeed(recv.sizeText, recv.start, piece(line, 14, 8), fs);
-  file.Size = StrToInt64(recv.sizeText);
+    file.Cps = transferSpeed(recv.size, recv.start, piece(line, 14, 8), fs);
+  file.Size = recv.size.get();
   files.push_back(std::move(file));
 }
 
 void readSent(std::string_view line, std::size_t m, TRec& rec, std::vector<TSRFile>& files,
-              const Transfer& send, const FormatSettings& fs) {
+              Transfer& send, const FormatSettings& fs) {
   if (m == npos) return;
   TSRFile file;
   ++rec.SentCount;
@@ -136,10 +195,10 @@ void readSent(std::string_view line, std::size_t m, TRec& rec, std::vector<TSRFi
         piece(line, static_cast<std::int64_t>(from), to == npos ? -1 : offsetDiff(to, from));
     if (contains(send.name, name)) {
       file.Name = name;
-      file.Cps = transferSpeed(send.sizeText, send.start, piece(line, 14, 8), fs);
+      file.Cps = transferSpeed(send.size, send.start, piece(line, 14, 8), fs);
     }
   }
-  file.Size = StrToInt64(send.sizeText);
+  file.Size = send.size.get();
   files.push_back(std::move(file));
 }
 
@@ -154,7 +213,7 @@ double GetTimeL(std::string_view start, std::string_view end, const FormatSettin
 namespace {
 
 void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vector<TSRFile>& files,
-                const FormatSettings& fs) {
+                const FormatSettings& fs, const std::vector<const char*>* keywordCandidates) {
   static const std::string_view noLine;
   const std::string_view first = lines.empty() ? noLine : lines.front();
   rec.Date = piece(first, 2, 11);
@@ -165,9 +224,12 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vect
   bool passwordFound = false;
   // Every line but the last is examined; a session of one line examines that line.
   const std::size_t examined = lines.size() <= 1 ? lines.size() : lines.size() - 1;
+  std::size_t candidate = 0;
   for (std::size_t i = 0; i < examined; ++i) {
     const std::string_view line = lines[i];
-    const LineKeywords k = findKeywords(line, !passwordFound);
+    const LineKeywords k = keywordCandidates != nullptr
+                               ? keywordsAt(line, *keywordCandidates, candidate, !passwordFound)
+                               : findKeywords(line, !passwordFound);
     if (!addressFound && k.address != npos) {
       addressFound = true;
       // The length ignores the offset: it fits a keyword at offset 23 in a CR LF line.
@@ -185,11 +247,9 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vect
   }
 
   const std::string_view last = lines.empty() ? noLine : lines.back();
-  const double end = strToLogTime(piece(last, 14, 8), fs);
-  const double start = strToLogTime(rec.Time.view(), fs);
-  const double length = timeBetween(start, end, fs);
-  rec.Duration = durationText(length, fs);
-  const TimeParts t = DecodeTime(length);
+  // The end is converted before the start.
+  const TimeParts t = timeBetweenClocks(rec.Time.view(), piece(last, 14, 8), fs, true);
+  rec.Duration = durationText(t, fs);
   rec.DurationSeconds = std::uint32_t{t.Hour} * 3600 + std::uint32_t{t.Min} * 60 + t.Sec;
 
   if (!files.empty()) {
@@ -208,7 +268,7 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vect
 }  // namespace
 
 void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs,
-                  std::vector<TSRFile>& files) {
+                  std::vector<TSRFile>& files, const std::vector<const char*>* keywordCandidates) {
   // The transfers are gathered in the caller's list and stored with their exact count: one
   // allocation per session rather than one per doubling. A parse that ends on an error
   // keeps those read before it.
@@ -218,7 +278,7 @@ void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const F
                                                        std::make_move_iterator(files.end()));
   };
   try {
-    parseLines(lines, rec, files, fs);
+    parseLines(lines, rec, files, fs, keywordCandidates);
   } catch (...) {
     keep();
     throw;

@@ -17,8 +17,11 @@ void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const F
 // (one per thread). Not a thread_local list: the Windows thread library runs the
 // destructors of thread-local objects after their storage is gone, and a loader thread
 // then crashes as it ends.
+// keywordCandidates, when given, are those cutSession gathered with the lines; without
+// them every line is searched for its keywords.
 void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs,
-                  std::vector<TSRFile>& files);
+                  std::vector<TSRFile>& files,
+                  const std::vector<const char*>* keywordCandidates = nullptr);
 
 // Time from start to end as a fraction of a day, counting past midnight.
 double GetTimeL(std::string_view start, std::string_view end, const FormatSettings& fs);
