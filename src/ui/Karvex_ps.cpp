@@ -11,7 +11,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStringList>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
 #include <string>
@@ -23,6 +22,7 @@
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
 #include "platform/qt/colors.h"
+#include "platform/qt/fixed_height_items.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/gauge.h"
 #include "platform/qt/message_box.h"
@@ -89,18 +89,6 @@ QString number(std::int64_t value) {
   return QString::number(value);
 }
 
-// The drop-down list's entries stand 13 pixels apart whatever the style would give them.
-class ItemHeightDelegate : public QStyledItemDelegate {
- public:
-  ItemHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
-  }
-
- private:
-  int height_;
-};
-
 }  // namespace
 
 QString TKarvex::logText(std::string_view bytes) {
@@ -156,7 +144,7 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setEditable(false);
-  ComboBox1->setItemDelegate(new ItemHeightDelegate(13, ComboBox1));
+  ComboBox1->setItemDelegate(new FixedHeightItems(13, ComboBox1));
   ComboBox1->setGeometry(48, 272, 126, 21);
   // activated, not currentIndexChanged: a selection set from code must not reload.
   connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([&] { ComboBox1Change(); }); });
