@@ -280,6 +280,17 @@ TEST_F(GridMenuTest, AStoredCodePageThatIsNoneOfTheNamesIsIgnored) {
   EXPECT_EQ(currentCodePage(), defaultCodePage());
 }
 
+// Of the code pages offered only UTF-8 has characters of several bytes, which a text may
+// cut; the single-byte ones carry no state from one byte to the next.
+TEST(CodePage, UnderUtf8EachTextStandsAlone) {
+  ASSERT_TRUE(setCurrentCodePage("UTF-8"));
+  EXPECT_EQ(decodeLogText("2:5020/\xD0"), u"2:5020/\uFFFD");  // the first byte of "а"
+  EXPECT_EQ(decodeLogText("\xB0z"), u"\uFFFDz");              // its second byte, alone
+  EXPECT_EQ(decodeLogText("A"), "A");
+  EXPECT_EQ(decodeLogText("\xD0\xB0"), u"а");
+  setCurrentCodePage(defaultCodePage());
+}
+
 struct FindCase {
   const char* name;
   QString text;
