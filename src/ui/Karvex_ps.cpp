@@ -18,7 +18,6 @@
 
 #include "log/log_follow.h"
 #include "log/session_index.h"
-#include "log/session_parser.h"
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
 #include "platform/qt/colors.h"
@@ -330,11 +329,6 @@ void TKarvex::IndexSessions() {
   loadedFile_ = name;
 }
 
-void TKarvex::AddItem() {
-  FOffsets.push_back(0);
-  FSessions.resize(FOffsets.size());
-}
-
 void TKarvex::FreeTransfers() {
   karvex::FreeTransfers(FSessions, FOffsets);
 }
@@ -469,14 +463,6 @@ void TKarvex::fitNumberColumns() {
     }
   }
   if (widened) FormResize();
-}
-
-void TKarvex::ParseSession(const std::vector<std::string_view>& lines, int index) {
-  karvex::ParseSession(lines, FSessions[static_cast<std::size_t>(index)], formatSettings_);
-}
-
-double TKarvex::GetTimeL(std::string_view start, std::string_view end) const {
-  return karvex::GetTimeL(start, end, formatSettings_);
 }
 
 // --- Painting ---------------------------------------------------------------------

@@ -77,12 +77,9 @@ class TKarvex : public QWidget {
 
   // The current log (Karvex_ps.cpp).
   void IndexSessions();
-  void AddItem();
   void FreeTransfers();
   void LoadSessions();
   void ShowSession(int Index);
-  void ParseSession(const std::vector<std::string_view>& lines, int index);
-  double GetTimeL(std::string_view start, std::string_view end) const;
   void List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawState State);
 
   // Settings, the raw viewer and the About window (Karvex_ps_settings.cpp).
