@@ -27,6 +27,7 @@
 #include "platform/qt/message_box.h"
 #include "platform/qt/push_button.h"
 #include "ui/Karvex_Gauge.h"
+#include "ui/Karvex_ps3.h"
 #include "ui/Karvex_stats.h"
 #include "ui/code_page.h"
 
@@ -267,6 +268,10 @@ void TKarvex::showEvent(QShowEvent* event) {
 
 void TKarvex::OkButClick() {
   close();
+}
+
+void TKarvex::Image1Click() {
+  Form2->ShowModal();
 }
 
 void TKarvex::closeEvent(QCloseEvent* event) {
