@@ -141,18 +141,6 @@ int TForm1::Width() const {
 int TForm1::Height() const {
   return frame_->outerSize().height();
 }
-void TForm1::setLeft(int left) {
-  frame_->setOuterPos({left, Top()});
-}
-void TForm1::setTop(int top) {
-  frame_->setOuterPos({Left(), top});
-}
-void TForm1::setWidth(int w) {
-  frame_->setOuterSize({w, Height()});
-}
-void TForm1::setHeight(int h) {
-  frame_->setOuterSize({Width(), h});
-}
 
 void TForm1::placeOnScreen(QPoint corner, QSize size) {
   const QRect fitted = frame_->fittedToScreen(corner, size);
