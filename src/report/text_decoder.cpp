@@ -13,13 +13,48 @@ namespace karvex::report {
 #ifdef _WIN32
 TextDecoder::TextDecoder(const std::string& encoding) : codePage_(codePageOfName(encoding)) {
 #else
-TextDecoder::TextDecoder(const std::string& encoding) : decoder_(encoding.c_str()) {
+TextDecoder::TextDecoder(const std::string& encoding)
+    : decoder_(encoding.c_str()), name_(encoding) {
 #endif
   if (!isValid()) return;
   std::string ascii;
   for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
   asciiAsIs_ =
       decode(ascii) == QLatin1StringView(ascii.data(), static_cast<qsizetype>(ascii.size()));
+  buildTable();
+}
+
+// A text of a single-byte code page decodes a byte at a time, far cheaper through a table
+// than through the decoder and a QString for each text. The table is made of the
+// decoder's own answers, and only for a code page that gives one character for every
+// byte alone and the same characters for every byte in a run of them all, forwards and
+// backwards (a multi-byte or stateful one waits after a lead or shift byte, or joins it
+// with the next). UTF-8 decodes its sequences, not bytes.
+void TextDecoder::buildTable() {
+#ifdef _WIN32
+  if (codePage_ == 65001) return;
+#else
+  if (QStringConverter::encodingForName(name_.c_str()) == QStringConverter::Utf8) return;
+#endif
+  std::string forwards(256, '\0'), backwards(256, '\0');
+  for (int b = 0; b < 256; ++b) {
+    forwards[static_cast<std::size_t>(b)] = static_cast<char>(b);
+    backwards[static_cast<std::size_t>(255 - b)] = static_cast<char>(b);
+  }
+  const QString run = decode(forwards);
+  const QString back = decode(backwards);
+  if (run.size() != 256 || back.size() != 256) return;
+  for (std::size_t b = 0; b < 256; ++b) {
+    const QString one = decode(std::string_view(forwards.data() + b, 1));
+    if (one.size() != 1 || one[0].isSurrogate() || one[0] != run[static_cast<qsizetype>(b)] ||
+        one[0] != back[static_cast<qsizetype>(255 - b)])
+      return;
+    const QByteArray utf8 = one.toUtf8();
+    auto& entry = utf8Of_[b];
+    entry[0] = static_cast<char>(utf8.size());
+    std::copy(utf8.begin(), utf8.end(), entry.begin() + 1);
+  }
+  byTable_ = true;
 }
 
 bool TextDecoder::isValid() const {
@@ -69,6 +104,14 @@ std::string_view TextDecoder::utf8(std::string_view text, std::string& scratch) 
   if (asciiAsIs_ && std::all_of(text.begin(), text.end(),
                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
     return text;
+  if (byTable_) {
+    scratch.clear();
+    for (const char c : text) {
+      const auto& entry = utf8Of_[static_cast<unsigned char>(c)];
+      scratch.append(entry.data() + 1, static_cast<std::size_t>(entry[0]));
+    }
+    return scratch;
+  }
   scratch = decode(text).toStdString();
   return scratch;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <atomic>
 #include <filesystem>
 #include <new>
@@ -245,6 +246,64 @@ std::string parallelCaseName(const testing::TestParamInfo<ParallelCase>& info) {
          std::to_string(window) + "_threads" + std::to_string(threads);
 }
 
+// The first stage sees each run once, on a thread numbered below the count, with the
+// records and errors a plain load gives; the second takes the runs in order, back to back.
+TEST_P(ParallelLoadTest, TwoStagesSeeEveryRunOnceInOrder) {
+  const auto [kind, cutShort, window, threads] = GetParam();
+  std::string content = logOf(kind);
+  TempLogFile log(content);
+  const std::vector<Offset> offsets = indexOf(log.name());
+  if (cutShort) {
+    content.resize(content.size() * 3 / 5);
+    std::filesystem::resize_file(log.path(), content.size());
+  }
+  const Expected expected = loadOneByOne(content, offsets);
+
+  struct Described {
+    std::size_t first = 0;
+    std::vector<std::string> records;
+    std::vector<std::pair<std::size_t, std::string>> errors;
+  };
+  std::atomic<bool> workerInRange{true};
+  RunStages stages;
+  stages.prepare = [&](std::size_t worker, const ParsedRun& run, std::any& product) {
+    if (worker >= threads) workerInRange = false;
+    // An earlier run's product is handed back to be reused.
+    if (product.has_value() && !std::any_cast<Described>(&product)) workerInRange = false;
+    Described& d = product.emplace<Described>();
+    d.first = run.first;
+    for (TRec& rec : run.records) d.records.push_back(describe(rec));
+    for (const SessionError& e : run.errors) d.errors.emplace_back(e.index, e.message);
+  };
+  std::vector<std::string> records;
+  std::vector<std::pair<std::size_t, std::string>> errors;
+  stages.take = [&](const ParsedRun& run, std::any& product) {
+    const auto& d = std::any_cast<Described&>(product);
+    EXPECT_EQ(d.first, records.size());
+    EXPECT_EQ(run.first, d.first);
+    EXPECT_TRUE(run.records.empty());
+    EXPECT_EQ(run.errors.size(), d.errors.size());
+    records.insert(records.end(), d.records.begin(), d.records.end());
+    errors.insert(errors.end(), d.errors.begin(), d.errors.end());
+  };
+  TFileStream file(log.name());
+  const LoadResult result = streamRuns(file, offsets, pinnedFormat(), stages, window, threads);
+
+  std::size_t present = 0;
+  while (present < sessionCount(offsets) && offsets[present] < static_cast<Offset>(content.size()))
+    ++present;
+  EXPECT_TRUE(workerInRange);
+  EXPECT_EQ(result.shortened, cutShort);
+  EXPECT_EQ(result.sessions, present);
+  ASSERT_EQ(records.size(), present);
+  for (std::size_t k = 0; k < present; ++k)
+    ASSERT_EQ(records[k], expected.records[k]) << "session " << k;
+  std::vector<std::pair<std::size_t, std::string>> wantErrors;
+  for (const auto& e : expected.errors)
+    if (e.first < present) wantErrors.push_back(e);
+  EXPECT_EQ(errors, wantErrors);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Loads, ParallelLoadTest,
     testing::Combine(
@@ -383,6 +442,36 @@ TEST_P(LoadStopTest, AnErrorOfTheStreamedSinkEndsTheLoad) {
   EXPECT_EQ(records,
             std::vector<std::string>(expected_.begin(),
                                      expected_.begin() + static_cast<std::ptrdiff_t>(stopAt_ + 1)));
+}
+
+// The first stage fails in the run of the stopping session: every run before it is
+// taken, none from it on.
+TEST_P(LoadStopTest, AnErrorOfTheFirstStageEndsTheLoadBeforeItsRun) {
+  TFileStream file(log_.name());
+  RunStages stages;
+  stages.prepare = [&](std::size_t, const ParsedRun& run, std::any& product) {
+    if (run.first <= stopAt_ && stopAt_ < run.first + run.records.size())
+      throw std::runtime_error("shown");
+    std::vector<std::string>& texts = product.emplace<std::vector<std::string>>();
+    for (TRec& rec : run.records) texts.push_back(describe(rec));
+  };
+  std::vector<std::string> records;
+  stages.take = [&](const ParsedRun& run, std::any& product) {
+    EXPECT_EQ(run.first, records.size());
+    const auto& texts = std::any_cast<std::vector<std::string>&>(product);
+    records.insert(records.end(), texts.begin(), texts.end());
+  };
+  EXPECT_THROW(
+      streamRuns(file, offsets_, pinnedFormat(), stages, GetParam().window, GetParam().threads),
+      std::runtime_error);
+  // The failing run starts at or before the stopping session.
+  ASSERT_LE(records.size(), stopAt_);
+  EXPECT_EQ(records, std::vector<std::string>(
+                         expected_.begin(),
+                         expected_.begin() + static_cast<std::ptrdiff_t>(records.size())));
+  if (GetParam().window == 1) {
+    EXPECT_EQ(records.size(), stopAt_);  // a run a session
+  }
 }
 
 TEST_P(LoadStopTest, AnErrorOtherThanAConversionErrorEndsTheLoad) {
