@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "report/grid_texts.h"
+#include "log/grid_columns.h"
 
 namespace karvex::report {
 
@@ -162,7 +162,7 @@ class TsvWriter : public ReportWriter {
     if (headed_) return;
     headed_ = true;
     std::string line;
-    for (const char* h : gridHeadings()) {
+    for (const std::string_view h : kGridTitles) {
       line += h;
       line += '\t';
     }
@@ -218,7 +218,7 @@ class TableFormatter : public SessionFormatter {
 class TableWriter : public ReportWriter {
  public:
   explicit TableWriter(std::FILE* out) : out_(out) {
-    for (const char* h : gridHeadings()) {
+    for (const std::string_view h : kGridTitles) {
       cells_ += h;
       cells_ += '\t';
     }

@@ -13,8 +13,10 @@ namespace karvex::report {
 #ifdef _WIN32
 TextDecoder::TextDecoder(const std::string& encoding) : codePage_(codePageOfName(encoding)) {
 #else
+// Stateless: each text stands alone, so a sequence cut at its end is a replacement
+// character there (as on Windows) and nothing of it can join the next text.
 TextDecoder::TextDecoder(const std::string& encoding)
-    : decoder_(encoding.c_str()), name_(encoding) {
+    : decoder_(encoding.c_str(), QStringConverter::Flag::Stateless), name_(encoding) {
 #endif
   if (!isValid()) return;
   std::string ascii;
@@ -27,34 +29,35 @@ TextDecoder::TextDecoder(const std::string& encoding)
 // A text of a single-byte code page decodes a byte at a time, far cheaper through a table
 // than through the decoder and a QString for each text. The table is made of the
 // decoder's own answers, and only for a code page that gives one character for every
-// byte alone and the same characters for every byte in a run of them all, forwards and
-// backwards (a multi-byte or stateful one waits after a lead or shift byte, or joins it
-// with the next). UTF-8 decodes its sequences, not bytes.
+// byte alone and the same two for every pair of bytes (a multi-byte code page joins a
+// lead byte with the next). UTF-8 decodes its sequences, not bytes.
 void TextDecoder::buildTable() {
 #ifdef _WIN32
   if (codePage_ == 65001) return;
 #else
   if (QStringConverter::encodingForName(name_.c_str()) == QStringConverter::Utf8) return;
 #endif
-  std::string forwards(256, '\0'), backwards(256, '\0');
-  for (int b = 0; b < 256; ++b) {
-    forwards[static_cast<std::size_t>(b)] = static_cast<char>(b);
-    backwards[static_cast<std::size_t>(255 - b)] = static_cast<char>(b);
-  }
-  const QString run = decode(forwards);
-  const QString back = decode(backwards);
-  if (run.size() != 256 || back.size() != 256) return;
   for (std::size_t b = 0; b < 256; ++b) {
-    const QString one = decode(std::string_view(forwards.data() + b, 1));
-    if (one.size() != 1 || one[0].isSurrogate() || one[0] != run[static_cast<qsizetype>(b)] ||
-        one[0] != back[static_cast<qsizetype>(255 - b)])
-      return;
+    const char byte = static_cast<char>(b);
+    const QString one = decode(std::string_view(&byte, 1));
+    if (one.size() != 1 || one[0].isSurrogate()) return;
     const QByteArray utf8 = one.toUtf8();
     auto& entry = utf8Of_[b];
     entry[0] = static_cast<char>(utf8.size());
     std::copy(utf8.begin(), utf8.end(), entry.begin() + 1);
   }
+  std::string pairs;
+  pairs.reserve(2 * 256 * 256);
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      pairs += static_cast<char>(a);
+      pairs += static_cast<char>(b);
+    }
   byTable_ = true;
+  std::string scratch;
+  const std::string_view table = utf8(pairs, scratch);
+  byTable_ =
+      decode(pairs).toUtf8() == QByteArrayView(table.data(), static_cast<qsizetype>(table.size()));
 }
 
 bool TextDecoder::isValid() const {
@@ -121,10 +124,7 @@ QString TextDecoder::decode(std::string_view text) {
   const std::u16string wide = decodeCodePage(codePage_, text);
   return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 #else
-  QString out = decoder_(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-  // Each text stands alone: nothing of one may carry over into the next.
-  decoder_.resetState();
-  return out;
+  return decoder_(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 #endif
 }
 
