@@ -73,7 +73,7 @@ struct RunOutput {
 };
 
 int printReport(const std::string& logFile, const ReportOptions& options,
-                report::TextDecoder& decoder, const std::string& encoding) {
+                report::TextDecoder& decoder) {
   const FormatSettings fs = FormatSettings::fromUserLocale();
   TFileStream file(logFile);
   std::vector<Offset> offsets;
@@ -95,7 +95,7 @@ int printReport(const std::string& logFile, const ReportOptions& options,
   std::vector<report::TextDecoder*> decoders{&decoder};
   for (std::size_t t = 1; t < threads; ++t)
     decoders.push_back(
-        ownDecoders.emplace_back(std::make_unique<report::TextDecoder>(encoding)).get());
+        ownDecoders.emplace_back(std::make_unique<report::TextDecoder>(decoder)).get());
   std::vector<std::unique_ptr<report::SessionFormatter>> formatters;
   if (writer)
     for (report::TextDecoder* d : decoders) formatters.push_back(writer->formatter(*d));
@@ -307,7 +307,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       standardInput = report::copyStandardInput();
       logFile = standardInput->fileName().toStdString();
     }
-    return printReport(logFile, options, decoder, encoding);
+    return printReport(logFile, options, decoder);
   } catch (const EFOpenError& e) {
     // The file's name is outside text; the reason goes on a line of its own.
     report::printMessage("Cannot open file " + report::shown(logFile) + "\n" + e.reason());

@@ -26,6 +26,18 @@ TextDecoder::TextDecoder(const std::string& encoding)
   buildTable();
 }
 
+TextDecoder::TextDecoder(const TextDecoder& other)
+#ifdef _WIN32
+    : codePage_(other.codePage_),
+#else
+    : decoder_(other.name_.c_str(), QStringConverter::Flag::Stateless),
+      name_(other.name_),
+#endif
+      asciiAsIs_(other.asciiAsIs_),
+      byTable_(other.byTable_),
+      utf8Of_(other.utf8Of_) {
+}
+
 // A text of a single-byte code page decodes a byte at a time, far cheaper through a table
 // than through the decoder and a QString for each text. The table is made of the
 // decoder's own answers, and only for a code page that gives one character for every

@@ -13,6 +13,8 @@ class TextDecoder {
   // encoding names a code page: on Windows one that codePageOfName knows (Qt there has no
   // tables of its own), elsewhere any name Qt knows.
   explicit TextDecoder(const std::string& encoding);
+  // A decoder of the same code page, for use on another thread.
+  TextDecoder(const TextDecoder& other);
   // Whether encoding names a code page a log can be read in: UTF-8 or one that gives one
   // character for every byte (UTF-16, UTF-32, multi-byte and stateful ones do not).
   static bool isLogEncoding(const std::string& encoding);
