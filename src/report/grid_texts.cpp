@@ -12,7 +12,7 @@ GridRow gridRow(const TRec& rec) {
   // A password-protected successful row has stored texts, written only when the session
   // has transfer records; the grid draws the other kinds from the counts alone.
   const bool passwordSuccessful = !rec.Failed && rec.PwdProtected;
-  const bool speeds = !passwordSuccessful || (rec.Files && !rec.Files->empty());
+  const bool speeds = !passwordSuccessful || !rec.files().empty();
   const auto count = [](std::int64_t n, bool shown) {
     return shown ? std::to_string(n) : std::string();
   };
@@ -21,7 +21,7 @@ GridRow gridRow(const TRec& rec) {
           std::string(rec.Date.view()),
           std::string(rec.Time.view()),
           std::string(shownAddress(rec)),
-          std::string(rec.Duration.view()),
+          rec.duration(),
           count(rec.RecvCount, rec.RecvCount != 0),
           count(rec.SentCount, rec.SentCount != 0),
           count(rec.RecvCps, speeds && rec.RecvCount != 0),

@@ -85,6 +85,9 @@ std::vector<FitText> rowTexts() {
   return texts;
 }
 
+// What a row shows for a session whose log names no address.
+constexpr PooledLiteral kUnknownAddress{"Unknown"};
+
 QString number(std::int64_t value) {
   return QString::number(value);
 }
@@ -418,7 +421,7 @@ void TKarvex::ShowSession(int Index) {
   TRec& r = FSessions[static_cast<std::size_t>(Index)];
   noteShownNumbers(r);
   if (r.Failed || !r.PwdProtected) {
-    if (r.Address.empty()) r.Address = "Unknown";
+    if (r.address().empty()) r.setAddress(kUnknownAddress.get());
   } else if (const auto row = rowMap_.rowOf(static_cast<std::size_t>(Index))) {
     storeRowTexts(r, static_cast<int>(*row));
   }
@@ -431,11 +434,11 @@ void TKarvex::storeRowTexts(const TRec& r, int row) {
   if (r.Failed || !r.PwdProtected) return;
   List1->setCells(2, row, logText(r.Date));
   List1->setCells(3, row, logText(r.Time));
-  List1->setCells(4, row, logText(r.Address));
-  List1->setCells(5, row, logText(r.Duration));
+  List1->setCells(4, row, logText(r.address()));
+  List1->setCells(5, row, logText(r.duration()));
   if (r.RecvCount != 0) List1->setCells(6, row, number(r.RecvCount));
   if (r.SentCount != 0) List1->setCells(7, row, number(r.SentCount));
-  if (r.Files && !r.Files->empty()) {
+  if (!r.files().empty()) {
     if (r.RecvCount > 0) List1->setCells(8, row, number(r.RecvCps));
     if (r.SentCount > 0) List1->setCells(9, row, number(r.SentCps));
   }
@@ -484,7 +487,9 @@ void TKarvex::fitNumberColumns() {
 }
 
 void TKarvex::ParseSession(const std::vector<std::string_view>& lines, int index) {
-  karvex::ParseSession(lines, FSessions[static_cast<std::size_t>(index)], formatSettings_);
+  ArenaLease lease(FSessions.store());
+  karvex::ParseSession(lines, FSessions[static_cast<std::size_t>(index)], formatSettings_,
+                       lease.arena());
 }
 
 double TKarvex::GetTimeL(std::string_view start, std::string_view end) const {
@@ -512,10 +517,10 @@ void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawStat
         canvas.TextOut(x, y, logText(r.Time));
         break;
       case 4:
-        canvas.TextOut(x, y, logText(r.Address));
+        canvas.TextOut(x, y, logText(r.address()));
         break;
       case 5:
-        canvas.TextOut(x, y, logText(r.Duration));
+        canvas.TextOut(x, y, logText(r.duration()));
         break;
       case 6:
         if (r.RecvCount != 0) canvas.TextOut(x, y, number(r.RecvCount));

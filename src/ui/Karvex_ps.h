@@ -56,7 +56,7 @@ class TKarvex : public QWidget {
   std::unique_ptr<TBitmap> FFailGlyph;
   std::unique_ptr<TBitmap> FFailSelGlyph;
   std::unique_ptr<TBitmap> FPwdGlyph;
-  std::vector<TRec> FSessions;
+  SessionArray FSessions;
 
   TStringGrid* List1 = nullptr;
   QPushButton* OkBut = nullptr;

@@ -45,7 +45,7 @@ void TKarvex::FindNext(bool forward) {
   const auto rows = static_cast<int>(rowMap_.rows());
   auto matches = [&](int row) {
     const TRec& r = FSessions[*rowMap_.sessionOf(static_cast<std::size_t>(row))];
-    return logText(r.Address).contains(text, Qt::CaseInsensitive) ||
+    return logText(r.address()).contains(text, Qt::CaseInsensitive) ||
            logText(r.Date).contains(text, Qt::CaseInsensitive) ||
            logText(r.Time).contains(text, Qt::CaseInsensitive);
   };

@@ -130,7 +130,7 @@ RowMap::Keep TKarvex::filterKeep() const {
     case SessionFilter::AddressContains:
       // The address as the row shows it, in the code page the grid reads.
       return [this, text = filterAddress_](std::size_t k) {
-        return logText(FSessions[k].Address).contains(text, Qt::CaseInsensitive);
+        return logText(FSessions[k].address()).contains(text, Qt::CaseInsensitive);
       };
   }
   return nullptr;

@@ -112,6 +112,7 @@ Expected loadOneByOne(const std::string& content, const std::vector<Offset>& off
   Expected e;
   const FormatSettings fs = pinnedFormat();
   std::vector<std::string_view> lines;
+  RecordArena arena;  // the records are described before it goes
   for (std::size_t k = 0; k < sessionCount(offsets); ++k) {
     const auto from = static_cast<std::size_t>(offsets[k]);
     const auto to = std::min(static_cast<std::size_t>(offsets[k + 1]), content.size());
@@ -119,7 +120,7 @@ Expected loadOneByOne(const std::string& content, const std::vector<Offset>& off
     TRec rec;
     rec.Failed = cutSession(bytes, lines).failed;
     try {
-      ParseSession(lines, rec, fs);
+      ParseSession(lines, rec, fs, arena);
     } catch (const EConvertError& error) {
       e.errors.emplace_back(k, error.what());
     }
@@ -128,7 +129,7 @@ Expected loadOneByOne(const std::string& content, const std::vector<Offset>& off
   return e;
 }
 
-std::optional<std::size_t> firstDifference(const std::vector<TRec>& sessions,
+std::optional<std::size_t> firstDifference(const SessionArray& sessions,
                                            const std::vector<std::string>& expected) {
   for (std::size_t k = 0; k < expected.size(); ++k)
     if (describe(sessions[k]) != expected[k]) return k;
@@ -170,7 +171,7 @@ TEST_P(ParallelLoadTest, GivesWhatALoadOfOneSessionAtATimeGives) {
   while (present < sessionCount(offsets) && offsets[present] < static_cast<Offset>(content.size()))
     ++present;
 
-  std::vector<TRec> sessions(offsets.size());
+  SessionArray sessions(offsets.size());
   std::vector<std::size_t> visited;
   TFileStream file(log.name());
   const LoadResult result = loadSessions(
@@ -275,7 +276,7 @@ TEST_P(ConcurrentCutTest, TheLoadEndsAtTheNewEndOrReadsItAll) {
     while (!loading) std::this_thread::yield();
     std::filesystem::resize_file(log.path(), static_cast<std::uintmax_t>(cutSize));
   });
-  std::vector<TRec> sessions(offsets.size());
+  SessionArray sessions(offsets.size());
   TFileStream file(log.name());
   const LoadResult result = loadSessions(
       file, offsets, sessions, pinnedFormat(), [&](std::size_t) { loading = true; }, window,
@@ -340,7 +341,7 @@ class LoadStopTest : public testing::TestWithParam<StopCase> {
   std::size_t n_ = 0;
   std::size_t stopAt_ = 0;
   std::vector<std::string> expected_;
-  std::vector<TRec> sessions_;
+  SessionArray sessions_;
   std::vector<std::size_t> visited_;
 };
 

@@ -27,13 +27,15 @@ TEST_P(GridRowTest, ColumnsShowWhatTheGridShows) {
   rec.PwdProtected = c.password;
   rec.Date = "21 Dec 2026";
   rec.Time = "10:00:00";
-  rec.Address = c.address;
-  rec.Duration = "0:00:09";
+  RecordArena arena;
+  if (!std::string_view(c.address).empty()) rec.setAddress(arena.intern(c.address));
+  rec.setDuration(9, ':', false);
   rec.RecvCount = c.recvCount;
   rec.SentCount = c.sentCount;
   rec.RecvCps = c.recvCps;
   rec.SentCps = c.sentCps;
-  rec.Files = std::make_unique<std::vector<TSRFile>>(c.files);
+  const std::vector<TSRFile> files(c.files);
+  rec.setFiles(arena.keep(files));
   EXPECT_EQ(gridRow(rec), c.expected);
 }
 

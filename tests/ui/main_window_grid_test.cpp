@@ -208,9 +208,9 @@ TEST_F(GridTest, AddressesAndStoredTextsByKind) {
   writeSettings({writeLog("grid.log", gridLog())});
   open();
   ASSERT_EQ(window->FSessions.size(), 5u);
-  EXPECT_EQ(window->FSessions[kFailedRow - 1].Address, "Unknown");
-  EXPECT_EQ(window->FSessions[kPlainRow - 1].Address, "2:5020/1234.5");
-  EXPECT_EQ(window->FSessions[kPasswordRow - 1].Address, "");
+  EXPECT_EQ(window->FSessions[kFailedRow - 1].address(), "Unknown");
+  EXPECT_EQ(window->FSessions[kPlainRow - 1].address(), "2:5020/1234.5");
+  EXPECT_EQ(window->FSessions[kPasswordRow - 1].address(), "");
   TStringGrid* grid = window->List1;
   // Only the password-protected successful row holds texts of its own.
   EXPECT_EQ(grid->storedRowCount(), 1u);
@@ -246,7 +246,7 @@ TEST_F(GridTest, LogTextIsShownInItsSingleByteCodePage) {
   const std::string address = "\xC0\xE4\xF0\xE5\xF1 1";
   writeSettings({writeLog("cyrillic.log", logOf({{.address = address, .password = true}}))});
   open();
-  EXPECT_EQ(window->FSessions[0].Address, address) << "the record keeps the log's bytes";
+  EXPECT_EQ(window->FSessions[0].address(), address) << "the record keeps the log's bytes";
   EXPECT_EQ(window->List1->Cells(4, 1), QString::fromUtf8("Адрес 1"));
 }
 
