@@ -37,8 +37,7 @@ IndexUpdate extendIndex(const BlockReader& read, Offset fileSize, std::string& h
 }
 
 LoadResult loadSessionsFrom(TFileStream& file, const std::vector<Offset>& offsets,
-                            std::size_t first, SessionArray& sessions,
-                            const FormatSettings& fs,
+                            std::size_t first, SessionArray& sessions, const FormatSettings& fs,
                             const std::function<void(std::size_t)>& afterSession) {
   const std::size_t n = sessionCount(offsets);
   sessions.resize(offsets.size());

@@ -198,7 +198,7 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, RecordAre
       std::int64_t& sum = file.received() ? recvSum : sentSum;
       if (__builtin_add_overflow(sum, file.Cps, &sum))
         throw EConvertError(file.received() ? "Integer overflow in the sum of received speeds"
-                                          : "Integer overflow in the sum of sent speeds");
+                                            : "Integer overflow in the sum of sent speeds");
     }
     rec.RecvCps = rec.RecvCount > 0 ? recvSum / std::int64_t{rec.RecvCount} : recvSum;
     rec.SentCps = rec.SentCount > 0 ? sentSum / std::int64_t{rec.SentCount} : sentSum;

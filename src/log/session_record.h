@@ -28,9 +28,7 @@ class TSRFile {
  public:
   TSRFile() = default;
   // name: a pooled text (RecordArena::text), null for none.
-  static TSRFile received(std::int64_t cps, std::int64_t size) {
-    return {cps, size, ReceivedMark};
-  }
+  static TSRFile received(std::int64_t cps, std::int64_t size) { return {cps, size, ReceivedMark}; }
   static TSRFile sent(std::int64_t cps, std::int64_t size, const char* name = nullptr) {
     return {cps, size, name != nullptr ? name : NoName};
   }

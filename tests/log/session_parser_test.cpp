@@ -404,7 +404,8 @@ TEST_P(ParseTest, RecordHoldsWhatTheLinesSay) {
   EXPECT_EQ(rec.SentCps, x.sentCps);
   ASSERT_TRUE(rec.parsed());
   std::vector<File> files;
-  for (const TSRFile& f : rec.files()) files.push_back({f.received(), std::string(f.name()), f.Size, f.Cps});
+  for (const TSRFile& f : rec.files())
+    files.push_back({f.received(), std::string(f.name()), f.Size, f.Cps});
   EXPECT_EQ(files, x.files);
 }
 

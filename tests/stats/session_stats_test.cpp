@@ -179,7 +179,8 @@ TEST(AggregateSessionsTest, GroupsByShownAddressAndDateInOrderOfFirstAppearance)
   ASSERT_EQ(sessionCount(l.offsets), 6u);
   ASSERT_EQ(l.errors.size(), 1u);
   // The index leaves one record more than there are sessions; it is no session.
-  const SessionStats stats = aggregateSessions(l.sessions.records(), sessionCount(l.offsets), l.errors);
+  const SessionStats stats =
+      aggregateSessions(l.sessions.records(), sessionCount(l.offsets), l.errors);
 
   expectGroups(stats.byAddress(), {{"2:5020/7", G(2, 0, 1, 3, 1, 3500, 300, 30, 1)},
                                    {"Unknown", G(1, 1, 0, 0, 0, 0, 0, 5, 0)},
@@ -254,9 +255,11 @@ TEST(AggregateSessionsTest, RunsOnSeveralThreadsGiveTheSameSumsInTheSameOrder) {
   for (const std::size_t threads : {2, 3, 8})
     for (const std::size_t minRun : {1, 7, 1000}) {
       SCOPED_TRACE(testing::Message() << threads << " threads, runs of " << minRun);
-      expectSameStats(aggregateSessions(l.sessions.records(), n, l.errors, nullptr, threads, minRun), all);
-      expectSameStats(aggregateSessions(l.sessions.records(), n, l.errors, &everyThird, threads, minRun),
-                      third);
+      expectSameStats(
+          aggregateSessions(l.sessions.records(), n, l.errors, nullptr, threads, minRun), all);
+      expectSameStats(
+          aggregateSessions(l.sessions.records(), n, l.errors, &everyThird, threads, minRun),
+          third);
     }
 }
 

@@ -63,9 +63,7 @@ class GridMenuTest : public MainWindowTest {
   }
   // The bytes of session k as the log holds them.
   std::string sessionBytes(std::size_t k) const { return sessionText(menuSessions()[k]); }
-  std::string duration(std::size_t k) const {
-    return std::string(window->FSessions[k].duration());
-  }
+  std::string duration(std::size_t k) const { return std::string(window->FSessions[k].duration()); }
 
   std::string path;
   std::unique_ptr<TForm1> viewer;
