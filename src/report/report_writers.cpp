@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "report/grid_texts.h"
+#include "log/grid_columns.h"
 #include "report/tsv_fields.h"
 
 namespace karvex::report {
@@ -129,7 +129,7 @@ class TsvWriter : public ReportWriter {
  public:
   TsvWriter(std::FILE* out, TextDecoder& decoder) : out_(out), decoder_(decoder) {
     buffer_.reserve(OutputBufferBytes + 4096);
-    for (const char* h : gridHeadings()) {
+    for (const std::string_view h : kGridTitles) {
       buffer_ += h;
       buffer_ += '\t';
     }
@@ -179,7 +179,7 @@ qsizetype widthOf(std::string_view utf8) {
 class TableWriter : public ReportWriter {
  public:
   TableWriter(std::FILE* out, TextDecoder& decoder) : out_(out), decoder_(decoder) {
-    for (std::size_t c = 0; c < Columns; ++c) addCell(c, gridHeadings()[c]);
+    for (std::size_t c = 0; c < Columns; ++c) addCell(c, kGridTitles[c]);
   }
 
   void session(const SessionOut& s) override {

@@ -34,12 +34,6 @@ GroupStats sessionStats(const TRec& rec, bool error) {
   return s;
 }
 
-std::string_view shownAddress(const TRec& rec) {
-  const bool passwordSuccessful = !rec.Failed && rec.PwdProtected;
-  if (rec.address().empty() && !passwordSuccessful) return "Unknown";
-  return rec.address();
-}
-
 void StatsTable::add(std::string_view key, const GroupStats& stats) {
   if (last_ < groups_.size() && groups_[last_].key == key) {
     groups_[last_].stats += stats;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <set>
 
+#include "log/grid_columns.h"
 #include "log/session_index.h"
 #include "platform/exceptions.h"
 #include "platform/qt/app_errors.h"
@@ -130,7 +131,7 @@ RowMap::Keep TKarvex::filterKeep() const {
     case SessionFilter::AddressContains:
       // The address as the row shows it, in the code page the grid reads.
       return [this, text = filterAddress_](std::size_t k) {
-        return logText(FSessions[k].address()).contains(text, Qt::CaseInsensitive);
+        return logText(shownAddress(FSessions[k])).contains(text, Qt::CaseInsensitive);
       };
   }
   return nullptr;

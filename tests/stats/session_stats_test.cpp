@@ -91,23 +91,6 @@ TEST(SessionContributionTest, OneSessionsShare) {
   for (const RecCase& c : cases) EXPECT_EQ(sessionStats(c.rec, c.error), c.expected) << c.name;
 }
 
-TEST(ShownAddressTest, UnknownUnlessAPasswordProtectedSuccessfulSessionGaveNone) {
-  const auto address = [](bool failed, bool password, const char* text) {
-    TRec r;
-    r.Failed = failed;
-    r.PwdProtected = password;
-    if (*text != '\0') r.setAddress(arena().intern(text));
-    return std::string(shownAddress(r));
-  };
-  EXPECT_EQ(address(false, false, ""), "Unknown");
-  EXPECT_EQ(address(true, false, ""), "Unknown");
-  EXPECT_EQ(address(true, true, ""), "Unknown");
-  EXPECT_EQ(address(false, true, ""), "");
-  EXPECT_EQ(address(true, false, "2:5020/7"), "2:5020/7");
-  // The window writes "Unknown" into the record itself; reading it again changes nothing.
-  EXPECT_EQ(address(false, false, "Unknown"), "Unknown");
-}
-
 std::string head(const char* date, const char* time) {
   return std::string("^ ") + date + " " + time + " Calling\r\n";
 }

@@ -167,41 +167,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GridTwinTest,
                                            TwinCase{"Plain", true, kGreen}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// The counts and speeds that the load stores for a password-protected successful row.
-struct StoredCase {
-  const char* name;
-  std::string received;  // "" for none
-  int receivedSize;
-  std::vector<std::string> sent;
-  std::vector<QString> cells;  // columns 6 to 9
-};
-void PrintTo(const StoredCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class StoredTextTest : public MainWindowTest, public ::testing::WithParamInterface<StoredCase> {};
-
-TEST_P(StoredTextTest, CountsAndSpeedsOnlyWhereFilesWent) {
-  const StoredCase& c = GetParam();
-  SessionText s{.password = true, .received = c.received, .receivedSize = c.receivedSize};
-  s.sent = c.sent;
-  writeSettings({writeLog("stored.log", logOf({s}))});
-  open();
-  ASSERT_EQ(window->List1->RowCount(), 2);
-  for (int col = 6; col <= 9; ++col)
-    EXPECT_EQ(window->List1->Cells(col, 1), c.cells[static_cast<std::size_t>(col - 6)])
-        << "column " << col;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Transfers, StoredTextTest,
-    ::testing::Values(StoredCase{"None", "", 0, {}, {"", "", "", ""}},
-                      StoredCase{"Received", "A.ZIP", 12000, {}, {"1", "", "200", ""}},
-                      StoredCase{"ReceivedAtNoSpeed", "A.ZIP", 0, {}, {"1", "", "0", ""}},
-                      StoredCase{"SentTwo", "", 0, {"B", "C"}, {"", "2", "", "150"}},
-                      StoredCase{"Both", "A.ZIP", 6000, {"B"}, {"1", "1", "100", "150"}}),
-    [](const auto& p) { return std::string(p.param.name); });
-
 using GridTest = MainWindowTest;
 
 TEST_F(GridTest, AddressesAndStoredTextsByKind) {
