@@ -203,9 +203,9 @@ class TKarvex : public QWidget {
   void setupGridMenu();
   void afterFullLoad();
   // False when the file turned out shorter while it was read: it is to be loaded again.
-  bool appendSessions(TFileStream& file, std::size_t first, std::size_t before);
+  bool appendSessions(TFileStream& file, std::size_t first);
   void reportAppendErrors(const std::vector<SessionError>& errors);
-  void storeRowTexts(const TRec& r, int row);
+  QString rowText(int col, int row) const;
   void rebuildRows(std::size_t currentSession);
   void updateTitle();
   RowMap::Keep filterKeep() const;

@@ -177,8 +177,9 @@ TEST_F(GridTest, AddressesAndStoredTextsByKind) {
   EXPECT_EQ(window->FSessions[kPlainRow - 1].address(), "2:5020/1234.5");
   EXPECT_EQ(window->FSessions[kPasswordRow - 1].address(), "");
   TStringGrid* grid = window->List1;
-  // Only the password-protected successful row holds texts of its own.
-  EXPECT_EQ(grid->storedRowCount(), 1u);
+  // Only the password-protected successful row holds texts of its own, made from its record
+  // when asked: none is stored in the grid.
+  EXPECT_EQ(grid->storedRowCount(), 0u);
   EXPECT_EQ(grid->Cells(2, kPasswordRow), "21 Dec 2026");
   EXPECT_EQ(grid->Cells(3, kPasswordRow), "10:00:00");
   EXPECT_EQ(grid->Cells(4, kPasswordRow), "");
@@ -188,7 +189,10 @@ TEST_F(GridTest, AddressesAndStoredTextsByKind) {
   EXPECT_EQ(grid->Cells(7, kPasswordRow), "");
   EXPECT_EQ(grid->Cells(8, kPasswordRow), "200");
   EXPECT_EQ(grid->Cells(9, kPasswordRow), "");
-  for (int col = 0; col < 10; ++col) EXPECT_EQ(grid->Cells(col, kPlainRow), "") << col;
+  for (int col = 0; col < 10; ++col) {
+    EXPECT_EQ(grid->Cells(col, kPlainRow), "") << col;
+    EXPECT_EQ(grid->Cells(col, kFailedRow), "") << col;
+  }
   // The last session's row is current after the load.
   EXPECT_EQ(grid->Row(), 4);
 }
