@@ -11,7 +11,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStringList>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
 #include <string>
@@ -20,15 +19,16 @@
 #include "log/grid_columns.h"
 #include "log/log_follow.h"
 #include "log/session_index.h"
-#include "log/session_parser.h"
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
 #include "platform/qt/colors.h"
+#include "platform/qt/fixed_height_items.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/gauge.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/push_button.h"
 #include "ui/Karvex_Gauge.h"
+#include "ui/Karvex_ps3.h"
 #include "ui/Karvex_stats.h"
 #include "ui/code_page.h"
 
@@ -78,18 +78,6 @@ std::vector<FitText> rowTexts() {
 
 // What a row shows for a session whose log names no address.
 constexpr PooledLiteral kUnknownAddress{"Unknown"};
-
-// The drop-down list's entries stand 13 pixels apart whatever the style would give them.
-class ItemHeightDelegate : public QStyledItemDelegate {
- public:
-  ItemHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
-  }
-
- private:
-  int height_;
-};
 
 }  // namespace
 
@@ -147,7 +135,7 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setEditable(false);
-  ComboBox1->setItemDelegate(new ItemHeightDelegate(13, ComboBox1));
+  ComboBox1->setItemDelegate(new FixedHeightItems(13, ComboBox1));
   ComboBox1->setGeometry(48, 272, 126, 21);
   // activated, not currentIndexChanged: a selection set from code must not reload.
   connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([&] { ComboBox1Change(); }); });
@@ -273,6 +261,10 @@ void TKarvex::OkButClick() {
   close();
 }
 
+void TKarvex::Image1Click() {
+  Form2->ShowModal();
+}
+
 void TKarvex::closeEvent(QCloseEvent* event) {
   FormClose();
   event->accept();
@@ -331,11 +323,6 @@ void TKarvex::IndexSessions() {
                   FOffsets.empty() ? 0 : FOffsets.back());
   logFile_ = std::move(file);
   loadedFile_ = name;
-}
-
-void TKarvex::AddItem() {
-  FOffsets.push_back(0);
-  FSessions.resize(FOffsets.size());
 }
 
 void TKarvex::FreeTransfers() {
@@ -466,16 +453,6 @@ void TKarvex::fitNumberColumns() {
     }
   }
   if (widened) FormResize();
-}
-
-void TKarvex::ParseSession(const std::vector<std::string_view>& lines, int index) {
-  ArenaLease lease(FSessions.store());
-  karvex::ParseSession(lines, FSessions[static_cast<std::size_t>(index)], formatSettings_,
-                       lease.arena());
-}
-
-double TKarvex::GetTimeL(std::string_view start, std::string_view end) const {
-  return karvex::GetTimeL(start, end, formatSettings_);
 }
 
 // --- Painting ---------------------------------------------------------------------

@@ -72,26 +72,25 @@ class TKarvex : public QWidget {
   void FormResize();
   void FormClose();
   void OkButClick();
+  void Image1Click();  // the About window
   // Reloads the log selected in ComboBox1; also the reload entry point after Setup.
   void ComboBox1Change();
 
   // The current log (Karvex_ps.cpp).
   void IndexSessions();
-  void AddItem();
   void FreeTransfers();
   void LoadSessions();
   void ShowSession(int Index);
-  void ParseSession(const std::vector<std::string_view>& lines, int index);
-  double GetTimeL(std::string_view start, std::string_view end) const;
   void List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawState State);
 
-  // Settings, the raw viewer and the About window (Karvex_ps_settings.cpp).
+  // Settings (Karvex_ps_settings.cpp).
   void LoadSettings();
   void bSetupClick();
   void StoreSize();  // the settings step of FormClose
+
+  // The raw viewer (Karvex_ps_viewer.cpp).
   void Button1Click();
   void List1KeyPress(char& Key);
-  void Image1Click();
 
   // The outer size (frame included), as the settings store it. Before the window is
   // framed on the screen the frame is not known: a size set then is taken as the outer

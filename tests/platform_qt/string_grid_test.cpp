@@ -412,7 +412,9 @@ INSTANTIATE_TEST_SUITE_P(
     Grid, KeyPress,
     ::testing::Values(KeyCase{"Return", Qt::Key_Return, 13}, KeyCase{"Enter", Qt::Key_Enter, 13},
                       KeyCase{"Space", Qt::Key_Space, 32}, KeyCase{"Escape", Qt::Key_Escape, 27},
-                      KeyCase{"LetterA", Qt::Key_A, 'a'}, KeyCase{"Down", Qt::Key_Down, -1}),
+                      KeyCase{"LetterA", Qt::Key_A, 'a'},
+                      KeyCase{"Backspace", Qt::Key_Backspace, 8}, KeyCase{"Down", Qt::Key_Down, -1},
+                      KeyCase{"Tab", Qt::Key_Tab, -1}, KeyCase{"Delete", Qt::Key_Delete, -1}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(GridTest, DoubleClickCallsOnDblClickOnTheClickedRow) {

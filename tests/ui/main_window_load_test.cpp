@@ -25,9 +25,9 @@ struct MessageSeen {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
-// Answers the next message box with OK and records what it said.
-void answerMessage(MessageSeen& seen) {
-  whenModal([&seen](QWidget* modal) {
+// Answers a message box with OK and records what it said.
+ModalWatch answerMessage(MessageSeen& seen) {
+  return ModalWatch([&seen](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     if (box == nullptr) return;
     seen = {true, box->text(), box->windowTitle(), box->icon()};
@@ -39,7 +39,7 @@ TEST_F(LoadTest, EmptyLogShowsTheMessageAndTwoEmptyRows) {
   writeSettings({writeLog("empty.log", "")});
   GaugeWatch gauges;
   MessageSeen seen;
-  answerMessage(seen);
+  const ModalWatch answer = answerMessage(seen);
   open();
   ASSERT_TRUE(seen.shown);
   EXPECT_EQ(seen.text, "Лог-файл пуст или почти пуст ;-)");

@@ -14,6 +14,7 @@
 #include "platform/qt/app_errors.h"
 #include "platform/qt/bitmap.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/typed_char.h"
 
 namespace karvex {
 
@@ -470,38 +471,14 @@ void TStringGrid::paintCell(QPainter* painter, const QRect& sectionRect, int col
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
-  int code = -1;
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      code = 13;
-      break;
-    case Qt::Key_Escape:
-      code = 27;
-      break;
-    case Qt::Key_Backspace:
-      code = 8;
-      break;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      break;  // moves the focus
-    default: {
-      const QString text = event->text();
-      if (text.size() == 1 && text[0].unicode() > 0 && text[0].unicode() < 256 &&
-          text[0].unicode() != 127)
-        code = text[0].unicode();
-    }
-  }
-  if (code < 0) {
+  std::optional<char> key = typedChar(*event);
+  if (!key) {
     QTableView::keyPressEvent(event);
     return;
   }
   // A typed character goes to OnKeyPress only; the view would search its rows for it.
   event->accept();
-  if (OnKeyPress) {
-    char key = static_cast<char>(static_cast<unsigned char>(code));
-    guarded([&] { OnKeyPress(key); });
-  }
+  if (OnKeyPress) guarded([&] { OnKeyPress(*key); });
 }
 
 QItemSelectionModel::SelectionFlags TStringGrid::selectionCommand(const QModelIndex& index,
