@@ -56,10 +56,10 @@ class JsonFormatter : public SessionFormatter {
     key(R"("address")");
     text(shownAddress(r));
     key(R"("duration")");
-    text(r.Duration.view());
+    text(r.duration());
     // No duration when the parse ended before it.
     key(R"("duration_seconds")");
-    if (r.Duration.empty())
+    if (!r.hasDuration())
       json_.Null();
     else
       json_.Uint(r.DurationSeconds);
@@ -73,19 +73,17 @@ class JsonFormatter : public SessionFormatter {
     json_.Int64(r.SentCps);
     key(R"("files")");
     json_.StartArray();
-    if (r.Files) {
-      for (const TSRFile& f : *r.Files) {
-        json_.StartObject();
-        key(R"("received")");
-        json_.Bool(f.Received);
-        key(R"("name")");
-        text(f.Name);
-        key(R"("size")");
-        json_.Int64(f.Size);
-        key(R"("cps")");
-        json_.Int64(f.Cps);
-        json_.EndObject();
-      }
+    for (const TSRFile& f : r.files()) {
+      json_.StartObject();
+      key(R"("received")");
+      json_.Bool(f.received());
+      key(R"("name")");
+      text(f.name());
+      key(R"("size")");
+      json_.Int64(f.Size);
+      key(R"("cps")");
+      json_.Int64(f.Cps);
+      json_.EndObject();
     }
     json_.EndArray();
     key(R"("error")");
