@@ -2,8 +2,10 @@
 // Reads every indexed session, cuts and parses it. A conversion error ends only that
 // session's parse; the load goes on and the error is reported with its session.
 
+#include <any>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,14 +52,23 @@ struct LoadResult {
 // A session larger than the window is read in blocks, keeping only what its cut uses.
 // read is called from every load thread at once, so it must not keep a position of its
 // own; an exception it throws is an error like any other.
+// What the records point to is kept in store, which must outlive them.
 LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offsets,
-                        std::vector<TRec>& sessions, const FormatSettings& fs,
+                        std::vector<TRec>& sessions, RecordStore& store, const FormatSettings& fs,
                         const std::function<void(std::size_t)>& afterSession,
                         std::size_t windowSize = LoadWindowSize, std::size_t threads = 0);
 
+inline LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offsets,
+                               SessionArray& sessions, const FormatSettings& fs,
+                               const std::function<void(std::size_t)>& afterSession,
+                               std::size_t windowSize = LoadWindowSize, std::size_t threads = 0) {
+  return loadSessions(read, offsets, sessions.records(), sessions.store(), fs, afterSession,
+                      windowSize, threads);
+}
+
 // The same, read from an open file with positioned reads.
 inline LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
-                               std::vector<TRec>& sessions, const FormatSettings& fs,
+                               SessionArray& sessions, const FormatSettings& fs,
                                const std::function<void(std::size_t)>& afterSession,
                                std::size_t windowSize = LoadWindowSize, std::size_t threads = 0) {
   return loadSessions([&file](Offset offset, char* buffer,
@@ -66,7 +77,8 @@ inline LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& off
 }
 
 // What a streamed load hands over: session k's record, and the text of the conversion
-// error that ended its parse (null when none did). The record may be moved from.
+// error that ended its parse (null when none did). What the record points to lasts until
+// the sink returns.
 using SessionSink = std::function<void(std::size_t k, TRec& rec, const std::string* error)>;
 
 // Runs in a streamed load are at most this long: short enough that a run is still in
@@ -83,7 +95,34 @@ LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
                           const FormatSettings& fs, const SessionSink& take,
                           std::size_t windowSize = StreamWindowSize, std::size_t threads = 0);
 
-// Releases every transfer record of every session; the arrays keep their lengths.
-void FreeTransfers(std::vector<TRec>& sessions, const std::vector<Offset>& offsets);
+// A run of consecutive sessions of a streamed load, as far as it is handed over: sessions
+// first, first + 1, ... with their records, and the conversion errors among them in order.
+struct ParsedRun {
+  std::size_t first = 0;
+  std::span<TRec> records;
+  std::span<const SessionError> errors;
+};
+
+// streamSessions in two stages, for a caller whose work per session costs about as much
+// as its parse. prepare(worker, run, product) runs on the load thread that parsed the
+// run, as soon as it is parsed, on several threads at once (each on a run of its own):
+// worker, below the load's thread count, tells the threads apart, so that each can keep
+// state of its own; product is the run's to fill, holding what an earlier prepare left in
+// it (already taken), whose memory may be reused. The run's records are released right
+// after it, on the same thread. take(run, product) then runs on the calling thread, once
+// per run, in order, with the run's errors but no records. The sessions are those
+// streamSessions would hand over; an exception of either stage ends the load as one of
+// streamSessions' sink does, with every run before that one taken.
+struct RunStages {
+  std::function<void(std::size_t worker, const ParsedRun& run, std::any& product)> prepare;
+  std::function<void(const ParsedRun& run, std::any& product)> take;
+};
+LoadResult streamRuns(TFileStream& file, const std::vector<Offset>& offsets,
+                      const FormatSettings& fs, const RunStages& stages,
+                      std::size_t windowSize = StreamWindowSize, std::size_t threads = 0);
+
+// Forgets every session's transfers; the arrays keep their lengths (the storage goes with
+// the array's clear()).
+void FreeTransfers(SessionArray& sessions, const std::vector<Offset>& offsets);
 
 }  // namespace karvex

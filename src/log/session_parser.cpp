@@ -54,23 +54,21 @@ double timeBetween(double start, double end, const FormatSettings& fs) {
 // Whole seconds from start to end, counting past midnight: what DecodeTime gives of
 // GetTimeL. Log clocks "hh:mm:ss" are counted in seconds straight away: their fractions of
 // a day differ by whole seconds, which the millisecond rounding gives back exactly.
-TimeParts timeBetweenClocks(std::string_view start, std::string_view end, const FormatSettings& fs,
-                            bool endFirst) {
+std::uint32_t secondsBetweenClocks(std::string_view start, std::string_view end,
+                                   const FormatSettings& fs, bool endFirst) {
   std::uint32_t s = 0, e = 0;
-  if (logClockSeconds(start, fs, s) && logClockSeconds(end, fs, e)) {
-    const std::uint32_t d = e >= s ? e - s : 86400 + e - s;
-    TimeParts t;
-    t.Hour = static_cast<std::uint16_t>(d / 3600);
-    t.Min = static_cast<std::uint16_t>(d / 60 % 60);
-    t.Sec = static_cast<std::uint16_t>(d % 60);
-    return t;
-  }
+  if (logClockSeconds(start, fs, s) && logClockSeconds(end, fs, e))
+    return e >= s ? e - s : 86400 + e - s;
   // The order of the conversions decides which error a session reports.
+  double length = 0;
   if (endFirst) {
-    const double e2 = strToLogTime(end, fs);
-    return DecodeTime(timeBetween(strToLogTime(start, fs), e2, fs));
+    const double endTime = strToLogTime(end, fs);
+    length = timeBetween(strToLogTime(start, fs), endTime, fs);
+  } else {
+    length = GetTimeL(start, end, fs);
   }
-  return DecodeTime(GetTimeL(start, end, fs));
+  const TimeParts t = DecodeTime(length);
+  return std::uint32_t{t.Hour} * 3600 + std::uint32_t{t.Min} * 60 + t.Sec;
 }
 
 // The size of a transfer line, as StrToInt64 reads its text less the commas: converted
@@ -118,8 +116,7 @@ struct SizeText {
 // A signed division that drops the remainder: a negative size gives a negative speed.
 std::int64_t transferSpeed(SizeText& size, std::string_view start, std::string_view end,
                            const FormatSettings& fs) {
-  const TimeParts t = timeBetweenClocks(start, end, fs, false);
-  std::int64_t elapsed = std::int64_t{t.Hour} * 3600 + std::int64_t{t.Min} * 60 + t.Sec;
+  std::int64_t elapsed = secondsBetweenClocks(start, end, fs, false);
   if (elapsed == 0) elapsed = 1;
   return size.get() / elapsed;
 }
@@ -168,24 +165,22 @@ void readReceived(std::string_view line, std::size_t m, TRec& rec, std::vector<T
                   Transfer& recv, const FormatSettings& fs) {
   if (m == npos) return;
   ++rec.RecvCount;
-  TSRFile file;
-  file.Received = true;
+  std::int64_t cps = 0;
   if (m > 24)
-    file.Cps = ownSpeed(line, m);
+    cps = ownSpeed(line, m);
   else if (contains(line, recv.name))
-    file.Cps = transferSpeed(recv.size, recv.start, piece(line, 14, 8), fs);
-  file.Size = recv.size.get();
-  files.push_back(std::move(file));
+    cps = transferSpeed(recv.size, recv.start, piece(line, 14, 8), fs);
+  files.push_back(TSRFile::received(cps, recv.size.get()));
 }
 
-void readSent(std::string_view line, std::size_t m, TRec& rec, std::vector<TSRFile>& files,
-              Transfer& send, const FormatSettings& fs) {
+void readSent(std::string_view line, std::size_t m, TRec& rec, RecordArena& arena, Transfer& send,
+              const FormatSettings& fs) {
   if (m == npos) return;
-  TSRFile file;
   ++rec.SentCount;
-  file.Received = false;
+  std::int64_t cps = 0;
+  const char* pooledName = nullptr;
   if (m > 24) {
-    file.Cps = ownSpeed(line, m);
+    cps = ownSpeed(line, m);
   } else {
     // The name after the first " '" (from offset 1 without one) up to the next quote.
     const std::size_t quote = find(line, " '");
@@ -194,12 +189,11 @@ void readSent(std::string_view line, std::size_t m, TRec& rec, std::vector<TSRFi
     const std::string_view name =
         piece(line, static_cast<std::int64_t>(from), to == npos ? -1 : offsetDiff(to, from));
     if (contains(send.name, name)) {
-      file.Name = name;
-      file.Cps = transferSpeed(send.size, send.start, piece(line, 14, 8), fs);
+      cps = transferSpeed(send.size, send.start, piece(line, 14, 8), fs);
+      pooledName = arena.text(name);
     }
   }
-  file.Size = send.size.get();
-  files.push_back(std::move(file));
+  arena.scratch().push_back(TSRFile::sent(cps, send.size.get(), pooledName));
 }
 
 }  // namespace
@@ -212,8 +206,9 @@ double GetTimeL(std::string_view start, std::string_view end, const FormatSettin
 
 namespace {
 
-void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vector<TSRFile>& files,
+void parseLines(const std::vector<std::string_view>& lines, TRec& rec, RecordArena& arena,
                 const FormatSettings& fs, const std::vector<const char*>* keywordCandidates) {
+  std::vector<TSRFile>& files = arena.scratch();
   static const std::string_view noLine;
   const std::string_view first = lines.empty() ? noLine : lines.front();
   rec.Date = piece(first, 2, 11);
@@ -233,8 +228,9 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vect
     if (!addressFound && k.address != npos) {
       addressFound = true;
       // The length ignores the offset: it fits a keyword at offset 23 in a CR LF line.
-      rec.Address = piece(line, static_cast<std::int64_t>(k.address + 13),
-                          offsetDiff(lengthAsCrLf(line), 38));
+      const std::string_view address = piece(line, static_cast<std::int64_t>(k.address + 13),
+                                             offsetDiff(lengthAsCrLf(line), 38));
+      if (!address.empty()) rec.setAddress(arena.intern(address));
     }
     if (!passwordFound && k.password != npos) {
       passwordFound = true;
@@ -243,22 +239,22 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vect
     readReceiving(line, k.receiving, recv);
     readSending(line, k.sending, send);
     readReceived(line, k.received, rec, files, recv, fs);
-    readSent(line, k.sent, rec, files, send, fs);
+    readSent(line, k.sent, rec, arena, send, fs);
   }
 
   const std::string_view last = lines.empty() ? noLine : lines.back();
-  // The end is converted before the start.
-  const TimeParts t = timeBetweenClocks(rec.Time.view(), piece(last, 14, 8), fs, true);
-  rec.Duration = durationText(t, fs);
-  rec.DurationSeconds = std::uint32_t{t.Hour} * 3600 + std::uint32_t{t.Min} * 60 + t.Sec;
+  // The end is converted before the start. The text (durationText) is made from the
+  // seconds when it is shown.
+  rec.setDuration(secondsBetweenClocks(rec.Time.view(), piece(last, 14, 8), fs, true),
+                  fs.TimeSeparator, hoursHaveLeadingZero(fs.LongTimeFormat));
 
   if (!files.empty()) {
     std::int64_t recvSum = 0, sentSum = 0;
     for (const TSRFile& file : files) {
-      std::int64_t& sum = file.Received ? recvSum : sentSum;
+      std::int64_t& sum = file.received() ? recvSum : sentSum;
       if (__builtin_add_overflow(sum, file.Cps, &sum))
-        throw EConvertError(file.Received ? "Integer overflow in the sum of received speeds"
-                                          : "Integer overflow in the sum of sent speeds");
+        throw EConvertError(file.received() ? "Integer overflow in the sum of received speeds"
+                                            : "Integer overflow in the sum of sent speeds");
     }
     rec.RecvCps = rec.RecvCount > 0 ? recvSum / std::int64_t{rec.RecvCount} : recvSum;
     rec.SentCps = rec.SentCount > 0 ? sentSum / std::int64_t{rec.SentCount} : sentSum;
@@ -268,27 +264,19 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vect
 }  // namespace
 
 void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs,
-                  std::vector<TSRFile>& files, const std::vector<const char*>* keywordCandidates) {
-  // The transfers are gathered in the caller's list and stored with their exact count: one
-  // allocation per session rather than one per doubling. A parse that ends on an error
-  // keeps those read before it.
-  files.clear();
-  const auto keep = [&rec, &files] {
-    rec.Files = std::make_unique<std::vector<TSRFile>>(std::make_move_iterator(files.begin()),
-                                                       std::make_move_iterator(files.end()));
-  };
+                  RecordArena& arena, const std::vector<const char*>* keywordCandidates) {
+  // The transfers are gathered in the arena's list and kept with their exact count, next
+  // to those of the sessions before. A parse that ends on an error keeps those read before
+  // it.
+  arena.scratch().clear();
+  const auto keep = [&rec, &arena] { rec.setFiles(arena.keep(arena.scratch())); };
   try {
-    parseLines(lines, rec, files, fs, keywordCandidates);
+    parseLines(lines, rec, arena, fs, keywordCandidates);
   } catch (...) {
     keep();
     throw;
   }
   keep();
-}
-
-void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs) {
-  std::vector<TSRFile> files;
-  ParseSession(lines, rec, fs, files);
 }
 
 }  // namespace karvex

@@ -382,11 +382,12 @@ TEST_P(ParseTest, RecordHoldsWhatTheLinesSay) {
   const ParseCase& c = GetParam();
   const Expected& x = c.expected;
   const std::vector<std::string_view> lines(c.lines.begin(), c.lines.end());
+  RecordArena arena;
   TRec rec;
   rec.Failed = true;  // set by the cutter; the parser never touches it
   std::optional<std::string> error;
   try {
-    ParseSession(lines, rec, pinnedFormat());
+    ParseSession(lines, rec, pinnedFormat(), arena);
   } catch (const EConvertError& e) {
     error = e.what();
   }
@@ -394,17 +395,18 @@ TEST_P(ParseTest, RecordHoldsWhatTheLinesSay) {
   EXPECT_TRUE(rec.Failed);
   EXPECT_EQ(rec.Date.view(), x.date);
   EXPECT_EQ(rec.Time.view(), x.time);
-  EXPECT_EQ(rec.Address, x.address);
+  EXPECT_EQ(rec.address(), x.address);
   EXPECT_EQ(rec.PwdProtected, x.password);
-  EXPECT_EQ(rec.Duration.view(), x.duration);
+  EXPECT_EQ(rec.duration(), x.duration);
   EXPECT_EQ(rec.DurationSeconds, secondsOf(x.duration));
   EXPECT_EQ(rec.RecvCount, x.recvCount);
   EXPECT_EQ(rec.SentCount, x.sentCount);
   EXPECT_EQ(rec.RecvCps, x.recvCps);
   EXPECT_EQ(rec.SentCps, x.sentCps);
-  ASSERT_TRUE(rec.Files);
+  ASSERT_TRUE(rec.parsed());
   std::vector<File> files;
-  for (const TSRFile& f : *rec.Files) files.push_back({f.Received, f.Name, f.Size, f.Cps});
+  for (const TSRFile& f : rec.files())
+    files.push_back({f.received(), std::string(f.name()), f.Size, f.Cps});
   EXPECT_EQ(files, x.files);
 }
 
@@ -416,10 +418,11 @@ TEST(ParseTest, CountsGoPast65535) {
   for (int i = 0; i < 70000; ++i) text.push_back(line("10:00:01", " Received 'A'"));
   text.push_back(lastLine("10:00:02"));
   const std::vector<std::string_view> lines(text.begin(), text.end());
+  RecordArena arena;
   TRec rec;
-  ParseSession(lines, rec, pinnedFormat());
+  ParseSession(lines, rec, pinnedFormat(), arena);
   EXPECT_EQ(rec.RecvCount, 70000u);
-  EXPECT_EQ(rec.Files->size(), 70000u);
+  EXPECT_EQ(rec.files().size(), 70000u);
   EXPECT_EQ(rec.RecvCps, 7);
 }
 
@@ -429,11 +432,12 @@ TEST(ParseTest, LongFileNameIsMatchedWhole) {
                                 line("10:00:00", " Sending 'OUT/" + name + "' (10b)"),
                                 line("10:00:01", " Sent '" + name + "'"), lastLine("10:00:02")};
   const std::vector<std::string_view> lines(text.begin(), text.end());
+  RecordArena arena;
   TRec rec;
-  ParseSession(lines, rec, pinnedFormat());
-  ASSERT_EQ(rec.Files->size(), 1u);
-  EXPECT_EQ((*rec.Files)[0].Name, name);
-  EXPECT_EQ((*rec.Files)[0].Cps, 10);
+  ParseSession(lines, rec, pinnedFormat(), arena);
+  ASSERT_EQ(rec.files().size(), 1u);
+  EXPECT_EQ(rec.files()[0].name(), name);
+  EXPECT_EQ(rec.files()[0].Cps, 10);
 }
 
 struct DurationCase {
@@ -460,9 +464,10 @@ TEST_P(DurationFormatTest, HoursMinutesSecondsWithTheUsersSeparator) {
   fs.TimeSeparator = c.separator;
   const std::vector<std::string> text{firstLine(c.start), lastLine(c.end)};
   const std::vector<std::string_view> lines(text.begin(), text.end());
+  RecordArena arena;
   TRec rec;
-  ParseSession(lines, rec, fs);
-  EXPECT_EQ(rec.Duration.view(), c.duration);
+  ParseSession(lines, rec, fs, arena);
+  EXPECT_EQ(rec.duration(), c.duration);
   EXPECT_EQ(rec.DurationSeconds, c.seconds);
 }
 
@@ -500,18 +505,19 @@ TEST(ParseTest, LogTimesReadWithColonsUnderAnotherSeparator) {
                                       line("00:01:08", " Sent 'B.ARC'"),
                                       lastLine("00:02:00")};
   const std::vector<std::string_view> lines(text.begin(), text.end());
+  RecordArena arena;
   TRec rec;
-  ParseSession(lines, rec, fs);
-  EXPECT_EQ(rec.Duration.view(), "0.03.50");
-  ASSERT_EQ(rec.Files->size(), 2u);
-  EXPECT_EQ((*rec.Files)[0].Cps, 200);
-  EXPECT_EQ((*rec.Files)[1].Cps, 256);
+  ParseSession(lines, rec, fs, arena);
+  EXPECT_EQ(rec.duration(), "0.03.50");
+  ASSERT_EQ(rec.files().size(), 2u);
+  EXPECT_EQ(rec.files()[0].Cps, 200);
+  EXPECT_EQ(rec.files()[1].Cps, 256);
   // A text that is a time with neither separator is still no time.
   const std::vector<std::string> bad{firstLine("10:00:00"), lastLine("10-00-05")};
   const std::vector<std::string_view> badLines(bad.begin(), bad.end());
   TRec other;
   try {
-    ParseSession(badLines, other, fs);
+    ParseSession(badLines, other, fs, arena);
     FAIL() << "no conversion error";
   } catch (const EConvertError& e) {
     EXPECT_STREQ(e.what(), "'10-00-05' is not a valid time");
@@ -553,21 +559,22 @@ TEST(GetTimeLTest, StartIsConvertedFirst) {
 // Every field a parse gives, and its error, as one text to compare.
 std::string parsedText(const std::vector<std::string>& text, const FormatSettings& fs) {
   const std::vector<std::string_view> lines(text.begin(), text.end());
+  RecordArena arena;
   TRec rec;
   std::string out;
   try {
-    ParseSession(lines, rec, fs);
+    ParseSession(lines, rec, fs, arena);
   } catch (const EConvertError& e) {
     out = std::string("error ") + e.what() + "\n";
   }
-  out += std::string(rec.Date.view()) + " " + std::string(rec.Time.view()) + " " + rec.Address +
-         (rec.PwdProtected ? " pwd " : " - ") + std::string(rec.Duration.view()) + " " +
+  out += std::string(rec.Date.view()) + " " + std::string(rec.Time.view()) + " " +
+         std::string(rec.address()) + (rec.PwdProtected ? " pwd " : " - ") + rec.duration() + " " +
          std::to_string(rec.DurationSeconds) + " " + std::to_string(rec.RecvCount) + " " +
          std::to_string(rec.SentCount) + " " + std::to_string(rec.RecvCps) + " " +
          std::to_string(rec.SentCps) + "\n";
-  for (const TSRFile& f : *rec.Files)
-    out += (f.Received ? "R " : "S ") + f.Name + " " + std::to_string(f.Size) + " " +
-           std::to_string(f.Cps) + "\n";
+  for (const TSRFile& f : rec.files())
+    out += (f.received() ? "R " : "S ") + std::string(f.name()) + " " + std::to_string(f.Size) +
+           " " + std::to_string(f.Cps) + "\n";
   return out;
 }
 
@@ -617,14 +624,15 @@ TEST(ParseTest, SizesReadAsTheirTextLessCommas) {
          line("10:00:05", " 1234 cps, Received 'A.TXT'"), lastLine("10:00:09")}};
     for (const auto& text : sessions) {
       const std::vector<std::string_view> lines(text.begin(), text.end());
+      RecordArena arena;
       TRec rec;
       try {
-        ParseSession(lines, rec, pinnedFormat());
-        ASSERT_TRUE(value) << "size text \"" << size << "\" read as " << (*rec.Files)[0].Size;
-        ASSERT_EQ(rec.Files->size(), 1u);
-        EXPECT_EQ((*rec.Files)[0].Size, *value) << size;
+        ParseSession(lines, rec, pinnedFormat(), arena);
+        ASSERT_TRUE(value) << "size text \"" << size << "\" read as " << rec.files()[0].Size;
+        ASSERT_EQ(rec.files().size(), 1u);
+        EXPECT_EQ(rec.files()[0].Size, *value) << size;
         const bool own = text[2].find("cps") != std::string::npos;
-        EXPECT_EQ((*rec.Files)[0].Cps, own ? 1234 : *value / 5) << size;
+        EXPECT_EQ(rec.files()[0].Cps, own ? 1234 : *value / 5) << size;
       } catch (const EConvertError& e) {
         EXPECT_FALSE(value) << "size text \"" << size << "\": " << e.what();
         EXPECT_EQ(e.what(), error);

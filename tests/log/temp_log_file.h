@@ -7,6 +7,12 @@
 #include <fstream>
 #include <string>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace karvex::test {
 
 class TempLogFile {
@@ -16,6 +22,12 @@ class TempLogFile {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& ch : name)
       if (ch == '/') ch = '_';
+    // With the process's number: the same tests of other builds may run at the same time.
+#ifdef _WIN32
+    name += "_" + std::to_string(_getpid());
+#else
+    name += "_" + std::to_string(getpid());
+#endif
     dir_ = std::filesystem::temp_directory_path() / ("karvex_log_" + name);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
