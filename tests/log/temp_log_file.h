@@ -15,6 +15,14 @@
 
 namespace karvex::test {
 
+inline std::string processNumber() {
+#ifdef _WIN32
+  return std::to_string(_getpid());
+#else
+  return std::to_string(getpid());
+#endif
+}
+
 class TempLogFile {
  public:
   explicit TempLogFile(const std::string& content = {}) {
@@ -23,11 +31,7 @@ class TempLogFile {
     for (char& ch : name)
       if (ch == '/') ch = '_';
     // With the process's number: the same tests of other builds may run at the same time.
-#ifdef _WIN32
-    name += "_" + std::to_string(_getpid());
-#else
-    name += "_" + std::to_string(getpid());
-#endif
+    name += "_" + processNumber();
     dir_ = std::filesystem::temp_directory_path() / ("karvex_log_" + name);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
