@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace karvex::test {
@@ -16,7 +17,10 @@ class TempLogFile {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& ch : name)
       if (ch == '/') ch = '_';
-    dir_ = std::filesystem::temp_directory_path() / ("karvex_log_" + name);
+    // A random part as well: another run of the same test, from another checkout of the
+    // machine, may be at work at the same time.
+    dir_ = std::filesystem::temp_directory_path() /
+           ("karvex_log_" + name + "_" + std::to_string(std::random_device{}()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     path_ = dir_ / "session.log";
