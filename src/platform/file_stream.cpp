@@ -1,5 +1,6 @@
 #include "platform/file_stream.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/exceptions.h"
@@ -97,25 +98,16 @@ TFileStream::~TFileStream() {
   if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
 }
 
-std::size_t TFileStream::ReadAt(std::int64_t offset, void* buffer, std::size_t count) {
-  if (offset < 0) return 0;
-  auto* out = static_cast<char*>(buffer);
-  std::size_t got = 0;
-  while (got < count) {
-    const std::size_t left = count - got;
-    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-    const auto at = static_cast<std::uint64_t>(offset) + got;
-    // The handle is synchronous: a read given an offset in an OVERLAPPED starts there and
-    // returns once done. Reads from several threads are queued by the system, each at its
-    // own offset; the file pointer they move is never used.
-    OVERLAPPED ov{};
-    ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
-    ov.OffsetHigh = static_cast<DWORD>(at >> 32);
-    DWORD n = 0;
-    if (!ReadFile(static_cast<HANDLE>(handle_), out + got, chunk, &n, &ov) || n == 0) break;
-    got += n;
-  }
-  return got;
+// The handle is synchronous: a read given an offset in an OVERLAPPED starts there and
+// returns once done. Reads from several threads are queued by the system, each at its own
+// offset; the file pointer they move is never used.
+std::size_t TFileStream::readOnce(std::uint64_t at, char* buffer, std::size_t count) {
+  OVERLAPPED ov{};
+  ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+  ov.OffsetHigh = static_cast<DWORD>(at >> 32);
+  DWORD n = 0;
+  if (!ReadFile(static_cast<HANDLE>(handle_), buffer, static_cast<DWORD>(count), &n, &ov)) return 0;
+  return n;
 }
 
 std::int64_t TFileStream::Size() const {
@@ -185,22 +177,12 @@ TFileStream::~TFileStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::size_t TFileStream::ReadAt(std::int64_t offset, void* buffer, std::size_t count) {
-  if (offset < 0) return 0;
-  auto* out = static_cast<char*>(buffer);
-  std::size_t got = 0;
-  // A short count before the end comes only from a signal or a huge request; only the end
-  // of the file (0) or an error stops the loop.
-  while (got < count) {
-    const std::size_t left = count - got;
-    const std::size_t chunk = left > (std::size_t{1} << 30) ? (std::size_t{1} << 30) : left;
-    const ssize_t n =
-        ::pread(fd_, out + got, chunk, static_cast<off_t>(offset) + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+std::size_t TFileStream::readOnce(std::uint64_t at, char* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t n = ::pread(fd_, buffer, count, static_cast<off_t>(at));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return 0;
   }
-  return got;
 }
 
 std::int64_t TFileStream::Size() const {
@@ -216,6 +198,22 @@ std::optional<FileIdentity> fileIdentityOf(const std::string& fileName) {
 }
 
 #endif
+
+std::size_t TFileStream::ReadAt(std::int64_t offset, void* buffer, std::size_t count) {
+  if (offset < 0) return 0;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t got = 0;
+  // A short count before the end comes only from a signal or a huge request; only the end
+  // of the file or an error (0) stops the loop.
+  while (got < count) {
+    constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+    const std::size_t n = readOnce(static_cast<std::uint64_t>(offset) + got, out + got,
+                                   std::min(count - got, kMostAtOnce));
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
 
 std::int64_t TFileStream::Seek(std::int64_t offset) {
   position_ = offset < 0 ? 0 : offset;

@@ -47,6 +47,9 @@ class TFileStream {
   const std::string& FileName() const { return fileName_; }
 
  private:
+  // One read of at most 1 GiB at offset at; 0 at the end of the file or on an error.
+  std::size_t readOnce(std::uint64_t at, char* buffer, std::size_t count);
+
   std::string fileName_;
   std::int64_t position_ = 0;
   FileIdentity identity_;

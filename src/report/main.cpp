@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "log/grid_columns.h"
 #include "log/session_index.h"
 #include "log/session_loader.h"
 #include "platform/exceptions.h"
@@ -68,7 +69,8 @@ int printReport(const std::string& logFile, const ReportOptions& options,
   std::vector<Offset> offsets;
   indexSessions(file, offsets);
   if (offsets.empty()) {
-    std::fputs("Лог-файл пуст или почти пуст ;-)\n", stderr);
+    std::fputs(kEmptyLogMessage, stderr);
+    std::fputs("\n", stderr);
     return 0;
   }
 

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "report/grid_texts.h"
+#include "log/grid_columns.h"
 #include "report/tsv_fields.h"
 
 namespace karvex::report {
@@ -63,10 +63,10 @@ class JsonWriter : public ReportWriter {
     key("address");
     text(shownAddress(r));
     key("duration");
-    text(r.Duration.view());
+    text(r.duration());
     // No duration when the parse ended before it.
     key("duration_seconds");
-    if (r.Duration.empty())
+    if (!r.hasDuration())
       json_.Null();
     else
       json_.Uint(r.DurationSeconds);
@@ -80,19 +80,17 @@ class JsonWriter : public ReportWriter {
     json_.Int64(r.SentCps);
     key("files");
     json_.StartArray();
-    if (r.Files) {
-      for (const TSRFile& f : *r.Files) {
-        json_.StartObject();
-        key("received");
-        json_.Bool(f.Received);
-        key("name");
-        text(f.Name);
-        key("size");
-        json_.Int64(f.Size);
-        key("cps");
-        json_.Int64(f.Cps);
-        json_.EndObject();
-      }
+    for (const TSRFile& f : r.files()) {
+      json_.StartObject();
+      key("received");
+      json_.Bool(f.received());
+      key("name");
+      text(f.name());
+      key("size");
+      json_.Int64(f.Size);
+      key("cps");
+      json_.Int64(f.Cps);
+      json_.EndObject();
     }
     json_.EndArray();
     key("error");
@@ -131,7 +129,7 @@ class TsvWriter : public ReportWriter {
  public:
   TsvWriter(std::FILE* out, TextDecoder& decoder) : out_(out), decoder_(decoder) {
     buffer_.reserve(OutputBufferBytes + 4096);
-    for (const char* h : gridHeadings()) {
+    for (const std::string_view h : kGridTitles) {
       buffer_ += h;
       buffer_ += '\t';
     }
@@ -181,7 +179,7 @@ qsizetype widthOf(std::string_view utf8) {
 class TableWriter : public ReportWriter {
  public:
   TableWriter(std::FILE* out, TextDecoder& decoder) : out_(out), decoder_(decoder) {
-    for (std::size_t c = 0; c < Columns; ++c) addCell(c, gridHeadings()[c]);
+    for (std::size_t c = 0; c < Columns; ++c) addCell(c, kGridTitles[c]);
   }
 
   void session(const SessionOut& s) override {

@@ -13,7 +13,10 @@ namespace karvex::report {
 #ifdef _WIN32
 TextDecoder::TextDecoder(const std::string& encoding) : codePage_(codePageOfName(encoding)) {
 #else
-TextDecoder::TextDecoder(const std::string& encoding) : decoder_(encoding.c_str()) {
+// Stateless: each text stands alone, so a sequence cut at its end is a replacement
+// character there (as on Windows) and nothing of it can join the next text.
+TextDecoder::TextDecoder(const std::string& encoding)
+    : decoder_(encoding.c_str(), QStringConverter::Flag::Stateless) {
 #endif
   if (!isValid()) return;
   std::string ascii;
@@ -78,10 +81,7 @@ QString TextDecoder::decode(std::string_view text) {
   const std::u16string wide = decodeCodePage(codePage_, text);
   return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 #else
-  QString out = decoder_(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-  // Each text stands alone: nothing of one may carry over into the next.
-  decoder_.resetState();
-  return out;
+  return decoder_(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 #endif
 }
 

@@ -1,6 +1,6 @@
 #include "report/tsv_fields.h"
 
-#include "report/grid_texts.h"
+#include "log/grid_columns.h"
 
 namespace karvex::report {
 

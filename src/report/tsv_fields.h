@@ -14,7 +14,8 @@ namespace karvex::report {
 // Tabs and line ends inside a text would break the columns; they become blanks.
 QString tsvField(QString text);
 
-// The ten columns of gridRow(rec), each decoded from the log's code page by decode.
+// The ten columns of gridRow(rec) (log/grid_columns.h), each decoded from the log's code page by
+// decode.
 QStringList gridTsvFields(const TRec& rec, const std::function<QString(std::string_view)>& decode);
 
 }  // namespace karvex::report

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/grid_columns.h"  // shownAddress, the key of the address groups
 #include "log/session_loader.h"
 #include "log/session_record.h"
 
@@ -30,10 +31,6 @@ struct GroupStats {
 
 // What one session adds to its groups. error: its parse ended on a conversion error.
 GroupStats sessionStats(const TRec& rec, bool error);
-
-// The address the grid shows: "Unknown" for a failed or plain successful session whose
-// log gave none; a password-protected successful session keeps its own, even empty.
-std::string_view shownAddress(const TRec& rec);
 
 struct StatsGroup {
   std::string key;

@@ -11,23 +11,24 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStringList>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
 
+#include "log/grid_columns.h"
 #include "log/log_follow.h"
 #include "log/session_index.h"
-#include "log/session_parser.h"
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
 #include "platform/qt/colors.h"
+#include "platform/qt/fixed_height_items.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/gauge.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/push_button.h"
 #include "ui/Karvex_Gauge.h"
+#include "ui/Karvex_ps3.h"
 #include "ui/Karvex_stats.h"
 #include "ui/code_page.h"
 
@@ -41,23 +42,13 @@ constexpr std::uint32_t kRed = 0x000000FF;
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr std::uint32_t kGreen = 0x000FB530;
 
-struct Column {
-  const char* header;
-  int width;
-};
 // Column 4 (the address) takes what the others leave on every resize.
-const std::array<Column, 10> kColumns{{{"A", 15},
-                                       {"P", 15},
-                                       {"Дата", 75},
-                                       {"Время", 58},
-                                       {"Адрес", 185},
-                                       {"Длительность", 72},
-                                       {"R", 20},
-                                       {"S", 20},
-                                       {"R CPS", 41},
-                                       {"S CPS", 44}}};
+constexpr std::array<int, kGridColumns> kColumnWidths{15, 15, 75, 58, 185, 72, 20, 20, 41, 44};
 
-// Counts and speeds; a speed from a negative size keeps its sign.
+QString title(std::size_t column) {
+  return QString::fromUtf8(kGridTitles[column]);
+}
+
 // What the grid must show whole in the widths it was designed for, whichever face stands in
 // for its own: every title, and the widest date, time, duration, count and speed of an
 // ordinary log (a wider number widens its column). Texts are drawn 2 pixels right of a
@@ -66,8 +57,8 @@ const std::array<Column, 10> kColumns{{{"A", 15},
 // the rows.
 std::vector<FitText> titleTexts() {
   std::vector<FitText> texts;
-  texts.reserve(std::size(kColumns));
-  for (const Column& c : kColumns) texts.push_back({QString::fromUtf8(c.header), c.width - 3});
+  texts.reserve(kGridColumns);
+  for (std::size_t c = 0; c < kGridColumns; ++c) texts.push_back({title(c), kColumnWidths[c] - 3});
   return texts;
 }
 
@@ -75,31 +66,18 @@ std::vector<FitText> rowTexts() {
   std::vector<FitText> texts;
   for (const char* month :
        {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
-    texts.push_back({QString("28 %1 2026").arg(QLatin1String(month)), kColumns[2].width - 2});
-  texts.push_back({"23:59:59", kColumns[3].width - 2});
-  texts.push_back({"99:59:59", kColumns[5].width - 2});
-  texts.push_back({"99", kColumns[6].width - 2});
-  texts.push_back({"99", kColumns[7].width - 2});
-  texts.push_back({"65535", kColumns[8].width - 2});
-  texts.push_back({"65535", kColumns[9].width - 2});
+    texts.push_back({QString("28 %1 2026").arg(QLatin1String(month)), kColumnWidths[2] - 2});
+  texts.push_back({"23:59:59", kColumnWidths[3] - 2});
+  texts.push_back({"99:59:59", kColumnWidths[5] - 2});
+  texts.push_back({"99", kColumnWidths[6] - 2});
+  texts.push_back({"99", kColumnWidths[7] - 2});
+  texts.push_back({"65535", kColumnWidths[8] - 2});
+  texts.push_back({"65535", kColumnWidths[9] - 2});
   return texts;
 }
 
-QString number(std::int64_t value) {
-  return QString::number(value);
-}
-
-// The drop-down list's entries stand 13 pixels apart whatever the style would give them.
-class ItemHeightDelegate : public QStyledItemDelegate {
- public:
-  ItemHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
-  }
-
- private:
-  int height_;
-};
+// What a row shows for a session whose log names no address.
+constexpr PooledLiteral kUnknownAddress{"Unknown"};
 
 }  // namespace
 
@@ -131,10 +109,11 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   List1->setFont(
       fittingFont(TCanvas::drawingFont(makeFont("MS Sans Serif", 11, true)), rowTexts()));
   List1->setFixedFont(fittingFont(List1->font(), titleTexts()));
-  for (int c = 0; c < 10; ++c) List1->setColWidths(c, kColumns[c].width);
+  for (int c = 0; c < 10; ++c) List1->setColWidths(c, kColumnWidths[static_cast<std::size_t>(c)]);
   List1->OnDrawCell = [this](int col, int row, const QRect& rect, TGridDrawState state) {
     List1DrawCell(col, row, rect, state);
   };
+  List1->OnCellText = [this](int col, int row) { return rowText(col, row); };
   List1->OnKeyPress = [this](char& key) { guarded([&] { List1KeyPress(key); }); };
   List1->OnDblClick = [this] { guarded([&] { Button1Click(); }); };
 
@@ -156,7 +135,7 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setEditable(false);
-  ComboBox1->setItemDelegate(new ItemHeightDelegate(13, ComboBox1));
+  ComboBox1->setItemDelegate(new FixedHeightItems(13, ComboBox1));
   ComboBox1->setGeometry(48, 272, 126, 21);
   // activated, not currentIndexChanged: a selection set from code must not reload.
   connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([&] { ComboBox1Change(); }); });
@@ -204,8 +183,8 @@ void TKarvex::FormCreate() {
   FPwdGlyph = glyph("W2");
 
   for (int c = 0; c < 10; ++c) {
-    List1->setCells(c, 0, QString::fromUtf8(kColumns[c].header));
-    List1->setColWidths(c, kColumns[c].width);
+    List1->setCells(c, 0, title(static_cast<std::size_t>(c)));
+    List1->setColWidths(c, kColumnWidths[static_cast<std::size_t>(c)]);
   }
   List1->setFontColor(fromTColor(0x00A0DFE0));
   List1->setFixedColor(fromTColor(0x00999999));
@@ -282,6 +261,10 @@ void TKarvex::OkButClick() {
   close();
 }
 
+void TKarvex::Image1Click() {
+  Form2->ShowModal();
+}
+
 void TKarvex::closeEvent(QCloseEvent* event) {
   FormClose();
   event->accept();
@@ -342,11 +325,6 @@ void TKarvex::IndexSessions() {
   loadedFile_ = name;
 }
 
-void TKarvex::AddItem() {
-  FOffsets.push_back(0);
-  FSessions.resize(FOffsets.size());
-}
-
 void TKarvex::FreeTransfers() {
   karvex::FreeTransfers(FSessions, FOffsets);
 }
@@ -363,8 +341,7 @@ void TKarvex::LoadSessions() {
   if (FOffsets.empty()) {
     sessionErrors_.clear();
     emit sessionsChanged();
-    MessageBoxA(nullptr, QString::fromUtf8("Лог-файл пуст или почти пуст ;-)"), "Karvex",
-                MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(nullptr, QString::fromUtf8(kEmptyLogMessage), "Karvex", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   const int n = static_cast<int>(sessionCount(FOffsets));
@@ -417,28 +394,23 @@ void TKarvex::LoadSessions() {
 void TKarvex::ShowSession(int Index) {
   TRec& r = FSessions[static_cast<std::size_t>(Index)];
   noteShownNumbers(r);
-  if (r.Failed || !r.PwdProtected) {
-    if (r.Address.empty()) r.Address = "Unknown";
-  } else if (const auto row = rowMap_.rowOf(static_cast<std::size_t>(Index))) {
-    storeRowTexts(r, static_cast<int>(*row));
-  }
+  // The record holds the address its row shows, as the statistics' groups are keyed.
+  if (!hasStoredTexts(r) && r.address().empty()) r.setAddress(kUnknownAddress.get());
   if (Index == static_cast<int>(sessionCount(FOffsets)) - 1) List1->Refresh();
 }
 
-// The texts a password-protected successful session shows in its row; the grid draws the
-// other kinds from their records.
-void TKarvex::storeRowTexts(const TRec& r, int row) {
-  if (r.Failed || !r.PwdProtected) return;
-  List1->setCells(2, row, logText(r.Date));
-  List1->setCells(3, row, logText(r.Time));
-  List1->setCells(4, row, logText(r.Address));
-  List1->setCells(5, row, logText(r.Duration));
-  if (r.RecvCount != 0) List1->setCells(6, row, number(r.RecvCount));
-  if (r.SentCount != 0) List1->setCells(7, row, number(r.SentCount));
-  if (r.Files && !r.Files->empty()) {
-    if (r.RecvCount > 0) List1->setCells(8, row, number(r.RecvCps));
-    if (r.SentCount > 0) List1->setCells(9, row, number(r.SentCps));
-  }
+// The texts a password-protected successful session's row holds as the grid's own cell
+// texts, made from its record whenever the grid paints or reads them rather than stored for
+// every such row; the grid's painting draws them, List1DrawCell only the glyph. The other
+// kinds of row hold none: List1DrawCell paints them from their records.
+QString TKarvex::rowText(int col, int row) const {
+  // Columns 0 and 1 show glyphs.
+  if (col < 2 || col >= 10) return {};
+  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
+  if (!k || *k >= sessionCount(FOffsets) || *k >= FSessions.size()) return {};
+  const TRec& r = FSessions[*k];
+  if (!hasStoredTexts(r)) return {};
+  return logText(gridCell(r, static_cast<std::size_t>(col)));
 }
 
 void TKarvex::noteShownNumbers(const TRec& r) {
@@ -483,14 +455,6 @@ void TKarvex::fitNumberColumns() {
   if (widened) FormResize();
 }
 
-void TKarvex::ParseSession(const std::vector<std::string_view>& lines, int index) {
-  karvex::ParseSession(lines, FSessions[static_cast<std::size_t>(index)], formatSettings_);
-}
-
-double TKarvex::GetTimeL(std::string_view start, std::string_view end) const {
-  return karvex::GetTimeL(start, end, formatSettings_);
-}
-
 // --- Painting ---------------------------------------------------------------------
 
 void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawState State) {
@@ -503,35 +467,11 @@ void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawStat
   const int x = Rect.left() + 2;
   const int y = Rect.top() + 2;
 
+  // Columns 0 and 1 show glyphs, not the marks of their texts.
   auto texts = [&] {
-    switch (ACol) {
-      case 2:
-        canvas.TextOut(x, y, logText(r.Date));
-        break;
-      case 3:
-        canvas.TextOut(x, y, logText(r.Time));
-        break;
-      case 4:
-        canvas.TextOut(x, y, logText(r.Address));
-        break;
-      case 5:
-        canvas.TextOut(x, y, logText(r.Duration));
-        break;
-      case 6:
-        if (r.RecvCount != 0) canvas.TextOut(x, y, number(r.RecvCount));
-        break;
-      case 7:
-        if (r.SentCount != 0) canvas.TextOut(x, y, number(r.SentCount));
-        break;
-      case 8:
-        if (r.RecvCount != 0) canvas.TextOut(x, y, number(r.RecvCps));
-        break;
-      case 9:
-        if (r.SentCount != 0) canvas.TextOut(x, y, number(r.SentCps));
-        break;
-      default:
-        break;
-    }
+    if (ACol < 2 || ACol >= 10) return;
+    if (const std::string text = gridCell(r, static_cast<std::size_t>(ACol)); !text.empty())
+      canvas.TextOut(x, y, logText(text));
   };
 
   if (r.Failed) {

@@ -56,7 +56,7 @@ class TKarvex : public QWidget {
   std::unique_ptr<TBitmap> FFailGlyph;
   std::unique_ptr<TBitmap> FFailSelGlyph;
   std::unique_ptr<TBitmap> FPwdGlyph;
-  std::vector<TRec> FSessions;
+  SessionArray FSessions;
 
   TStringGrid* List1 = nullptr;
   QPushButton* OkBut = nullptr;
@@ -72,26 +72,25 @@ class TKarvex : public QWidget {
   void FormResize();
   void FormClose();
   void OkButClick();
+  void Image1Click();  // the About window
   // Reloads the log selected in ComboBox1; also the reload entry point after Setup.
   void ComboBox1Change();
 
   // The current log (Karvex_ps.cpp).
   void IndexSessions();
-  void AddItem();
   void FreeTransfers();
   void LoadSessions();
   void ShowSession(int Index);
-  void ParseSession(const std::vector<std::string_view>& lines, int index);
-  double GetTimeL(std::string_view start, std::string_view end) const;
   void List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawState State);
 
-  // Settings, the raw viewer and the About window (Karvex_ps_settings.cpp).
+  // Settings (Karvex_ps_settings.cpp).
   void LoadSettings();
   void bSetupClick();
   void StoreSize();  // the settings step of FormClose
+
+  // The raw viewer (Karvex_ps_viewer.cpp).
   void Button1Click();
   void List1KeyPress(char& Key);
-  void Image1Click();
 
   // The outer size (frame included), as the settings store it. Before the window is
   // framed on the screen the frame is not known: a size set then is taken as the outer
@@ -203,9 +202,9 @@ class TKarvex : public QWidget {
   void setupGridMenu();
   void afterFullLoad();
   // False when the file turned out shorter while it was read: it is to be loaded again.
-  bool appendSessions(TFileStream& file, std::size_t first, std::size_t before);
+  bool appendSessions(TFileStream& file, std::size_t first);
   void reportAppendErrors(const std::vector<SessionError>& errors);
-  void storeRowTexts(const TRec& r, int row);
+  QString rowText(int col, int row) const;
   void rebuildRows(std::size_t currentSession);
   void updateTitle();
   RowMap::Keep filterKeep() const;

@@ -8,6 +8,7 @@
 #include "platform/qt/app_errors.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/push_button.h"
+#include "platform/qt/typed_char.h"
 #include "platform/registry.h"
 #include "ui/settings_key.h"
 
@@ -18,23 +19,6 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr char kEsc = 27;
-
-// The character a key press types, as a key-press handler receives it: Esc 27, Enter 13,
-// others their single-byte text; nothing for keys that type none.
-std::optional<char> typedChar(const QKeyEvent& event) {
-  switch (event.key()) {
-    case Qt::Key_Escape:
-      return kEsc;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return '\r';
-    default:
-      break;
-  }
-  const QString text = event.text();
-  if (text.size() != 1 || text.front().unicode() > 0xFF) return std::nullopt;
-  return static_cast<char>(text.front().unicode());
-}
 
 }  // namespace
 
@@ -156,18 +140,6 @@ int TForm1::Width() const {
 }
 int TForm1::Height() const {
   return frame_->outerSize().height();
-}
-void TForm1::setLeft(int left) {
-  frame_->setOuterPos({left, Top()});
-}
-void TForm1::setTop(int top) {
-  frame_->setOuterPos({Left(), top});
-}
-void TForm1::setWidth(int w) {
-  frame_->setOuterSize({w, Height()});
-}
-void TForm1::setHeight(int h) {
-  frame_->setOuterSize({Width(), h});
 }
 
 void TForm1::placeOnScreen(QPoint corner, QSize size) {

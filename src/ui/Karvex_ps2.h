@@ -50,10 +50,6 @@ class TForm1 : public QDialog {
   int Top() const;
   int Width() const;
   int Height() const;
-  void setLeft(int left);
-  void setTop(int top);
-  void setWidth(int width);
-  void setHeight(int height);
 
  public slots:
   void done(int result) override;

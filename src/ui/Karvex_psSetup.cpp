@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
 
 #include "platform/qt/app_errors.h"
+#include "platform/qt/fixed_height_items.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/push_button.h"
 #include "platform/qt/tool_window.h"
@@ -23,17 +23,6 @@ namespace karvex {
 TFSetup* FSetup = nullptr;
 
 namespace {
-
-constexpr int kItemHeight = 13;
-
-// Rows of a fixed height, so the list shows as many paths as it was designed for.
-class FixedHeightItems : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), kItemHeight};
-  }
-};
 
 // The file name's completion list is a window of its own. After Enter in the file name it
 // may still be showing, or show up once the folder has been read, when the dialog has
@@ -92,7 +81,7 @@ TFSetup::TFSetup(QWidget* owner)
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBox1->setSortingEnabled(false);
   ListBox1->setUniformItemSizes(true);
-  ListBox1->setItemDelegate(new FixedHeightItems(ListBox1));
+  ListBox1->setItemDelegate(new FixedHeightItems(13, ListBox1));
 
   const QFont buttonFont = makeFont("Palatino Linotype", 13);
   auto button = [&](const char* name, const char* caption, int top) {

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "log/grid_columns.h"
 #include "log/session_index.h"
 
 #include "ui/Karvex_ps.h"
@@ -43,9 +44,10 @@ void TKarvex::FindNext(bool forward) {
   }
   const QString text = findForm_->text();
   const auto rows = static_cast<int>(rowMap_.rows());
+  // The address, date and time as the row shows them.
   auto matches = [&](int row) {
     const TRec& r = FSessions[*rowMap_.sessionOf(static_cast<std::size_t>(row))];
-    return logText(r.Address).contains(text, Qt::CaseInsensitive) ||
+    return logText(shownAddress(r)).contains(text, Qt::CaseInsensitive) ||
            logText(r.Date).contains(text, Qt::CaseInsensitive) ||
            logText(r.Time).contains(text, Qt::CaseInsensitive);
   };

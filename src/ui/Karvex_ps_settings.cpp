@@ -1,30 +1,18 @@
-// The main window's settings handlers (its size, the list of log files, the first-run
-// prompt, the Setup button) and the handlers that open the raw viewer and the About window.
+// The main window's settings handlers: its size, the list of log files, the first-run
+// prompt, the Setup button.
 
 #include <QComboBox>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QString>
-#include <algorithm>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
-#include "log/log_change.h"
-#include "log/session_bytes.h"
-#include "log/session_index.h"
 #include "platform/exceptions.h"
-#include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
 #include "platform/qt/message_box.h"
-#include "platform/qt/string_grid.h"
 #include "platform/registry.h"
 #include "ui/Karvex_ps.h"
-#include "ui/Karvex_ps2.h"
-#include "ui/Karvex_ps3.h"
 #include "ui/Karvex_psSetup.h"
 #include "ui/settings_key.h"
 
@@ -162,47 +150,6 @@ void TKarvex::StoreSize() {
   registry.OpenKey(kSettingsKey, false);
   registry.WriteInteger("LRWidth", outerWidth());
   registry.WriteInteger("LRHeight", outerHeight());
-}
-
-void TKarvex::Button1Click() {
-  // The row's own session, also when a filter shows only some of them.
-  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(std::max(List1->Selection().Top, 0)));
-  if (!k || *k >= sessionCount(FOffsets) || !logFile_) return;
-
-  // The offsets speak of the file as it was indexed: another file under the name, or the
-  // same one cut short, would show another text for the row without a word.
-  if (const LogChange change = logChangeSince(*logFile_, FOffsets.back());
-      change != LogChange::None) {
-    offerReload(change);
-    return;
-  }
-  const Offset start = FOffsets[*k];
-  const auto len = static_cast<std::size_t>(FOffsets[*k + 1] - start);
-  // The text ends at the first zero byte, wherever it lies; nothing after it is kept.
-  const std::string text =
-      readSessionText([this](Offset at, char* buffer,
-                             std::size_t count) { return logFile_->ReadAt(at, buffer, count); },
-                      start, len);
-  Form1->Memo1->setPlainText(logText(text));
-  Form1->ShowModal();
-}
-
-bool TKarvex::offerReload(LogChange change) {
-  const QString what =
-      change == LogChange::Shorter ? QString("became shorter") : QString("was replaced or removed");
-  const QString text =
-      "The log file " + loadedFile_ + " " + what + " after it was loaded.\n\nLoad it again?";
-  if (MessageBoxA(this, text, "Karvex", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-  ComboBox1Change();
-  return true;
-}
-
-void TKarvex::List1KeyPress(char& Key) {
-  if (Key == '\r' || Key == ' ') Button1Click();
-}
-
-void TKarvex::Image1Click() {
-  Form2->ShowModal();
 }
 
 }  // namespace karvex

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <set>
 
+#include "log/grid_columns.h"
 #include "log/session_index.h"
 #include "platform/exceptions.h"
 #include "platform/qt/app_errors.h"
@@ -130,7 +131,7 @@ RowMap::Keep TKarvex::filterKeep() const {
     case SessionFilter::AddressContains:
       // The address as the row shows it, in the code page the grid reads.
       return [this, text = filterAddress_](std::size_t k) {
-        return logText(FSessions[k].Address).contains(text, Qt::CaseInsensitive);
+        return logText(shownAddress(FSessions[k])).contains(text, Qt::CaseInsensitive);
       };
   }
   return nullptr;
@@ -165,11 +166,8 @@ void TKarvex::SetFilter(SessionFilter filter, const QString& address) {
 void TKarvex::rebuildRows(std::size_t current) {
   // An empty log keeps the grid as its load left it: the header and one empty row.
   if (rowMap_.sessions() == 0) return;
-  List1->clearCells();
   const auto rows = static_cast<int>(rowMap_.rows());
   List1->setRowCount(rows + 1);
-  for (int row = 1; row <= rows; ++row)
-    storeRowTexts(FSessions[*rowMap_.sessionOf(static_cast<std::size_t>(row))], row);
   if (rows >= 1) List1->setRow(static_cast<int>(rowMap_.nearestRow(current)));
   List1->Refresh();
 }

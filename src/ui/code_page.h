@@ -22,8 +22,8 @@ bool setCurrentCodePage(const QString& name);
 // Whether name can be decoded here (a build without ICU knows only a few code pages).
 bool codePageAvailable(const QString& name);
 
-// The log's bytes as text in the code page in use; each text stands alone, nothing of a
-// cut character carries over to the next one.
+// The log's bytes as text in the code page in use. Each text stands alone: a character
+// cut at its end is a replacement character, and nothing of it carries over to the next.
 QString decodeLogText(std::string_view bytes);
 
 }  // namespace karvex

@@ -26,17 +26,17 @@ struct Shown {
 
 template <class F>
 std::optional<Shown> showAndAnswer(F&& show) {
-  auto shown = std::make_shared<std::optional<Shown>>();
-  test::whenModal([shown](QWidget* window) {
+  std::optional<Shown> shown;
+  const test::ModalWatch watch([&shown](QWidget* window) {
     if (auto* box = qobject_cast<QMessageBox*>(window)) {
-      *shown = Shown{box->icon(), box->text(), box->windowTitle()};
+      shown = Shown{box->icon(), box->text(), box->windowTitle()};
       if (!test::clickButton(box, QStringLiteral("OK"))) box->close();
     } else {
       window->close();
     }
   });
   show();
-  return *shown;
+  return shown;
 }
 
 struct FlagsCase {

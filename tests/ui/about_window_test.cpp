@@ -19,7 +19,7 @@
 namespace karvex {
 namespace {
 
-using test::whenModal;
+using test::ModalWatch;
 
 struct ShellCall {
   QWidget* owner;
@@ -46,7 +46,7 @@ class AboutTest : public ::testing::Test {
 TEST_F(AboutTest, TheAddressOpensAMailtoLinkAndTheWindowStaysOpen) {
   TForm2 form;
   bool stayedOpen = false;
-  whenModal([&](QWidget* modal) {
+  const ModalWatch watch([&](QWidget* modal) {
     ASSERT_EQ(modal, &form);
     QTest::mouseClick(form.Label4, Qt::LeftButton);
     QApplication::processEvents();
@@ -137,7 +137,7 @@ class AboutKeyTest : public AboutTest, public ::testing::WithParamInterface<KeyC
 TEST_P(AboutKeyTest, EscAndEnterDoNotCloseIt) {
   TForm2 form;
   bool stayedOpen = false;
-  whenModal([&](QWidget*) {
+  const ModalWatch watch([&](QWidget*) {
     form.Button1->setFocus();
     if (GetParam().key == Qt::Key_Escape) QTest::keyClick(form.Button1, GetParam().key);
     QTest::keyClick(&form, GetParam().key);
@@ -153,7 +153,7 @@ TEST_P(AboutKeyTest, EscAndEnterDoNotCloseIt) {
 TEST_F(AboutTest, EnterOnTheFocusedCloseButtonClosesIt) {
   TForm2 form;
   bool acted = false;
-  whenModal([&](QWidget*) {
+  const ModalWatch watch([&](QWidget*) {
     acted = true;
     form.Button1->setFocus();
     QTest::keyClick(form.Button1, Qt::Key_Return);

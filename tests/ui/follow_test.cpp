@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "main_window_fixture.h"
-#include "modal_watch.h"
+#include "support/modal.h"
 
 namespace karvex::test {
 namespace {

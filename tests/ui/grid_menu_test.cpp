@@ -10,8 +10,7 @@
 #include <QPushButton>
 
 #include "main_window_fixture.h"
-#include "modal_watch.h"
-#include "settings_sandbox.h"
+#include "support/modal.h"
 #include "ui/Karvex_ps2.h"
 #include "ui/code_page.h"
 #include "ui/find_window.h"
@@ -63,9 +62,7 @@ class GridMenuTest : public MainWindowTest {
   }
   // The bytes of session k as the log holds them.
   std::string sessionBytes(std::size_t k) const { return sessionText(menuSessions()[k]); }
-  std::string duration(std::size_t k) const {
-    return std::string(window->FSessions[k].Duration.view());
-  }
+  std::string duration(std::size_t k) const { return std::string(window->FSessions[k].duration()); }
 
   std::string path;
   std::unique_ptr<TForm1> viewer;
@@ -78,7 +75,6 @@ class GridMenuTest : public MainWindowTest {
       modal->close();
     }
   }};
-  SettingsValues store;
 };
 
 TEST_F(GridMenuTest, TheMenuOffersItsEntriesInOrderWithTheirKeys) {
@@ -250,12 +246,12 @@ TEST_F(GridMenuTest, ACodePageReadsTheLogAnewAndIsStored) {
   ASSERT_EQ(rows(), 2);
   const QString inCp1251 = window->List1->Cells(4, 1);
   EXPECT_NE(inCp1251, "2:5020/Москва");
-  EXPECT_FALSE(store.exists("CodePage"));
+  EXPECT_FALSE(settingsRoot.exists("CodePage"));
 
   window->SetCodePage("CP866");
   EXPECT_EQ(window->List1->Cells(4, 1), "2:5020/Москва");
-  EXPECT_EQ(TKarvex::logText(window->FSessions[1].Address), "2:5020/Москва");
-  EXPECT_EQ(store.text("CodePage"), "CP866");
+  EXPECT_EQ(TKarvex::logText(window->FSessions[1].address()), "2:5020/Москва");
+  EXPECT_EQ(settingsRoot.text("CodePage"), "CP866");
   EXPECT_TRUE(menuAction("Code page")->menu()->actions()[1]->isChecked());
 
   // The raw viewer and the copy read it too.
@@ -276,10 +272,21 @@ TEST_F(GridMenuTest, ACodePageReadsTheLogAnewAndIsStored) {
 }
 
 TEST_F(GridMenuTest, AStoredCodePageThatIsNoneOfTheNamesIsIgnored) {
-  store.writeString("CodePage", "EBCDIC-XYZ");
+  settingsRoot.writeString("CodePage", "EBCDIC-XYZ");
   window.reset();
   open();
   EXPECT_EQ(currentCodePage(), defaultCodePage());
+}
+
+// Of the code pages offered only UTF-8 has characters of several bytes, which a text may
+// cut; the single-byte ones carry no state from one byte to the next.
+TEST(CodePage, UnderUtf8EachTextStandsAlone) {
+  ASSERT_TRUE(setCurrentCodePage("UTF-8"));
+  EXPECT_EQ(decodeLogText("2:5020/\xD0"), u"2:5020/\uFFFD");  // the first byte of "а"
+  EXPECT_EQ(decodeLogText("\xB0z"), u"\uFFFDz");              // its second byte, alone
+  EXPECT_EQ(decodeLogText("A"), "A");
+  EXPECT_EQ(decodeLogText("\xD0\xB0"), u"а");
+  setCurrentCodePage(defaultCodePage());
 }
 
 struct FindCase {

@@ -14,8 +14,7 @@
 #include <variant>
 
 #include "main_window_fixture.h"
-#include "modal_watch.h"
-#include "settings_sandbox.h"
+#include "support/modal.h"
 #include "ui/Karvex_ps2.h"
 #include "ui/Karvex_psSetup.h"
 
@@ -106,7 +105,7 @@ class SettingsTest : public MainWindowTest {
   QStringList storedList() {
     QStringList out;
     for (int i = 0;; ++i) {
-      const std::optional<std::string> text = store.text("Log" + std::to_string(i));
+      const std::optional<std::string> text = settingsRoot.text("Log" + std::to_string(i));
       if (!text || text->empty()) return out;
       out << QString::fromStdString(*text);
     }
@@ -138,7 +137,6 @@ class SettingsTest : public MainWindowTest {
 
   std::string logA, logB, logC;
   std::unique_ptr<TFSetup> setup;
-  SettingsValues store;  // in the fixture's settings folder
 };
 
 QString q(const std::string& s) {
@@ -186,7 +184,7 @@ TEST_P(FirstRunTest, PromptsThenStoresWhatOkGives) {
   QStringList expected;
   for (const std::string& which : c.stored) expected << path(which);
   EXPECT_EQ(storedList(), expected);
-  EXPECT_FALSE(store.exists("Log" + std::to_string(expected.size())));
+  EXPECT_FALSE(settingsRoot.exists("Log" + std::to_string(expected.size())));
   EXPECT_EQ(items(*window->ComboBox1), expected);
   EXPECT_EQ(window->ComboBox1->currentIndex(), expected.isEmpty() ? -1 : 0);
   EXPECT_EQ(window->LoadedFile(), expected.isEmpty() ? QString() : expected.front());
@@ -212,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, FirstRunTest,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SettingsTest, AnEmptyFirstEntryCountsAsNoList) {
-  store.writeString("Log0", "");
-  store.writeString("Log1", logA);
+  settingsRoot.writeString("Log0", "");
+  settingsRoot.writeString("Log1", logA);
   window = std::make_unique<TKarvex>();
   EXPECT_EQ(shown, QStringList({"message", "dialog"}));
   EXPECT_TRUE(items(*window->ComboBox1).isEmpty());
@@ -342,9 +340,9 @@ TEST_P(ReadTest, ReadsTheSizeAndTheListUpToTheFirstGap) {
   const ReadCase& c = GetParam();
   for (const auto& [name, value] : c.stored(logA, logB)) {
     if (const auto* number = std::get_if<std::int32_t>(&value))
-      store.writeInteger(name, *number);
+      settingsRoot.writeInteger(name, *number);
     else
-      store.writeString(name, std::get<std::string>(value));
+      settingsRoot.writeString(name, std::get<std::string>(value));
   }
   window = std::make_unique<TKarvex>();  // not shown: the size is the stored one, unframed
   EXPECT_TRUE(shown.isEmpty());
@@ -474,7 +472,7 @@ TEST_P(SetupButtonTest, OkRewritesTheStoredListAndCancelLeavesIt) {
   EXPECT_EQ(storedList(), expected);
   // Nothing stays behind the list, whatever was stored before.
   for (qsizetype i = expected.size(); i < 6; ++i)
-    EXPECT_FALSE(store.exists("Log" + std::to_string(i))) << i;
+    EXPECT_FALSE(settingsRoot.exists("Log" + std::to_string(i))) << i;
   if (!c.answer.ok) {
     EXPECT_EQ(settingsBytes(), before);
   }
@@ -496,15 +494,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsTest, TheRemovalStopsAtTheFirstAbsentValue) {
   writeSettings({logA, logB});
-  store.writeString("Log3", "/behind/a/gap.log");
+  settingsRoot.writeString("Log3", "/behind/a/gap.log");
   start();
   dialogAnswer = okWith({1});
   window->bSetup->click();
   ASSERT_EQ(shown, QStringList({"dialog"}));
   EXPECT_EQ(storedList(), QStringList{q(logA)});
-  EXPECT_FALSE(store.exists("Log1"));
-  EXPECT_FALSE(store.exists("Log2"));
-  EXPECT_EQ(store.text("Log3"), "/behind/a/gap.log");
+  EXPECT_FALSE(settingsRoot.exists("Log1"));
+  EXPECT_FALSE(settingsRoot.exists("Log2"));
+  EXPECT_EQ(settingsRoot.text("Log3"), "/behind/a/gap.log");
 }
 
 TEST_F(SettingsTest, CancelAfterTheSecondLogWasPickedSelectsAndLoadsTheFirst) {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "main_window_fixture.h"
-#include "modal_watch.h"
+#include "support/modal.h"
 #include "ui/Karvex_ps2.h"
 #include "ui/Karvex_psSetup.h"
 

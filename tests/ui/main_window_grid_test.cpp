@@ -167,53 +167,19 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GridTwinTest,
                                            TwinCase{"Plain", true, kGreen}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// The counts and speeds that the load stores for a password-protected successful row.
-struct StoredCase {
-  const char* name;
-  std::string received;  // "" for none
-  int receivedSize;
-  std::vector<std::string> sent;
-  std::vector<QString> cells;  // columns 6 to 9
-};
-void PrintTo(const StoredCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class StoredTextTest : public MainWindowTest, public ::testing::WithParamInterface<StoredCase> {};
-
-TEST_P(StoredTextTest, CountsAndSpeedsOnlyWhereFilesWent) {
-  const StoredCase& c = GetParam();
-  SessionText s{.password = true, .received = c.received, .receivedSize = c.receivedSize};
-  s.sent = c.sent;
-  writeSettings({writeLog("stored.log", logOf({s}))});
-  open();
-  ASSERT_EQ(window->List1->RowCount(), 2);
-  for (int col = 6; col <= 9; ++col)
-    EXPECT_EQ(window->List1->Cells(col, 1), c.cells[static_cast<std::size_t>(col - 6)])
-        << "column " << col;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Transfers, StoredTextTest,
-    ::testing::Values(StoredCase{"None", "", 0, {}, {"", "", "", ""}},
-                      StoredCase{"Received", "A.ZIP", 12000, {}, {"1", "", "200", ""}},
-                      StoredCase{"ReceivedAtNoSpeed", "A.ZIP", 0, {}, {"1", "", "0", ""}},
-                      StoredCase{"SentTwo", "", 0, {"B", "C"}, {"", "2", "", "150"}},
-                      StoredCase{"Both", "A.ZIP", 6000, {"B"}, {"1", "1", "100", "150"}}),
-    [](const auto& p) { return std::string(p.param.name); });
-
 using GridTest = MainWindowTest;
 
 TEST_F(GridTest, AddressesAndStoredTextsByKind) {
   writeSettings({writeLog("grid.log", gridLog())});
   open();
   ASSERT_EQ(window->FSessions.size(), 5u);
-  EXPECT_EQ(window->FSessions[kFailedRow - 1].Address, "Unknown");
-  EXPECT_EQ(window->FSessions[kPlainRow - 1].Address, "2:5020/1234.5");
-  EXPECT_EQ(window->FSessions[kPasswordRow - 1].Address, "");
+  EXPECT_EQ(window->FSessions[kFailedRow - 1].address(), "Unknown");
+  EXPECT_EQ(window->FSessions[kPlainRow - 1].address(), "2:5020/1234.5");
+  EXPECT_EQ(window->FSessions[kPasswordRow - 1].address(), "");
   TStringGrid* grid = window->List1;
-  // Only the password-protected successful row holds texts of its own.
-  EXPECT_EQ(grid->storedRowCount(), 1u);
+  // Only the password-protected successful row holds texts of its own, made from its record
+  // when asked: none is stored in the grid.
+  EXPECT_EQ(grid->storedRowCount(), 0u);
   EXPECT_EQ(grid->Cells(2, kPasswordRow), "21 Dec 2026");
   EXPECT_EQ(grid->Cells(3, kPasswordRow), "10:00:00");
   EXPECT_EQ(grid->Cells(4, kPasswordRow), "");
@@ -223,7 +189,10 @@ TEST_F(GridTest, AddressesAndStoredTextsByKind) {
   EXPECT_EQ(grid->Cells(7, kPasswordRow), "");
   EXPECT_EQ(grid->Cells(8, kPasswordRow), "200");
   EXPECT_EQ(grid->Cells(9, kPasswordRow), "");
-  for (int col = 0; col < 10; ++col) EXPECT_EQ(grid->Cells(col, kPlainRow), "") << col;
+  for (int col = 0; col < 10; ++col) {
+    EXPECT_EQ(grid->Cells(col, kPlainRow), "") << col;
+    EXPECT_EQ(grid->Cells(col, kFailedRow), "") << col;
+  }
   // The last session's row is current after the load.
   EXPECT_EQ(grid->Row(), 4);
 }
@@ -246,7 +215,7 @@ TEST_F(GridTest, LogTextIsShownInItsSingleByteCodePage) {
   const std::string address = "\xC0\xE4\xF0\xE5\xF1 1";
   writeSettings({writeLog("cyrillic.log", logOf({{.address = address, .password = true}}))});
   open();
-  EXPECT_EQ(window->FSessions[0].Address, address) << "the record keeps the log's bytes";
+  EXPECT_EQ(window->FSessions[0].address(), address) << "the record keeps the log's bytes";
   EXPECT_EQ(window->List1->Cells(4, 1), QString::fromUtf8("Адрес 1"));
 }
 

@@ -12,8 +12,7 @@
 #include <QUrl>
 
 #include "main_window_fixture.h"
-#include "modal_watch.h"
-#include "settings_sandbox.h"
+#include "support/modal.h"
 #include "ui/Karvex_psSetup.h"
 #include "ui/command_line.h"
 
@@ -59,7 +58,7 @@ class OpenedLogsTest : public MainWindowTest {
   QStringList storedList() {
     QStringList out;
     for (int i = 0;; ++i) {
-      const std::optional<std::string> text = store.text("Log" + std::to_string(i));
+      const std::optional<std::string> text = settingsRoot.text("Log" + std::to_string(i));
       if (!text || text->empty()) return out;
       out << QString::fromStdString(*text);
     }
@@ -87,7 +86,6 @@ class OpenedLogsTest : public MainWindowTest {
 
   QString logA, logB, logC;
   std::unique_ptr<TFSetup> setup;
-  SettingsValues store;
 };
 
 TEST_F(OpenedLogsTest, AFileWithNoSettingsIsShownWithoutTheFirstRunPrompt) {
@@ -157,7 +155,7 @@ TEST_F(OpenedLogsTest, SetupEditsTheStoredListAndKeepsTheRunOnlyLogListed) {
   window->bSetupClick();
   EXPECT_EQ(setupShowed, QStringList({logA, logB}));
   EXPECT_EQ(storedList(), QStringList({logA, logB}));
-  EXPECT_FALSE(store.exists("Log2"));
+  EXPECT_FALSE(settingsRoot.exists("Log2"));
   EXPECT_EQ(items(*window->ComboBox1), QStringList({logC, logA, logB}));
   EXPECT_EQ(window->LoadedFile(), logC);
 

@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "main_window_fixture.h"
-#include "modal_watch.h"
+#include "support/modal.h"
 #include "ui/Karvex_ps2.h"
 #include "ui/Karvex_ps3.h"
 

@@ -25,7 +25,7 @@
 namespace karvex {
 namespace {
 
-using test::whenModal;
+using test::ModalWatch;
 
 QStringList items(const QListWidget& list) {
   QStringList out;
@@ -138,7 +138,7 @@ class SetupModalTest : public ::testing::TestWithParam<ModalCase> {};
 TEST_P(SetupModalTest, EndsWithItsModalResult) {
   TFSetup dialog;
   bool acted = false;
-  whenModal([&](QWidget* modal) {
+  const ModalWatch watch([&](QWidget* modal) {
     acted = true;
     ASSERT_EQ(modal, &dialog);
     GetParam().act(dialog);
@@ -192,7 +192,7 @@ TEST_P(SetupKeyTest, EnterAndEscDoNothingOfTheirOwn) {
   dialog.ListBox1->setCurrentRow(1);
   bool stayedOpen = false;
   QStringList itemsAfter;
-  whenModal([&](QWidget*) {
+  const ModalWatch watch([&](QWidget*) {
     auto* target = dialog.findChild<QWidget*>(c.focus);
     target->setFocus();
     QTest::keyClick(target, c.key);
@@ -216,14 +216,15 @@ INSTANTIATE_TEST_SUITE_P(Keys, SetupKeyTest,
 
 TEST(SetupDialog, KeepsItsEditBetweenShowings) {
   TFSetup dialog;
-  whenModal([&](QWidget*) {
-    QTest::keyClicks(dialog.Edit1, "/var/log/half-typed");
-    dialog.Button4->click();
-  });
-  ASSERT_EQ(dialog.ShowModal(), 2);
-
+  {
+    const ModalWatch typeAndCancel([&](QWidget*) {
+      QTest::keyClicks(dialog.Edit1, "/var/log/half-typed");
+      dialog.Button4->click();
+    });
+    ASSERT_EQ(dialog.ShowModal(), 2);
+  }
   QString seen;
-  whenModal([&](QWidget*) {
+  const ModalWatch readAndOk([&](QWidget*) {
     seen = dialog.Edit1->text();
     dialog.Button3->click();
   });
@@ -297,17 +298,19 @@ TEST(SetupBrowse, TheRealOpenDialogChoosesAndCancels) {
   dialog.OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
 
   QString filterShown;
-  whenModal([&](QWidget* modal) {
-    auto* open = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(open, nullptr);
-    filterShown = open->selectedNameFilter();
-    QLineEdit* field = fileNameField(modal);
-    ASSERT_NE(field, nullptr);
-    field->setText(chosen);
-    static_cast<QDialog*>(open)->accept();  // as the Open button does
-    if (open->isVisible()) open->reject();
-  });
-  dialog.SpeedButton1->click();
+  {
+    const ModalWatch choose([&](QWidget* modal) {
+      auto* open = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(open, nullptr);
+      filterShown = open->selectedNameFilter();
+      QLineEdit* field = fileNameField(modal);
+      ASSERT_NE(field, nullptr);
+      field->setText(chosen);
+      static_cast<QDialog*>(open)->accept();  // as the Open button does
+      if (open->isVisible()) open->reject();
+    });
+    dialog.SpeedButton1->click();
+  }
   EXPECT_EQ(filterShown, "LogFile");  // selected first
   // The edit shows the path as the system writes it (backslashes on Windows).
   EXPECT_EQ(dialog.Edit1->text(), QDir::toNativeSeparators(chosen));
@@ -315,7 +318,7 @@ TEST(SetupBrowse, TheRealOpenDialogChoosesAndCancels) {
   dialog.Edit1->setText("/typed/over.log");
   QString prefilled;
   QString prefilledFolder;
-  whenModal([&](QWidget* modal) {
+  const ModalWatch cancel([&](QWidget* modal) {
     auto* open = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(open, nullptr);
     if (QLineEdit* field = fileNameField(modal)) prefilled = field->text();
@@ -364,7 +367,7 @@ TEST_P(SetupFilterTest, ListsTheFilesOfTheChoice) {
 
   QStringList choices;
   QStringList listed;
-  whenModal([&](QWidget* modal) {
+  const ModalWatch watch([&](QWidget* modal) {
     auto* open = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(open, nullptr);
     if (auto* types = open->findChild<QComboBox*>("fileTypeCombo"))

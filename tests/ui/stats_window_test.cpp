@@ -14,7 +14,6 @@
 
 #include "log/session_index.h"
 #include "main_window_fixture.h"
-#include "settings_sandbox.h"
 #include "stats/session_stats.h"
 #include "ui/Karvex_stats.h"
 
@@ -92,7 +91,7 @@ class StatsWindowTest : public MainWindowTest {
 
   // What the shown log's sessions sum to.
   SessionStats expected() const {
-    return aggregateSessions(window->FSessions, sessionCount(window->FOffsets),
+    return aggregateSessions(window->FSessions.records(), sessionCount(window->FOffsets),
                              window->sessionErrors());
   }
 };
@@ -326,12 +325,11 @@ TEST_F(StatsWindowTest, FollowsTheLogWhenItIsLoadedAgainOrAnotherIsPicked) {
 
 TEST_F(StatsWindowTest, KeepsItsGeometryUnderItsOwnNames) {
   writeSettings({writeLog("stats.log", statsLog())});
-  SettingsValues settings;
-  settings.writeInteger("StatsLeft", 40);
-  settings.writeInteger("StatsTop", 50);
-  settings.writeInteger("StatsWidth", 700);
-  settings.writeInteger("StatsHeight", 500);
-  settings.writeInteger("width", 333);
+  settingsRoot.writeInteger("StatsLeft", 40);
+  settingsRoot.writeInteger("StatsTop", 50);
+  settingsRoot.writeInteger("StatsWidth", 700);
+  settingsRoot.writeInteger("StatsHeight", 500);
+  settingsRoot.writeInteger("width", 333);
   open();
   TStatsForm* stats = openStats();
   ASSERT_NE(stats, nullptr);
@@ -345,20 +343,20 @@ TEST_F(StatsWindowTest, KeepsItsGeometryUnderItsOwnNames) {
   const int width = stats->Width(), height = stats->Height();
   EXPECT_GE(width, 650);  // the outer frame, its border included
   stats->close();
-  EXPECT_EQ(settings.integer("StatsLeft"), 60);
-  EXPECT_EQ(settings.integer("StatsTop"), 70);
-  EXPECT_EQ(settings.integer("StatsWidth"), width);
-  EXPECT_EQ(settings.integer("StatsHeight"), height);
-  EXPECT_EQ(settings.integer("width"), 333);  // the raw viewer's value is its own
-  EXPECT_FALSE(settings.exists("left"));
+  EXPECT_EQ(settingsRoot.integer("StatsLeft"), 60);
+  EXPECT_EQ(settingsRoot.integer("StatsTop"), 70);
+  EXPECT_EQ(settingsRoot.integer("StatsWidth"), width);
+  EXPECT_EQ(settingsRoot.integer("StatsHeight"), height);
+  EXPECT_EQ(settingsRoot.integer("width"), 333);  // the raw viewer's value is its own
+  EXPECT_FALSE(settingsRoot.exists("left"));
 
   // Opened again, and closed with the main window.
   ASSERT_EQ(openStats(), stats);
   stats->move(80, 90);
   window->close();
   EXPECT_FALSE(stats->isVisible());
-  EXPECT_EQ(settings.integer("StatsLeft"), 80);
-  EXPECT_EQ(settings.integer("StatsTop"), 90);
+  EXPECT_EQ(settingsRoot.integer("StatsLeft"), 80);
+  EXPECT_EQ(settingsRoot.integer("StatsTop"), 90);
 }
 
 TEST_F(StatsWindowTest, ADoubleClickOnAnAddressFiltersTheGridToIt) {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/qt/app_errors.h"
-#include "settings_sandbox.h"
 #include "support/modal.h"
+#include "support/settings_root.h"
 #include "ui/Karvex_ps2.h"
 #include "ui/Karvex_ps3.h"
 #include "ui/Karvex_psSetup.h"
@@ -29,8 +29,8 @@
 namespace karvex {
 namespace {
 
-using test::SettingsSandbox;
-using test::whenModal;
+using test::ModalWatch;
+using test::SettingsRoot;
 
 using Stored = std::map<std::string, std::variant<std::int32_t, std::string>>;
 
@@ -43,13 +43,13 @@ class ViewerTest : public ::testing::Test {
   void store(const Stored& values) {
     for (const auto& [name, value] : values) {
       if (const auto* number = std::get_if<std::int32_t>(&value))
-        sandbox.writeInteger(name, *number);
+        settings.writeInteger(name, *number);
       else
-        sandbox.writeString(name, std::get<std::string>(value));
+        settings.writeString(name, std::get<std::string>(value));
     }
   }
 
-  SettingsSandbox sandbox;
+  SettingsRoot settings;
   std::vector<QString> reported;
 };
 
@@ -125,7 +125,7 @@ TEST_F(ViewerTest, TheStoredGeometryIsTheOuterFrameOnceShown) {
   store({{"left", 300}, {"top", 200}, {"width", 640}, {"height", 480}});
   TForm1 form;
   QRect shown;
-  whenModal([&](QWidget*) {
+  const ModalWatch watch([&](QWidget*) {
     QApplication::processEvents();
     shown = form.frameGeometry();
     form.Button1->click();
@@ -133,10 +133,10 @@ TEST_F(ViewerTest, TheStoredGeometryIsTheOuterFrameOnceShown) {
   form.ShowModal();
   EXPECT_EQ(shown, QRect(300, 200, 640, 480));
   // Closed where it was opened: the stored values come back unchanged.
-  EXPECT_EQ(sandbox.integer("left"), 300);
-  EXPECT_EQ(sandbox.integer("top"), 200);
-  EXPECT_EQ(sandbox.integer("width"), 640);
-  EXPECT_EQ(sandbox.integer("height"), 480);
+  EXPECT_EQ(settings.integer("left"), 300);
+  EXPECT_EQ(settings.integer("top"), 200);
+  EXPECT_EQ(settings.integer("width"), 640);
+  EXPECT_EQ(settings.integer("height"), 480);
 }
 
 // A hand-edited position comes back as the window really had it: on the screen, and not
@@ -146,17 +146,17 @@ TEST_F(ViewerTest, StoresThePlaceItReallyHadAfterAPositionOffTheScreen) {
   TForm1 form;
   ASSERT_EQ(form.screen()->availableGeometry(), QRect(0, 0, 800, 800));
   QRect shown;
-  whenModal([&](QWidget*) {
+  const ModalWatch watch([&](QWidget*) {
     QApplication::processEvents();
     shown = form.frameGeometry();
     form.Button1->click();
   });
   form.ShowModal();
   EXPECT_EQ(shown, QRect(800 - 64, 0, 800, 300));
-  EXPECT_EQ(sandbox.integer("left"), 800 - 64);
-  EXPECT_EQ(sandbox.integer("top"), 0);
-  EXPECT_EQ(sandbox.integer("width"), 800);
-  EXPECT_EQ(sandbox.integer("height"), 300);
+  EXPECT_EQ(settings.integer("left"), 800 - 64);
+  EXPECT_EQ(settings.integer("top"), 0);
+  EXPECT_EQ(settings.integer("width"), 800);
+  EXPECT_EQ(settings.integer("height"), 300);
 }
 
 // --- Closing --------------------------------------------------------------------------
@@ -175,7 +175,7 @@ TEST_P(ViewerCloseTest, ClosesAndStoresItsOuterFrame) {
   store({{"LRWidth", 500}});  // the key exists, as after any start
   TForm1 form;
   bool acted = false;
-  whenModal([&](QWidget* modal) {
+  const ModalWatch watch([&](QWidget* modal) {
     ASSERT_EQ(modal, &form);
     form.move(321, 234);
     form.resize(555, 333);
@@ -187,10 +187,10 @@ TEST_P(ViewerCloseTest, ClosesAndStoresItsOuterFrame) {
   ASSERT_TRUE(acted);
   EXPECT_FALSE(form.isVisible());
   const QRect outer = form.frameGeometry();
-  EXPECT_EQ(sandbox.integer("left"), outer.left());
-  EXPECT_EQ(sandbox.integer("top"), outer.top());
-  EXPECT_EQ(sandbox.integer("width"), outer.width());
-  EXPECT_EQ(sandbox.integer("height"), outer.height());
+  EXPECT_EQ(settings.integer("left"), outer.left());
+  EXPECT_EQ(settings.integer("top"), outer.top());
+  EXPECT_EQ(settings.integer("width"), outer.width());
+  EXPECT_EQ(settings.integer("height"), outer.height());
   EXPECT_EQ(outer.topLeft(), QPoint(321, 234));
   EXPECT_TRUE(reported.empty());
 }
@@ -227,14 +227,14 @@ TEST_F(ViewerTest, StoresItsGeometryAtEveryClose) {
   store({{"LRWidth", 500}});
   TForm1 form;
   for (const QPoint where : {QPoint(10, 20), QPoint(400, 300)}) {
-    whenModal([&](QWidget*) {
+    const ModalWatch watch([&](QWidget*) {
       form.move(where);
       QApplication::processEvents();
       QTest::keyClick(form.Memo1, Qt::Key_Escape);
     });
     form.ShowModal();
-    EXPECT_EQ(sandbox.integer("left"), where.x());
-    EXPECT_EQ(sandbox.integer("top"), where.y());
+    EXPECT_EQ(settings.integer("left"), where.x());
+    EXPECT_EQ(settings.integer("top"), where.y());
   }
 }
 
@@ -245,21 +245,20 @@ TEST_F(ViewerTest, TheCloseWritesLeftTopHeightThenWidth) {
 #else
   store({{"LRWidth", 500}});
   TForm1 form;
-  whenModal([&](QWidget*) { form.Button1->click(); });
+  const ModalWatch watch([&](QWidget*) { form.Button1->click(); });
   form.ShowModal();
-  EXPECT_EQ(sandbox.root().valueNames(),
-            QStringList({"LRWidth", "left", "top", "height", "width"}));
+  EXPECT_EQ(settings.valueNames(), QStringList({"LRWidth", "left", "top", "height", "width"}));
 #endif
 }
 
 TEST_F(ViewerTest, AFailedStoreIsReportedAndTheViewerClosesAllTheSame) {
   // No settings key at all: every write fails.
   TForm1 form;
-  whenModal([&](QWidget*) { QTest::keyClick(form.Memo1, Qt::Key_Escape); });
+  const ModalWatch watch([&](QWidget*) { QTest::keyClick(form.Memo1, Qt::Key_Escape); });
   EXPECT_EQ(form.ShowModal(), 2);
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(reported, std::vector<QString>{"Failed to set data for 'left'"});
-  EXPECT_FALSE(sandbox.root().keyExists());
+  EXPECT_FALSE(settings.keyExists());
 }
 
 struct KeyCase {
@@ -279,7 +278,7 @@ TEST_P(ViewerKeyTest, OtherKeysLeaveItOpen) {
   TForm1 form;
   form.Memo1->setPlainText("line one\nline two\n");
   bool stayedOpen = false;
-  whenModal([&](QWidget*) {
+  const ModalWatch watch([&](QWidget*) {
     QWidget* target = *c.target ? form.findChild<QWidget*>(c.target) : &form;
     target->setFocus();
     QTest::keyClick(target, c.key);

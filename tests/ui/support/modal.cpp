@@ -2,43 +2,43 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
-#include <memory>
 
 namespace karvex::test {
 
-void whenModal(std::function<void(QWidget*)> action, int timeoutMs) {
-  auto* timer = new QTimer(qApp);  // deletes itself once done
-  auto clock = std::make_shared<QElapsedTimer>();
-  auto shownFor = std::make_shared<QElapsedTimer>();
-  clock->start();
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, timer,
-                   [timer, clock, shownFor, timeoutMs, act = std::move(action)]() {
-                     const auto finish = [timer] {
-                       timer->stop();
-                       timer->deleteLater();
-                     };
-                     QWidget* modal = QApplication::activeModalWidget();
-                     if (modal != nullptr && modal->isVisible()) {
-                       // Keys and mnemonics reach only the active window: wait until the modal
-                       // window is active (a busy machine activates it some time after it shows).
-                       if (!shownFor->isValid()) {
-                         shownFor->start();
-                         modal->activateWindow();
-                       }
-                       if (QApplication::activeWindow() == modal || shownFor->elapsed() > 1000) {
-                         finish();
-                         act(modal);
-                       }
-                     } else if (clock->elapsed() > timeoutMs) {
-                       finish();
-                     }
-                   });
-  timer->start();
+ModalWatch::ModalWatch(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
+  qApp->installEventFilter(this);
+}
+
+ModalWatch::~ModalWatch() {
+  qApp->removeEventFilter(this);
+}
+
+bool ModalWatch::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->isWindow() && widget->isModal()) {
+      ++shown_;
+      widget->activateWindow();
+      answerOnceActive(widget, 0, 100);
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// Queued: the window's modal loop is running by the time it comes. A window that has not
+// become active after about a second is answered anyway.
+void ModalWatch::answerOnceActive(const QPointer<QWidget>& window, int delayMs, int triesLeft) {
+  QTimer::singleShot(delayMs, this, [this, window, triesLeft] {
+    if (!window || !window->isVisible()) return;
+    if (QApplication::activeWindow() == window || triesLeft == 0)
+      answer_(window);
+    else
+      answerOnceActive(window, 10, triesLeft - 1);
+  });
 }
 
 bool clickButton(QWidget* window, const QString& text) {

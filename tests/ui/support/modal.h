@@ -1,9 +1,11 @@
 #pragma once
-// Helpers for tests of windows: answering modal windows from a timer, grabbing a widget's
-// picture and reading its pixels.
+// Helpers for tests of windows: answering modal windows, grabbing a widget's picture and
+// reading its pixels.
 
 #include <QColor>
 #include <QImage>
+#include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -12,10 +14,31 @@ class QWidget;
 
 namespace karvex::test {
 
-// Polls for a modal window from a timer (start it before the code that opens the window);
-// when one shows and has become the active window, runs action on it once. After timeoutMs without
-// a modal window the timer gives up and action never runs, so a test should record that action ran.
-void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+// Answers every modal window that shows while the watch lives, from the event loop that the
+// window's own modal loop runs, once the window is active (keys and mnemonics reach only
+// the active window; a busy machine activates it some time after it shows). Unlike a
+// polling timer, it never outlives its test, so a window that a test expects not to appear
+// costs no wait and cannot be answered by a previous test's handler. A test that expects a
+// window records that the answer ran.
+class ModalWatch : public QObject {
+ public:
+  explicit ModalWatch(std::function<void(QWidget*)> answer);
+  ~ModalWatch() override;
+  ModalWatch(const ModalWatch&) = delete;
+  ModalWatch& operator=(const ModalWatch&) = delete;
+
+  // How many modal windows have shown.
+  int shown() const { return shown_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void answerOnceActive(const QPointer<QWidget>& window, int delayMs, int triesLeft);
+
+  std::function<void(QWidget*)> answer_;
+  int shown_ = 0;
+};
 
 // Clicks the button of window whose text, without its mnemonic ampersand, is text. Returns
 // false when there is no such button.

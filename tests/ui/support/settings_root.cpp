@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/exceptions.h"
+#include "platform/registry.h"
+#include "ui/settings_key.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -13,15 +17,62 @@
 
 namespace karvex::test {
 
+void SettingsRoot::writeInteger(const std::string& name, std::int32_t value) {
+  TRegistry registry;
+  registry.OpenKey(kSettingsKey, true);
+  registry.WriteInteger(name, value);
+}
+
+void SettingsRoot::writeString(const std::string& name, const std::string& value) {
+  TRegistry registry;
+  registry.OpenKey(kSettingsKey, true);
+  registry.WriteString(name, value);
+}
+
+bool SettingsRoot::exists(const std::string& name) const {
+  TRegistry registry;
+  registry.OpenKey(kSettingsKey, false);
+  return registry.ValueExists(name);
+}
+
+std::optional<std::int32_t> SettingsRoot::integer(const std::string& name) const {
+  TRegistry registry;
+  registry.OpenKey(kSettingsKey, false);
+  if (!registry.ValueExists(name)) return std::nullopt;
+  try {
+    return registry.ReadInteger(name);
+  } catch (const ERegistryException&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> SettingsRoot::text(const std::string& name) const {
+  TRegistry registry;
+  registry.OpenKey(kSettingsKey, false);
+  if (!registry.ValueExists(name)) return std::nullopt;
+  try {
+    return registry.ReadString(name);
+  } catch (const ERegistryException&) {
+    return std::nullopt;
+  }
+}
+
 #ifdef _WIN32
 
 namespace {
 
-constexpr const wchar_t* kProgramKey = L"Software\\Quillbeck\\Karvex";
+// The program's key below HKEY_CURRENT_USER, without the store's leading backslash.
+const std::wstring& programKey() {
+  static const std::wstring key = [] {
+    const std::string path = std::string(kSettingsKey).substr(1);
+    return std::wstring(path.begin(), path.end());  // ASCII
+  }();
+  return key;
+}
 
 HKEY openProgramKey() {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kProgramKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, programKey().c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
     return nullptr;
   return key;
 }
@@ -79,7 +130,7 @@ bool SettingsRoot::keyExists() const {
 
 void SettingsRoot::removeKey() {
   // With a subkey named, the subkey goes too.
-  ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKey), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, programKey().c_str()), ERROR_SUCCESS);
 }
 
 QByteArray SettingsRoot::snapshot() const {

@@ -1,13 +1,16 @@
 #pragma once
 // Where the program's settings key lies while one test runs, so that no test sees another's
-// values. Natively the key is a file: XDG_CONFIG_HOME names a fresh folder. On Windows it
-// is the real registry: HKEY_CURRENT_USER of the test's process is a fresh key of its own
+// values, and the key's values read and written through the settings store itself. Natively
+// the key is a file: XDG_CONFIG_HOME names a fresh folder. On Windows it is the real
+// registry: HKEY_CURRENT_USER of the test's process is a fresh key of its own
 // (RegOverridePredefKey), under which the program's key is created as under the user's.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace karvex::test {
@@ -21,6 +24,15 @@ class SettingsRoot {
 
   // A fresh folder of the test's own, for its logs too.
   const QTemporaryDir& folder() const { return dir_; }
+
+  // The program's values, through the store (TRegistry); a write creates the key.
+  void writeInteger(const std::string& name, std::int32_t value);
+  void writeString(const std::string& name, const std::string& value);
+  bool exists(const std::string& name) const;
+  // The value when it is present and an integer.
+  std::optional<std::int32_t> integer(const std::string& name) const;
+  // The value when it is present and a text.
+  std::optional<std::string> text(const std::string& name) const;
 
   // Whether the program's key exists, as the program would find it.
   bool keyExists() const;

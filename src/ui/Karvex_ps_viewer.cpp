@@ -1,0 +1,56 @@
+// The raw viewer of the current row's session: Button1, or Enter or Space in the grid.
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "log/log_change.h"
+#include "log/session_bytes.h"
+#include "log/session_index.h"
+#include "platform/file_stream.h"
+#include "platform/qt/message_box.h"
+#include "ui/Karvex_ps.h"
+#include "ui/Karvex_ps2.h"
+
+namespace karvex {
+
+void TKarvex::Button1Click() {
+  // The row's own session, also when a filter shows only some of them.
+  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(std::max(List1->Selection().Top, 0)));
+  if (!k || *k >= sessionCount(FOffsets) || !logFile_) return;
+
+  // The offsets speak of the file as it was indexed: another file under the name, or the
+  // same one cut short, would show another text for the row without a word.
+  if (const LogChange change = logChangeSince(*logFile_, FOffsets.back());
+      change != LogChange::None) {
+    offerReload(change);
+    return;
+  }
+  const Offset start = FOffsets[*k];
+  const auto len = static_cast<std::size_t>(FOffsets[*k + 1] - start);
+  // The text ends at the first zero byte, wherever it lies; nothing after it is kept.
+  const std::string text =
+      readSessionText([this](Offset at, char* buffer,
+                             std::size_t count) { return logFile_->ReadAt(at, buffer, count); },
+                      start, len);
+  Form1->Memo1->setPlainText(logText(text));
+  Form1->ShowModal();
+}
+
+bool TKarvex::offerReload(LogChange change) {
+  const QString what =
+      change == LogChange::Shorter ? QString("became shorter") : QString("was replaced or removed");
+  const QString text =
+      "The log file " + loadedFile_ + " " + what + " after it was loaded.\n\nLoad it again?";
+  if (MessageBoxA(this, text, "Karvex", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  ComboBox1Change();
+  return true;
+}
+
+void TKarvex::List1KeyPress(char& Key) {
+  if (Key == '\r' || Key == ' ') Button1Click();
+}
+
+}  // namespace karvex
