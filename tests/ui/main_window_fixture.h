@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,15 @@ class MainWindowTest : public ::testing::Test {
       reg.WriteString("Log" + std::to_string(i), logs[i]);
   }
   QString settingsFile() const { return settingsRoot.settingsFile(); }
+  // The stored list of logs, read as the window reads it: Log0, Log1, ... to the first gap.
+  QStringList storedList() const {
+    QStringList out;
+    for (int i = 0;; ++i) {
+      const std::optional<std::string> text = settingsRoot.text("Log" + std::to_string(i));
+      if (!text || text->empty()) return out;
+      out << QString::fromStdString(*text);
+    }
+  }
 
   // Creates the main window (its creation loads the selected log) and shows it.
   void open() {
