@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,6 +26,17 @@
 #include "ui/settings_key.h"
 
 namespace karvex::test {
+
+// The colours the grid paints with, as the tests read them back from its pixels.
+inline const QColor kBlack(0, 0, 0);
+inline const QColor kWhite(255, 255, 255);
+inline const QColor kRed(255, 0, 0);       // a failed session's texts
+inline const QColor kGreen(48, 181, 15);   // a plain successful session's texts
+inline const QColor kPale(224, 223, 160);  // the grid's font colour
+inline const QColor kGrey(153, 153, 153);  // the header row
+inline const QColor kBlue(0, 0, 255);
+inline const QColor kFlagRed(255, 2, 2);
+inline const QColor kFlagCyan(0, 253, 253);
 
 // Log lines: a mark line, then lines with the clock time at offsets 14-21.
 inline std::string markLine(const std::string& time, const std::string& date = "21 Dec 2026") {
