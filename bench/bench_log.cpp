@@ -106,16 +106,17 @@ void cutAndParse(benchmark::State& state, bool crlf) {
   const std::size_t n = sessionCount(offsets);
   const FormatSettings fs = benchFormat();
   std::vector<std::string_view> lines;
-  std::vector<TSRFile> files;
+  RecordArena arena;
   std::size_t errors = 0;
   for (auto _ : state) {
+    arena.clear();
     for (std::size_t k = 0; k < n; ++k) {
       const std::string_view bytes(log.data() + offsets[k],
                                    static_cast<std::size_t>(offsets[k + 1] - offsets[k]));
       TRec rec;
       rec.Failed = cutSession(bytes, lines).failed;
       try {
-        ParseSession(lines, rec, fs, files);
+        ParseSession(lines, rec, fs, arena);
       } catch (const EConvertError&) {
         ++errors;
       }
@@ -151,7 +152,7 @@ void BM_IndexAndLoadFile(benchmark::State& state) {
     TFileStream file(path);
     std::vector<Offset> offsets;
     indexSessions(file, offsets);
-    std::vector<TRec> recs(offsets.size());
+    SessionArray recs(offsets.size());
     loadSessions(file, offsets, recs, fs, {});
 #ifdef __GLIBC__
     const std::size_t after = mallinfo2().uordblks;
@@ -159,7 +160,7 @@ void BM_IndexAndLoadFile(benchmark::State& state) {
 #endif
     sessions = sessionCount(offsets);
     bytes += offsets.back();
-    benchmark::DoNotOptimize(recs.data());
+    benchmark::DoNotOptimize(recs.records().data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * sessions));
   state.SetBytesProcessed(bytes);
@@ -179,12 +180,11 @@ void BM_LoadFileThreads(benchmark::State& state) {
   indexSessions(file, offsets);
   const auto threads = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    std::vector<TRec> recs(offsets.size());
+    SessionArray recs(offsets.size());
     benchmark::DoNotOptimize(
         loadSessions(file, offsets, recs, fs, {}, LoadWindowSize, threads).errors.size());
     state.PauseTiming();  // freeing the records is no part of the load
     recs.clear();
-    recs.shrink_to_fit();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * sessionCount(offsets)));
@@ -214,7 +214,7 @@ void BM_FollowTenAppendedSessions(benchmark::State& state) {
   const std::size_t n = sessionCount(whole);
   // The index as it stood before the last ten sessions were written.
   const std::vector<Offset> before(whole.begin(), whole.end() - 10);
-  std::vector<TRec> recs(before.size());
+  SessionArray recs(before.size());
   loadSessions(file, before, recs, fs, {});
   const BlockReader read = [&file](Offset at, char* to, std::size_t count) {
     return file.ReadAt(at, to, count);
@@ -258,13 +258,13 @@ void BM_MemoryPerSessionWithoutTransfers(benchmark::State& state) {
     TFileStream file(path.string());
     std::vector<Offset> offsets;
     indexSessions(file, offsets);
-    std::vector<TRec> recs(offsets.size());
+    SessionArray recs(offsets.size());
     loadSessions(file, offsets, recs, fs, {});
 #ifdef __GLIBC__
     perSession = static_cast<double>(mallinfo2().uordblks - before) /
                  static_cast<double>(sessionCount(offsets));
 #endif
-    benchmark::DoNotOptimize(recs.data());
+    benchmark::DoNotOptimize(recs.records().data());
   }
   state.counters["heap_bytes_per_session"] = perSession;
   std::filesystem::remove(path);
@@ -284,7 +284,7 @@ void BM_LoadSparseSession(benchmark::State& state) {
     TFileStream file(path.string());
     std::vector<Offset> offsets;
     indexSessions(file, offsets);
-    std::vector<TRec> recs(offsets.size());
+    SessionArray recs(offsets.size());
     benchmark::DoNotOptimize(loadSessions(file, offsets, recs, fs, {}).sessions);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

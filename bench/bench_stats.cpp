@@ -64,12 +64,11 @@ void BM_Load(benchmark::State& state) {
   const FormatSettings fs = benchFormat();
   const auto threads = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    std::vector<TRec> recs(log.offsets.size());
+    SessionArray recs(log.offsets.size());
     benchmark::DoNotOptimize(
         loadSessions(log.file, log.offsets, recs, fs, {}, LoadWindowSize, threads).sessions);
     state.PauseTiming();  // freeing the records is no part of the load
     recs.clear();
-    recs.shrink_to_fit();
     state.ResumeTiming();
   }
   setCounters(state, log, threads);
@@ -82,16 +81,15 @@ void BM_LoadAndSum(benchmark::State& state) {
   const auto threads = static_cast<std::size_t>(state.range(0));
   std::size_t groups = 0;
   for (auto _ : state) {
-    std::vector<TRec> recs(log.offsets.size());
+    SessionArray recs(log.offsets.size());
     const std::vector<SessionError> errors =
         loadSessions(log.file, log.offsets, recs, fs, {}, LoadWindowSize, threads).errors;
     const SessionStats stats =
-        aggregateSessions(recs, sessionCount(log.offsets), errors, nullptr, threads);
+        aggregateSessions(recs.records(), sessionCount(log.offsets), errors, nullptr, threads);
     groups = stats.byAddress().groups().size() + stats.byDate().groups().size();
     benchmark::DoNotOptimize(stats.total());
     state.PauseTiming();
     recs.clear();
-    recs.shrink_to_fit();
     state.ResumeTiming();
   }
   setCounters(state, log, threads);
@@ -103,12 +101,12 @@ void BM_LoadAndSum(benchmark::State& state) {
 void BM_Sum(benchmark::State& state) {
   Indexed& log = indexed();
   const auto threads = static_cast<std::size_t>(state.range(0));
-  std::vector<TRec> recs(log.offsets.size());
+  SessionArray recs(log.offsets.size());
   const std::vector<SessionError> errors =
       loadSessions(log.file, log.offsets, recs, benchFormat(), {}).errors;
   for (auto _ : state) {
     const SessionStats stats =
-        aggregateSessions(recs, sessionCount(log.offsets), errors, nullptr, threads);
+        aggregateSessions(recs.records(), sessionCount(log.offsets), errors, nullptr, threads);
     benchmark::DoNotOptimize(stats.total());
   }
   setCounters(state, log, threads);

@@ -172,22 +172,23 @@ TEST_P(GeneratedLog, ParsesWithoutConversionErrors) {
   const FormatSettings fs;
   std::vector<std::string_view> lines;
   std::size_t files = 0;
+  RecordArena arena;
   for (std::string_view session : sessions) {
     const SessionCut cut = cutSession(session, lines);
     TRec rec;
     rec.Failed = cut.failed;
-    ASSERT_NO_THROW(ParseSession(lines, rec, fs)) << session;
-    ASSERT_TRUE(rec.Files);
+    ASSERT_NO_THROW(ParseSession(lines, rec, fs, arena)) << session;
+    ASSERT_TRUE(rec.parsed());
     std::size_t transferLines = 0;
     for (std::size_t i = 0; i + 1 < lines.size() || i == 0; ++i) {
       if (lines[i].find(" Received ") != std::string_view::npos) ++transferLines;
       if (lines[i].find(" Sent") != std::string_view::npos) ++transferLines;
     }
-    EXPECT_EQ(rec.Files->size(), transferLines) << session;
+    EXPECT_EQ(rec.files().size(), transferLines) << session;
     EXPECT_EQ(rec.RecvCount + rec.SentCount, transferLines) << session;
     EXPECT_EQ(std::string_view(rec.Date), session.substr(2, 11));
     EXPECT_EQ(std::string_view(rec.Time), session.substr(14, 8));
-    files += rec.Files->size();
+    files += rec.files().size();
   }
   EXPECT_GT(files, sessions.size());
 }

@@ -32,15 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   static const karvex::FormatSettings fs;
+  karvex::RecordArena arena;
   karvex::TRec rec;
   rec.Failed = cut.failed;
   try {
-    karvex::ParseSession(lines, rec, fs);
+    karvex::ParseSession(lines, rec, fs, arena);
   } catch (const karvex::EConvertError&) {
   }
-  if (rec.Failed != cut.failed || !rec.Files) std::abort();
+  if (rec.Failed != cut.failed || !rec.parsed()) std::abort();
   std::size_t received = 0, sent = 0;
-  for (const karvex::TSRFile& f : *rec.Files) ++(f.Received ? received : sent);
+  for (const karvex::TSRFile& f : rec.files()) ++(f.received() ? received : sent);
   // A count is raised before the conversions of its line, so it may lead by one.
   if (rec.RecvCount < received || rec.RecvCount > received + 1) std::abort();
   if (rec.SentCount < sent || rec.SentCount > sent + 1) std::abort();

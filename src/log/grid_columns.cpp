@@ -9,13 +9,13 @@ bool hasStoredTexts(const TRec& rec) {
 }
 
 std::string_view shownAddress(const TRec& rec) {
-  if (rec.Address.empty() && !hasStoredTexts(rec)) return "Unknown";
-  return rec.Address;
+  if (rec.address().empty() && !hasStoredTexts(rec)) return "Unknown";
+  return rec.address();
 }
 
 std::string gridCell(const TRec& rec, std::size_t column) {
   const auto count = [](std::uint32_t n) { return n != 0 ? std::to_string(n) : std::string(); };
-  const bool speeds = !hasStoredTexts(rec) || (rec.Files && !rec.Files->empty());
+  const bool speeds = !hasStoredTexts(rec) || !rec.files().empty();
   const auto speed = [speeds](std::uint32_t n, std::int64_t cps) {
     return speeds && n != 0 ? std::to_string(cps) : std::string();
   };
@@ -31,7 +31,7 @@ std::string gridCell(const TRec& rec, std::size_t column) {
     case 4:
       return std::string(shownAddress(rec));
     case 5:
-      return std::string(rec.Duration.view());
+      return rec.duration();
     case 6:
       return count(rec.RecvCount);
     case 7:

@@ -37,8 +37,7 @@ IndexUpdate extendIndex(const BlockReader& read, Offset fileSize, std::string& h
 }
 
 LoadResult loadSessionsFrom(TFileStream& file, const std::vector<Offset>& offsets,
-                            std::size_t first, std::vector<TRec>& sessions,
-                            const FormatSettings& fs,
+                            std::size_t first, SessionArray& sessions, const FormatSettings& fs,
                             const std::function<void(std::size_t)>& afterSession) {
   const std::size_t n = sessionCount(offsets);
   sessions.resize(offsets.size());
@@ -48,9 +47,13 @@ LoadResult loadSessionsFrom(TFileStream& file, const std::vector<Offset>& offset
   // The loader counts from the start of the offsets it is given: hand it the tail alone.
   const std::vector<Offset> slice(offsets.begin() + static_cast<std::ptrdiff_t>(first),
                                   offsets.end());
+  // Kept in the sessions' own storage, so that the records can move into place.
   std::vector<TRec> loaded(slice.size());
-  LoadResult result = loadSessions(file, slice, loaded, fs, [&](std::size_t k) {
-    sessions[first + k] = std::move(loaded[k]);
+  const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {
+    return file.ReadAt(offset, buffer, count);
+  };
+  LoadResult result = loadSessions(read, slice, loaded, sessions.store(), fs, [&](std::size_t k) {
+    sessions[first + k] = loaded[k];
     if (afterSession) afterSession(first + k);
   });
   for (SessionError& e : result.errors) e.index += first;

@@ -53,8 +53,7 @@ inline IndexUpdate extendIndex(TFileStream& file, std::string& head, std::vector
 // Error indexes, afterSession's argument and the result's count of sessions read are
 // indexes into the whole index.
 LoadResult loadSessionsFrom(TFileStream& file, const std::vector<Offset>& offsets,
-                            std::size_t first, std::vector<TRec>& sessions,
-                            const FormatSettings& fs,
+                            std::size_t first, SessionArray& sessions, const FormatSettings& fs,
                             const std::function<void(std::size_t)>& afterSession);
 
 }  // namespace karvex

@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -41,11 +42,15 @@ constexpr std::size_t RunsAheadPerThread = 4;
 
 constexpr std::size_t NoSession = std::numeric_limits<std::size_t>::max();
 
-// What one thread needs to read and parse a run: its own buffer and line list.
+// What one thread needs to read and parse a run: its own buffer and line list, and for a
+// load into the caller's records the arena of the caller's storage it keeps them in.
 struct Workspace {
+  explicit Workspace(RecordStore* store) {
+    if (store != nullptr) lease.emplace(*store);
+  }
   std::vector<char> buffer;
   std::vector<std::string_view> lines;
-  std::vector<TSRFile> files;
+  std::optional<ArenaLease> lease;
 };
 
 // A run of consecutive sessions [first, last) and what became of it.
@@ -58,6 +63,7 @@ struct Run {
   std::size_t failedAt = NoSession;  // the session it arose in
   std::size_t cutAt = NoSession;     // the first session past the file's new end
   std::vector<TRec> records;         // a streamed load's records of the run, from first on
+  RecordArena arena;                 // and what they point to
 };
 
 // What the caller of a load does with each session: a load into the caller's array calls
@@ -71,11 +77,12 @@ class ParallelLoad {
  public:
   // sessions: the caller's array, or null for a streamed load.
   ParallelLoad(const BlockReader& read, const std::vector<Offset>& offsets,
-               std::vector<TRec>* sessions, const FormatSettings& fs, std::size_t windowSize,
-               std::size_t threads)
+               std::vector<TRec>* sessions, RecordStore* store, const FormatSettings& fs,
+               std::size_t windowSize, std::size_t threads)
       : read_(read),
         offsets_(offsets),
         sessions_(sessions),
+        store_(store),
         fs_(fs),
         n_(sessionCount(offsets)),
         threads_(threads),
@@ -87,7 +94,7 @@ class ParallelLoad {
     std::vector<SessionError>& errors = result.errors;
     {
       Workers workers(*this);
-      Workspace own;
+      Workspace own(store_);
       std::size_t next = 0;  // the first session not yet delivered
       for (std::size_t r = 0; next < n_; ++r) {
         Run& run = runs_[r % runs_.size()];
@@ -207,7 +214,7 @@ class ParallelLoad {
   }
 
   void work() {
-    Workspace space;
+    Workspace space(store_);
     std::unique_lock lock(mutex_);
     for (;;) {
       room_.wait(lock, [this] { return stop_ || canClaim() || finished(); });
@@ -270,6 +277,7 @@ class ParallelLoad {
       if (sessions_ == nullptr) {
         run.records.clear();
         run.records.resize(run.last - run.first);
+        run.arena.clear();
       }
       const Offset start = offsets_[run.first];
       const auto span = static_cast<std::size_t>(offsets_[run.last] - start);
@@ -288,7 +296,7 @@ class ParallelLoad {
         }
         const auto to = static_cast<std::size_t>(offsets_[k + 1] - start);
         parseOne(std::string_view(space.buffer.data() + from, std::min(to, got) - from), k,
-                 recordOf(run, k), run.errors, space);
+                 recordOf(run, k), run, space);
       }
       if (got < span) cutAt(run, run.last);
     } catch (...) {
@@ -307,8 +315,8 @@ class ParallelLoad {
       cutAt(run, k);
       return;
     }
-    parseOne(std::string_view(space.buffer.data(), space.buffer.size()), k, recordOf(run, k),
-             run.errors, space);
+    parseOne(std::string_view(space.buffer.data(), space.buffer.size()), k, recordOf(run, k), run,
+             space);
     if (read.cutShort) cutAt(run, k + 1);
     // What a huge session kept is not kept for the next run.
     if (space.buffer.capacity() > runBytes_) std::vector<char>().swap(space.buffer);
@@ -320,20 +328,21 @@ class ParallelLoad {
     if (k > 0) stopAfter(k - 1);
   }
 
-  void parseOne(std::string_view bytes, std::size_t k, TRec& rec, std::vector<SessionError>& errors,
+  void parseOne(std::string_view bytes, std::size_t k, TRec& rec, Run& run,
                 Workspace& space) const {
     const SessionCut cut = cutSession(bytes, space.lines);
     if (cut.failed) rec.Failed = true;
     try {
-      ParseSession(space.lines, rec, fs_, space.files);
+      ParseSession(space.lines, rec, fs_, space.lease ? space.lease->arena() : run.arena);
     } catch (const EConvertError& e) {
-      errors.push_back({k, e.what()});
+      run.errors.push_back({k, e.what()});
     }
   }
 
   const BlockReader& read_;
   const std::vector<Offset>& offsets_;
   std::vector<TRec>* const sessions_;
+  RecordStore* const store_;  // with sessions_
   const FormatSettings& fs_;
   const std::size_t n_;
   const std::size_t threads_;
@@ -369,13 +378,13 @@ std::size_t defaultLoadThreads() {
 }
 
 LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offsets,
-                        std::vector<TRec>& sessions, const FormatSettings& fs,
+                        std::vector<TRec>& sessions, RecordStore& store, const FormatSettings& fs,
                         const std::function<void(std::size_t)>& afterSession,
                         std::size_t windowSize, std::size_t threads) {
   const std::size_t n = sessionCount(offsets);
   if (n == 0) return {};
   if (sessions.size() < n) sessions.resize(n);
-  ParallelLoad load(read, offsets, &sessions, fs, std::max<std::size_t>(windowSize, 1),
+  ParallelLoad load(read, offsets, &sessions, &store, fs, std::max<std::size_t>(windowSize, 1),
                     threads == 0 ? defaultLoadThreads() : threads);
   return load.run({.afterSession = &afterSession});
 }
@@ -387,19 +396,14 @@ LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
   const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {
     return file.ReadAt(offset, buffer, count);
   };
-  ParallelLoad load(read, offsets, nullptr, fs, std::max<std::size_t>(windowSize, 1),
+  ParallelLoad load(read, offsets, nullptr, nullptr, fs, std::max<std::size_t>(windowSize, 1),
                     threads == 0 ? defaultLoadThreads() : threads);
   return load.run({.take = &take});
 }
 
-void FreeTransfers(std::vector<TRec>& sessions, const std::vector<Offset>& offsets) {
+void FreeTransfers(SessionArray& sessions, const std::vector<Offset>& offsets) {
   const std::size_t n = std::min(sessionCount(offsets), sessions.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    if (auto& files = sessions[k].Files) {
-      files->clear();
-      files->shrink_to_fit();
-    }
-  }
+  for (std::size_t k = 0; k < n; ++k) sessions[k].clearFiles();
 }
 
 }  // namespace karvex

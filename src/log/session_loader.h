@@ -50,14 +50,23 @@ struct LoadResult {
 // A session larger than the window is read in blocks, keeping only what its cut uses.
 // read is called from every load thread at once, so it must not keep a position of its
 // own; an exception it throws is an error like any other.
+// What the records point to is kept in store, which must outlive them.
 LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offsets,
-                        std::vector<TRec>& sessions, const FormatSettings& fs,
+                        std::vector<TRec>& sessions, RecordStore& store, const FormatSettings& fs,
                         const std::function<void(std::size_t)>& afterSession,
                         std::size_t windowSize = LoadWindowSize, std::size_t threads = 0);
 
+inline LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offsets,
+                               SessionArray& sessions, const FormatSettings& fs,
+                               const std::function<void(std::size_t)>& afterSession,
+                               std::size_t windowSize = LoadWindowSize, std::size_t threads = 0) {
+  return loadSessions(read, offsets, sessions.records(), sessions.store(), fs, afterSession,
+                      windowSize, threads);
+}
+
 // The same, read from an open file with positioned reads.
 inline LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
-                               std::vector<TRec>& sessions, const FormatSettings& fs,
+                               SessionArray& sessions, const FormatSettings& fs,
                                const std::function<void(std::size_t)>& afterSession,
                                std::size_t windowSize = LoadWindowSize, std::size_t threads = 0) {
   return loadSessions([&file](Offset offset, char* buffer,
@@ -66,7 +75,8 @@ inline LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& off
 }
 
 // What a streamed load hands over: session k's record, and the text of the conversion
-// error that ended its parse (null when none did). The record may be moved from.
+// error that ended its parse (null when none did). What the record points to lasts until
+// the sink returns.
 using SessionSink = std::function<void(std::size_t k, TRec& rec, const std::string* error)>;
 
 // Runs in a streamed load are at most this long: short enough that a run is still in
@@ -83,7 +93,8 @@ LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
                           const FormatSettings& fs, const SessionSink& take,
                           std::size_t windowSize = StreamWindowSize, std::size_t threads = 0);
 
-// Releases every transfer record of every session; the arrays keep their lengths.
-void FreeTransfers(std::vector<TRec>& sessions, const std::vector<Offset>& offsets);
+// Forgets every session's transfers; the arrays keep their lengths (the storage goes with
+// the array's clear()).
+void FreeTransfers(SessionArray& sessions, const std::vector<Offset>& offsets);
 
 }  // namespace karvex

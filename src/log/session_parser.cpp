@@ -109,24 +109,22 @@ void readReceived(std::string_view line, std::size_t m, TRec& rec, std::vector<T
                   const Transfer& recv, const FormatSettings& fs) {
   if (m == npos) return;
   ++rec.RecvCount;
-  TSRFile file;
-  file.Received = true;
+  std::int64_t cps = 0;
   if (m > 24)
-    file.Cps = ownSpeed(line, m);
+    cps = ownSpeed(line, m);
   else if (contains(line, recv.name))
-    file.Cps = transferSpeed(recv.sizeText, recv.start, piece(line, 14, 8), fs);
-  file.Size = StrToInt64(recv.sizeText);
-  files.push_back(std::move(file));
+    cps = transferSpeed(recv.sizeText, recv.start, piece(line, 14, 8), fs);
+  files.push_back(TSRFile::received(cps, StrToInt64(recv.sizeText)));
 }
 
-void readSent(std::string_view line, std::size_t m, TRec& rec, std::vector<TSRFile>& files,
+void readSent(std::string_view line, std::size_t m, TRec& rec, RecordArena& arena,
               const Transfer& send, const FormatSettings& fs) {
   if (m == npos) return;
-  TSRFile file;
   ++rec.SentCount;
-  file.Received = false;
+  std::int64_t cps = 0;
+  const char* pooledName = nullptr;
   if (m > 24) {
-    file.Cps = ownSpeed(line, m);
+    cps = ownSpeed(line, m);
   } else {
     // The name after the first " '" (from offset 1 without one) up to the next quote.
     const std::size_t quote = find(line, " '");
@@ -135,12 +133,11 @@ void readSent(std::string_view line, std::size_t m, TRec& rec, std::vector<TSRFi
     const std::string_view name =
         piece(line, static_cast<std::int64_t>(from), to == npos ? -1 : offsetDiff(to, from));
     if (contains(send.name, name)) {
-      file.Name = name;
-      file.Cps = transferSpeed(send.sizeText, send.start, piece(line, 14, 8), fs);
+      cps = transferSpeed(send.sizeText, send.start, piece(line, 14, 8), fs);
+      pooledName = arena.text(name);
     }
   }
-  file.Size = StrToInt64(send.sizeText);
-  files.push_back(std::move(file));
+  arena.scratch().push_back(TSRFile::sent(cps, StrToInt64(send.sizeText), pooledName));
 }
 
 }  // namespace
@@ -153,8 +150,9 @@ double GetTimeL(std::string_view start, std::string_view end, const FormatSettin
 
 namespace {
 
-void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vector<TSRFile>& files,
+void parseLines(const std::vector<std::string_view>& lines, TRec& rec, RecordArena& arena,
                 const FormatSettings& fs) {
+  std::vector<TSRFile>& files = arena.scratch();
   static const std::string_view noLine;
   const std::string_view first = lines.empty() ? noLine : lines.front();
   rec.Date = piece(first, 2, 11);
@@ -171,8 +169,9 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vect
     if (!addressFound && k.address != npos) {
       addressFound = true;
       // The length ignores the offset: it fits a keyword at offset 23 in a CR LF line.
-      rec.Address = piece(line, static_cast<std::int64_t>(k.address + 13),
-                          offsetDiff(lengthAsCrLf(line), 38));
+      const std::string_view address = piece(line, static_cast<std::int64_t>(k.address + 13),
+                                             offsetDiff(lengthAsCrLf(line), 38));
+      if (!address.empty()) rec.setAddress(arena.intern(address));
     }
     if (!passwordFound && k.password != npos) {
       passwordFound = true;
@@ -181,24 +180,25 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vect
     readReceiving(line, k.receiving, recv);
     readSending(line, k.sending, send);
     readReceived(line, k.received, rec, files, recv, fs);
-    readSent(line, k.sent, rec, files, send, fs);
+    readSent(line, k.sent, rec, arena, send, fs);
   }
 
   const std::string_view last = lines.empty() ? noLine : lines.back();
   const double end = strToLogTime(piece(last, 14, 8), fs);
   const double start = strToLogTime(rec.Time.view(), fs);
   const double length = timeBetween(start, end, fs);
-  rec.Duration = durationText(length, fs);
   const TimeParts t = DecodeTime(length);
-  rec.DurationSeconds = std::uint32_t{t.Hour} * 3600 + std::uint32_t{t.Min} * 60 + t.Sec;
+  // The text (durationText) is made from the seconds when it is shown.
+  rec.setDuration(std::uint32_t{t.Hour} * 3600 + std::uint32_t{t.Min} * 60 + t.Sec,
+                  fs.TimeSeparator, hoursHaveLeadingZero(fs.LongTimeFormat));
 
   if (!files.empty()) {
     std::int64_t recvSum = 0, sentSum = 0;
     for (const TSRFile& file : files) {
-      std::int64_t& sum = file.Received ? recvSum : sentSum;
+      std::int64_t& sum = file.received() ? recvSum : sentSum;
       if (__builtin_add_overflow(sum, file.Cps, &sum))
-        throw EConvertError(file.Received ? "Integer overflow in the sum of received speeds"
-                                          : "Integer overflow in the sum of sent speeds");
+        throw EConvertError(file.received() ? "Integer overflow in the sum of received speeds"
+                                            : "Integer overflow in the sum of sent speeds");
     }
     rec.RecvCps = rec.RecvCount > 0 ? recvSum / std::int64_t{rec.RecvCount} : recvSum;
     rec.SentCps = rec.SentCount > 0 ? sentSum / std::int64_t{rec.SentCount} : sentSum;
@@ -208,27 +208,19 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, std::vect
 }  // namespace
 
 void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs,
-                  std::vector<TSRFile>& files) {
-  // The transfers are gathered in the caller's list and stored with their exact count: one
-  // allocation per session rather than one per doubling. A parse that ends on an error
-  // keeps those read before it.
-  files.clear();
-  const auto keep = [&rec, &files] {
-    rec.Files = std::make_unique<std::vector<TSRFile>>(std::make_move_iterator(files.begin()),
-                                                       std::make_move_iterator(files.end()));
-  };
+                  RecordArena& arena) {
+  // The transfers are gathered in the arena's list and kept with their exact count, next
+  // to those of the sessions before. A parse that ends on an error keeps those read before
+  // it.
+  arena.scratch().clear();
+  const auto keep = [&rec, &arena] { rec.setFiles(arena.keep(arena.scratch())); };
   try {
-    parseLines(lines, rec, files, fs);
+    parseLines(lines, rec, arena, fs);
   } catch (...) {
     keep();
     throw;
   }
   keep();
-}
-
-void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs) {
-  std::vector<TSRFile> files;
-  ParseSession(lines, rec, fs, files);
 }
 
 }  // namespace karvex

@@ -10,15 +10,12 @@
 
 namespace karvex {
 
-// rec arrives as the index made it (only Failed set). Throws EConvertError on a number
-// or clock time that cannot be converted; rec then keeps what was written before.
-void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs);
-// The same, with a list for the transfers that the caller keeps from session to session
-// (one per thread). Not a thread_local list: the Windows thread library runs the
-// destructors of thread-local objects after their storage is gone, and a loader thread
-// then crashes as it ends.
+// rec arrives as the index made it (only Failed set). What the record points to (its
+// transfers, address and sent names) is kept in arena, which must outlive it. Throws
+// EConvertError on a number or clock time that cannot be converted; rec then keeps what was
+// written before.
 void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs,
-                  std::vector<TSRFile>& files);
+                  RecordArena& arena);
 
 // Time from start to end as a fraction of a day, counting past midnight.
 double GetTimeL(std::string_view start, std::string_view end, const FormatSettings& fs);

@@ -1,5 +1,7 @@
 #pragma once
-// One session of the log (TRec) and one file transfer within it (TSRFile).
+// One session of the log (TRec) and one file transfer within it (TSRFile), in the compact
+// form a window keeps millions of: a record points into the storage of its load (transfers
+// in blocks, addresses interned, sent names pooled) instead of owning lists and strings.
 // Texts are the log's single-byte text as it stands; nothing here converts code pages.
 //
 // Widths: counts are 32-bit unsigned and speeds 64-bit, so nothing wraps at 65536;
@@ -7,40 +9,158 @@
 // speed); sizes are 64-bit so files of several GiB parse; offsets are 64-bit so logs of
 // 2 GiB and more load.
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "log/record_store.h"
 #include "log/short_text.h"
 
 namespace karvex {
 
 using Offset = std::int64_t;
 
-struct TSRFile {
-  std::string Name;  // set only for a sent file whose name was matched
+class TSRFile {
+ public:
+  TSRFile() = default;
+  // name: a pooled text (RecordArena::text), null for none.
+  static TSRFile received(std::int64_t cps, std::int64_t size) { return {cps, size, ReceivedMark}; }
+  static TSRFile sent(std::int64_t cps, std::int64_t size, const char* name = nullptr) {
+    return {cps, size, name != nullptr ? name : NoName};
+  }
+
   std::int64_t Cps = 0;
-  bool Received = false;
   std::int64_t Size = 0;
+  bool received() const { return name_ == ReceivedMark; }
+  // Set only for a sent file whose name was matched.
+  std::string_view name() const { return pooledText(name_); }
+
+  friend bool operator==(const TSRFile& a, const TSRFile& b) {
+    return a.Cps == b.Cps && a.Size == b.Size && a.received() == b.received() &&
+           a.name() == b.name();
+  }
+
+ private:
+  TSRFile(std::int64_t cps, std::int64_t size, const char* name)
+      : Cps(cps), Size(size), name_(name) {}
+
+  // The name as a pooled text; one of the two marks (both empty texts) for a received file
+  // and for a sent one without a name.
+  const char* name_ = NoName;
+  static constexpr const char* ReceivedMark = EmptyPooledTexts;
+  static constexpr const char* NoName = EmptyPooledTexts + PooledTextHeader;
 };
 
 struct TRec {
-  bool Failed = false;
-  bool PwdProtected = false;
+  // Fields in an order that packs them into 72 bytes.
+  bool Failed : 1 = false;
+  bool PwdProtected : 1 = false;
+
+ private:
+  bool parsed_ : 1 = false;
+  bool hasDuration_ : 1 = false;
+  bool hoursLeadingZero_ : 1 = false;
+  char separator_ = ':';
+
+ public:
   ShortText<11> Date;
   ShortText<8> Time;
-  std::string Address;
-  ShortText<10> Duration;
   std::uint32_t RecvCount = 0;
   std::uint32_t SentCount = 0;
-  // The duration in whole seconds, set with Duration, for output that needs a number:
-  // the text uses the user's time separator.
+  // The duration in whole seconds, for output that needs a number; meaningful with
+  // hasDuration().
   std::uint32_t DurationSeconds = 0;
+
+ private:
+  std::uint32_t fileCount_ = 0;
+
+ public:
   std::int64_t RecvCps = 0;
   std::int64_t SentCps = 0;
-  // Null until the session is parsed: a session whose load never reached it has no list.
-  std::unique_ptr<std::vector<TSRFile>> Files;
+
+  // "" until an address is found.
+  std::string_view address() const { return pooledText(address_); }
+  // text: a pooled text (RecordArena::intern, or a PooledLiteral), null for none.
+  void setAddress(const char* text) { address_ = text; }
+
+  // Whether the parse reached the duration (a parse that ended early has none).
+  bool hasDuration() const { return hasDuration_; }
+  // The duration as the grid shows it ("" without one): whole hours, the user's time
+  // separator, two-digit minutes and seconds.
+  std::string duration() const;
+  void setDuration(std::uint32_t seconds, char separator, bool hoursLeadingZero) {
+    DurationSeconds = seconds;
+    separator_ = separator;
+    hoursLeadingZero_ = hoursLeadingZero;
+    hasDuration_ = true;
+  }
+
+  // Whether the session was parsed: a session whose load never reached it has no list.
+  bool parsed() const { return parsed_; }
+  // The transfers in the order of the log; none before the parse.
+  std::span<const TSRFile> files() const { return {files_, fileCount_}; }
+  // files: kept by the storage of the load (RecordArena::keep).
+  void setFiles(std::span<const TSRFile> files) {
+    files_ = files.data();
+    fileCount_ = static_cast<std::uint32_t>(files.size());
+    parsed_ = true;
+  }
+  // Forgets the transfers; the record stays parsed.
+  void clearFiles() {
+    files_ = nullptr;
+    fileCount_ = 0;
+  }
+
+  // Every field, texts and transfers by their values: two loads of one log compare equal
+  // wherever their storage lies.
+  friend bool operator==(const TRec& a, const TRec& b);
+
+ private:
+  const TSRFile* files_ = nullptr;
+  const char* address_ = nullptr;
+};
+
+// A field added to TRec must join operator== (session_record.cpp); this size says when.
+static_assert(sizeof(void*) != 8 || sizeof(TRec) == 72, "TRec changed: update operator==");
+static_assert(sizeof(void*) != 8 || sizeof(TSRFile) == 24);
+
+// The records of a load with the storage they point into, which lives as long as the
+// array (or until clear()). Indexed like the vector of records it holds.
+class SessionArray {
+ public:
+  SessionArray() = default;
+  explicit SessionArray(std::size_t n) : records_(n) {}
+  SessionArray(const SessionArray&) = delete;
+  SessionArray& operator=(const SessionArray&) = delete;
+  SessionArray(SessionArray&&) = default;
+  SessionArray& operator=(SessionArray&&) = default;
+
+  TRec& operator[](std::size_t k) { return records_[k]; }
+  const TRec& operator[](std::size_t k) const { return records_[k]; }
+  std::size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  // Records past n are dropped; what they pointed to stays until clear().
+  void resize(std::size_t n) { records_.resize(n); }
+  // The records and their storage.
+  void clear() {
+    records_.clear();
+    records_.shrink_to_fit();
+    store_.clear();
+  }
+  auto begin() const { return records_.begin(); }
+  auto end() const { return records_.end(); }
+
+  std::vector<TRec>& records() { return records_; }
+  const std::vector<TRec>& records() const { return records_; }
+  RecordStore& store() { return store_; }
+
+ private:
+  std::vector<TRec> records_;
+  RecordStore store_;
 };
 
 }  // namespace karvex

@@ -361,13 +361,18 @@ bool hoursHaveLeadingZero(std::string_view f) {
 
 std::string durationText(double time, const FormatSettings& fs) {
   const TimeParts t = DecodeTime(time);
+  return durationText(std::uint32_t{t.Hour} * 3600 + std::uint32_t{t.Min} * 60 + t.Sec,
+                      fs.TimeSeparator, hoursHaveLeadingZero(fs.LongTimeFormat));
+}
+
+std::string durationText(std::uint32_t seconds, char separator, bool hoursLeadingZero) {
   std::string out;
   out.reserve(8);
-  appendNumber(out, t.Hour, hoursHaveLeadingZero(fs.LongTimeFormat) ? 2 : 1);
-  out += fs.TimeSeparator;
-  appendNumber(out, t.Min, 2);
-  out += fs.TimeSeparator;
-  appendNumber(out, t.Sec, 2);
+  appendNumber(out, seconds / 3600, hoursLeadingZero ? 2 : 1);
+  out += separator;
+  appendNumber(out, seconds / 60 % 60, 2);
+  out += separator;
+  appendNumber(out, seconds % 60, 2);
   return out;
 }
 

@@ -64,6 +64,8 @@ std::string TimeToStr(double time, const FormatSettings& fs);
 // two-digit minutes, the separator, two-digit seconds. No AM/PM marker, whatever the format,
 // and nothing but ASCII digits and the separator.
 std::string durationText(double time, const FormatSettings& fs);
+// The same from whole seconds, with the separator and the hours' leading zero of a format.
+std::string durationText(std::uint32_t seconds, char separator, bool hoursLeadingZero);
 
 // Whether a LongTimeFormat writes the hours with two digits ("hh"), by its first hour
 // token outside quotes.

@@ -63,10 +63,10 @@ class JsonWriter : public ReportWriter {
     key("address");
     text(shownAddress(r));
     key("duration");
-    text(r.Duration.view());
+    text(r.duration());
     // No duration when the parse ended before it.
     key("duration_seconds");
-    if (r.Duration.empty())
+    if (!r.hasDuration())
       json_.Null();
     else
       json_.Uint(r.DurationSeconds);
@@ -80,19 +80,17 @@ class JsonWriter : public ReportWriter {
     json_.Int64(r.SentCps);
     key("files");
     json_.StartArray();
-    if (r.Files) {
-      for (const TSRFile& f : *r.Files) {
-        json_.StartObject();
-        key("received");
-        json_.Bool(f.Received);
-        key("name");
-        text(f.Name);
-        key("size");
-        json_.Int64(f.Size);
-        key("cps");
-        json_.Int64(f.Cps);
-        json_.EndObject();
-      }
+    for (const TSRFile& f : r.files()) {
+      json_.StartObject();
+      key("received");
+      json_.Bool(f.received());
+      key("name");
+      text(f.name());
+      key("size");
+      json_.Int64(f.Size);
+      key("cps");
+      json_.Int64(f.Cps);
+      json_.EndObject();
     }
     json_.EndArray();
     key("error");

@@ -27,11 +27,9 @@ GroupStats sessionStats(const TRec& rec, bool error) {
   s.password = rec.PwdProtected ? 1 : 0;
   s.received = rec.RecvCount;
   s.sent = rec.SentCount;
-  if (rec.Files) {
-    for (const TSRFile& f : *rec.Files) (f.Received ? s.receivedBytes : s.sentBytes) += f.Size;
-  }
-  // A parse that ended early leaves the duration empty: it is not known, not zero.
-  if (!rec.Duration.empty()) s.durationSeconds = rec.DurationSeconds;
+  for (const TSRFile& f : rec.files()) (f.received() ? s.receivedBytes : s.sentBytes) += f.Size;
+  // A parse that ended early has no duration: it is not known, not zero.
+  if (rec.hasDuration()) s.durationSeconds = rec.DurationSeconds;
   s.errors = error ? 1 : 0;
   return s;
 }

@@ -76,6 +76,9 @@ std::vector<FitText> rowTexts() {
   return texts;
 }
 
+// What a row shows for a session whose log names no address.
+constexpr PooledLiteral kUnknownAddress{"Unknown"};
+
 }  // namespace
 
 QString TKarvex::logText(std::string_view bytes) {
@@ -110,6 +113,7 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   List1->OnDrawCell = [this](int col, int row, const QRect& rect, TGridDrawState state) {
     List1DrawCell(col, row, rect, state);
   };
+  List1->OnCellText = [this](int col, int row) { return rowText(col, row); };
   List1->OnKeyPress = [this](char& key) { guarded([&] { List1KeyPress(key); }); };
   List1->OnDblClick = [this] { guarded([&] { Button1Click(); }); };
 
@@ -390,23 +394,23 @@ void TKarvex::LoadSessions() {
 void TKarvex::ShowSession(int Index) {
   TRec& r = FSessions[static_cast<std::size_t>(Index)];
   noteShownNumbers(r);
-  if (!hasStoredTexts(r)) {
-    // The record holds the address its row shows, as the statistics' groups are keyed.
-    if (r.Address.empty()) r.Address = shownAddress(r);
-  } else if (const auto row = rowMap_.rowOf(static_cast<std::size_t>(Index))) {
-    storeRowTexts(r, static_cast<int>(*row));
-  }
+  // The record holds the address its row shows, as the statistics' groups are keyed.
+  if (!hasStoredTexts(r) && r.address().empty()) r.setAddress(kUnknownAddress.get());
   if (Index == static_cast<int>(sessionCount(FOffsets)) - 1) List1->Refresh();
 }
 
-// The texts a password-protected successful session shows in its row; the grid draws the
-// other kinds from their records.
-void TKarvex::storeRowTexts(const TRec& r, int row) {
-  if (!hasStoredTexts(r)) return;
-  // Columns 0 and 1 show glyphs; a column with no text keeps none.
-  for (int c = 2; c < 10; ++c)
-    if (const std::string text = gridCell(r, static_cast<std::size_t>(c)); !text.empty())
-      List1->setCells(c, row, logText(text));
+// The texts a password-protected successful session's row holds as the grid's own cell
+// texts, made from its record whenever the grid paints or reads them rather than stored for
+// every such row; the grid's painting draws them, List1DrawCell only the glyph. The other
+// kinds of row hold none: List1DrawCell paints them from their records.
+QString TKarvex::rowText(int col, int row) const {
+  // Columns 0 and 1 show glyphs.
+  if (col < 2 || col >= 10) return {};
+  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
+  if (!k || *k >= sessionCount(FOffsets) || *k >= FSessions.size()) return {};
+  const TRec& r = FSessions[*k];
+  if (!hasStoredTexts(r)) return {};
+  return logText(gridCell(r, static_cast<std::size_t>(col)));
 }
 
 void TKarvex::noteShownNumbers(const TRec& r) {

@@ -56,7 +56,7 @@ class TKarvex : public QWidget {
   std::unique_ptr<TBitmap> FFailGlyph;
   std::unique_ptr<TBitmap> FFailSelGlyph;
   std::unique_ptr<TBitmap> FPwdGlyph;
-  std::vector<TRec> FSessions;
+  SessionArray FSessions;
 
   TStringGrid* List1 = nullptr;
   QPushButton* OkBut = nullptr;
@@ -202,9 +202,9 @@ class TKarvex : public QWidget {
   void setupGridMenu();
   void afterFullLoad();
   // False when the file turned out shorter while it was read: it is to be loaded again.
-  bool appendSessions(TFileStream& file, std::size_t first, std::size_t before);
+  bool appendSessions(TFileStream& file, std::size_t first);
   void reportAppendErrors(const std::vector<SessionError>& errors);
-  void storeRowTexts(const TRec& r, int row);
+  QString rowText(int col, int row) const;
   void rebuildRows(std::size_t currentSession);
   void updateTitle();
   RowMap::Keep filterKeep() const;

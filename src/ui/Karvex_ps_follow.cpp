@@ -79,10 +79,9 @@ void TKarvex::FollowLog() {
     if (logChangeSince(*logFile_, FOffsets.empty() ? 0 : FOffsets.back()) != LogChange::None) {
       reload = true;
     } else {
-      const std::size_t before = sessionCount(FOffsets);
       const IndexUpdate update = extendIndex(*logFile_, logHead_, FOffsets);
       if (update.growth == LogGrowth::Appended)
-        reload = !appendSessions(*logFile_, update.firstSession, before);
+        reload = !appendSessions(*logFile_, update.firstSession);
       else
         reload = update.growth == LogGrowth::Replaced;
     }
@@ -90,17 +89,12 @@ void TKarvex::FollowLog() {
   if (reload) ReloadLog();
 }
 
-bool TKarvex::appendSessions(TFileStream& file, std::size_t first, std::size_t before) {
+bool TKarvex::appendSessions(TFileStream& file, std::size_t first) {
   const std::size_t rowsBefore = rowMap_.rows();
   const int current = List1->Row();
   const bool lastWasCurrent = rowsBefore == 0 || current == static_cast<int>(rowsBefore);
   const std::optional<std::size_t> currentK =
       rowMap_.sessionOf(static_cast<std::size_t>(std::max(current, 0)));
-
-  // The session read again may be of another kind now: no text of its old row may stay.
-  if (first < before)
-    if (const auto row = rowMap_.rowOf(first))
-      for (int c = 0; c < List1->ColCount(); ++c) List1->setCells(c, static_cast<int>(*row), {});
 
   const LoadResult loaded = loadSessionsFrom(file, FOffsets, first, FSessions, formatSettings_, {});
   // Cut short while it was read: the load that follows says so.

@@ -166,11 +166,8 @@ void TKarvex::SetFilter(SessionFilter filter, const QString& address) {
 void TKarvex::rebuildRows(std::size_t current) {
   // An empty log keeps the grid as its load left it: the header and one empty row.
   if (rowMap_.sessions() == 0) return;
-  List1->clearCells();
   const auto rows = static_cast<int>(rowMap_.rows());
   List1->setRowCount(rows + 1);
-  for (int row = 1; row <= rows; ++row)
-    storeRowTexts(FSessions[*rowMap_.sessionOf(static_cast<std::size_t>(row))], row);
   if (rows >= 1) List1->setRow(static_cast<int>(rowMap_.nearestRow(current)));
   List1->Refresh();
 }

@@ -23,18 +23,19 @@ struct Session {
 };
 
 TRec recordOf(const Session& s) {
+  static RecordArena arena;  // what the cases' records point to
   TRec rec;
   rec.Failed = s.failed;
   rec.PwdProtected = s.password;
   rec.Date = "21 Dec 2026";
   rec.Time = "10:00:00";
-  rec.Address = s.address;
-  rec.Duration = "0:00:09";
+  if (!s.address.empty()) rec.setAddress(arena.intern(s.address));
+  rec.setDuration(9, ':', false);
   rec.RecvCount = s.received.count;
   rec.SentCount = s.sent.count;
   rec.RecvCps = s.received.cps;
   rec.SentCps = s.sent.cps;
-  if (s.files) rec.Files = std::make_unique<std::vector<TSRFile>>(*s.files);
+  if (s.files) rec.setFiles(arena.keep(std::vector<TSRFile>(*s.files)));
   return rec;
 }
 

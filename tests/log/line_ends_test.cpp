@@ -18,7 +18,7 @@ namespace karvex {
 namespace {
 
 struct Loaded {
-  std::vector<TRec> sessions;
+  SessionArray sessions;
   std::vector<SessionError> errors;
 };
 
@@ -39,20 +39,19 @@ void expectSameSession(const TRec& crlf, const TRec& lf) {
   EXPECT_EQ(lf.PwdProtected, crlf.PwdProtected);
   EXPECT_EQ(lf.Date.view(), crlf.Date.view());
   EXPECT_EQ(lf.Time.view(), crlf.Time.view());
-  EXPECT_EQ(lf.Address, crlf.Address);
-  EXPECT_EQ(lf.Duration.view(), crlf.Duration.view());
+  EXPECT_EQ(lf.address(), crlf.address());
+  EXPECT_EQ(lf.duration(), crlf.duration());
   EXPECT_EQ(lf.DurationSeconds, crlf.DurationSeconds);
   EXPECT_EQ(lf.RecvCount, crlf.RecvCount);
   EXPECT_EQ(lf.SentCount, crlf.SentCount);
   EXPECT_EQ(lf.RecvCps, crlf.RecvCps);
   EXPECT_EQ(lf.SentCps, crlf.SentCps);
-  ASSERT_EQ(lf.Files != nullptr, crlf.Files != nullptr);
-  if (!crlf.Files) return;
-  ASSERT_EQ(lf.Files->size(), crlf.Files->size());
-  for (std::size_t i = 0; i < crlf.Files->size(); ++i) {
-    const TSRFile &a = (*crlf.Files)[i], &b = (*lf.Files)[i];
-    EXPECT_EQ(b.Received, a.Received) << "file " << i;
-    EXPECT_EQ(b.Name, a.Name) << "file " << i;
+  ASSERT_EQ(lf.parsed(), crlf.parsed());
+  ASSERT_EQ(lf.files().size(), crlf.files().size());
+  for (std::size_t i = 0; i < crlf.files().size(); ++i) {
+    const TSRFile &a = crlf.files()[i], &b = lf.files()[i];
+    EXPECT_EQ(b.received(), a.received()) << "file " << i;
+    EXPECT_EQ(b.name(), a.name()) << "file " << i;
     EXPECT_EQ(b.Size, a.Size) << "file " << i;
     EXPECT_EQ(b.Cps, a.Cps) << "file " << i;
   }
@@ -88,7 +87,7 @@ TEST_P(LineEndsTest, LfLogGivesTheSessionsOfItsCrLfTwin) {
   for (std::size_t k = 0; k < a.sessions.size(); ++k) {
     SCOPED_TRACE("session " + std::to_string(k));
     expectSameSession(a.sessions[k], b.sessions[k]);
-    withAddress += a.sessions[k].Address.empty() ? 0 : 1;
+    withAddress += a.sessions[k].address().empty() ? 0 : 1;
   }
   EXPECT_GT(withAddress, a.sessions.size() / 2);
   ASSERT_EQ(b.errors.size(), a.errors.size());

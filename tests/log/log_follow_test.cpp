@@ -39,14 +39,14 @@ std::vector<std::string> fullLoad(const std::string& fileName) {
   TFileStream file(fileName);
   std::vector<Offset> offsets;
   indexSessions(file, offsets);
-  std::vector<TRec> sessions(offsets.size());
+  SessionArray sessions(offsets.size());
   loadSessions(file, offsets, sessions, pinnedFormat(), {});
   std::vector<std::string> out;
   for (std::size_t k = 0; k < sessionCount(offsets); ++k) out.push_back(describe(sessions[k]));
   return out;
 }
 
-std::vector<std::string> described(const std::vector<TRec>& sessions, std::size_t n) {
+std::vector<std::string> described(const SessionArray& sessions, std::size_t n) {
   std::vector<std::string> out;
   for (std::size_t k = 0; k < n; ++k) out.push_back(describe(sessions[k]));
   return out;
@@ -78,7 +78,7 @@ struct Followed {
   std::string name;
   std::vector<Offset> offsets;
   std::string head;
-  std::vector<TRec> sessions;
+  SessionArray sessions;
   std::vector<std::size_t> reread;  // sessions the last check read
 };
 

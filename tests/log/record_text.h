@@ -12,13 +12,13 @@ namespace karvex::test {
 inline std::string describe(const TRec& r) {
   std::ostringstream out;
   out << r.Failed << r.PwdProtected << '|' << r.Date.view() << '|' << r.Time.view() << '|'
-      << r.Address << '|' << r.Duration.view() << '|' << r.RecvCount << '|' << r.SentCount << '|'
+      << r.address() << '|' << r.duration() << '|' << r.RecvCount << '|' << r.SentCount << '|'
       << r.DurationSeconds << '|' << r.RecvCps << '|' << r.SentCps;
-  if (!r.Files) {
+  if (!r.parsed()) {
     out << "|no list";
   } else {
-    for (const TSRFile& f : *r.Files)
-      out << "|(" << f.Name << ',' << f.Cps << ',' << f.Received << ',' << f.Size << ')';
+    for (const TSRFile& f : r.files())
+      out << "|(" << f.name() << ',' << f.Cps << ',' << f.received() << ',' << f.Size << ')';
   }
   return out.str();
 }

@@ -102,7 +102,7 @@ std::string logOf(LogKind kind) {
 }
 
 struct Expected {
-  std::vector<std::string> records;
+  SessionArray records;
   std::vector<std::pair<std::size_t, std::string>> errors;
 };
 
@@ -112,27 +112,37 @@ Expected loadOneByOne(const std::string& content, const std::vector<Offset>& off
   Expected e;
   const FormatSettings fs = pinnedFormat();
   std::vector<std::string_view> lines;
+  e.records.resize(sessionCount(offsets));
+  ArenaLease lease(e.records.store());
   for (std::size_t k = 0; k < sessionCount(offsets); ++k) {
     const auto from = static_cast<std::size_t>(offsets[k]);
     const auto to = std::min(static_cast<std::size_t>(offsets[k + 1]), content.size());
     const std::string bytes = from < to ? content.substr(from, to - from) : std::string();
-    TRec rec;
+    TRec& rec = e.records[k];
     rec.Failed = cutSession(bytes, lines).failed;
     try {
-      ParseSession(lines, rec, fs);
+      ParseSession(lines, rec, fs, lease.arena());
     } catch (const EConvertError& error) {
       e.errors.emplace_back(k, error.what());
     }
-    e.records.push_back(describe(rec));
   }
   return e;
 }
 
-std::optional<std::size_t> firstDifference(const std::vector<TRec>& sessions,
-                                           const std::vector<std::string>& expected) {
+// Whole records compare (TRec's operator==, which no field escapes); the texts only say
+// what differs.
+std::optional<std::size_t> firstDifference(const SessionArray& sessions,
+                                           const SessionArray& expected, std::size_t present) {
   for (std::size_t k = 0; k < expected.size(); ++k)
-    if (describe(sessions[k]) != expected[k]) return k;
+    if (!(sessions[k] == (k < present ? expected[k] : TRec{}))) return k;
   return std::nullopt;
+}
+
+std::string difference(const SessionArray& sessions, const SessionArray& expected,
+                       std::size_t present, std::optional<std::size_t> k) {
+  if (!k) return {};
+  return "session " + std::to_string(*k) + "\n  got      " + describe(sessions[*k]) +
+         "\n  expected " + describe(*k < present ? expected[*k] : TRec{});
 }
 
 std::vector<Offset> indexOf(const std::string& fileName) {
@@ -170,7 +180,7 @@ TEST_P(ParallelLoadTest, GivesWhatALoadOfOneSessionAtATimeGives) {
   while (present < sessionCount(offsets) && offsets[present] < static_cast<Offset>(content.size()))
     ++present;
 
-  std::vector<TRec> sessions(offsets.size());
+  SessionArray sessions(offsets.size());
   std::vector<std::size_t> visited;
   TFileStream file(log.name());
   const LoadResult result = loadSessions(
@@ -180,12 +190,8 @@ TEST_P(ParallelLoadTest, GivesWhatALoadOfOneSessionAtATimeGives) {
   EXPECT_EQ(result.shortened, cutShort);
   EXPECT_EQ(result.sessions, present);
   EXPECT_EQ(visited, upTo(present));
-  std::vector<std::string> want(expected.records.begin(),
-                                expected.records.begin() + static_cast<std::ptrdiff_t>(present));
-  want.resize(expected.records.size(), describe(TRec{}));
-  const auto differs = firstDifference(sessions, want);
-  EXPECT_FALSE(differs) << "session " << *differs << "\n  got      " << describe(sessions[*differs])
-                        << "\n  expected " << want[*differs];
+  const auto differs = firstDifference(sessions, expected.records, present);
+  EXPECT_FALSE(differs) << difference(sessions, expected.records, present, differs);
   std::vector<std::pair<std::size_t, std::string>> got;
   for (const SessionError& e : result.errors) got.emplace_back(e.index, e.message);
   std::vector<std::pair<std::size_t, std::string>> wantErrors;
@@ -213,14 +219,15 @@ TEST_P(ParallelLoadTest, StreamedGivesTheSameRecordsAndErrors) {
     ++present;
 
   std::vector<std::size_t> visited;
-  std::vector<std::string> records;
+  std::vector<std::string> differences;  // what the record points to lasts only in the sink
   std::vector<std::pair<std::size_t, std::string>> errors;
   TFileStream file(log.name());
   const LoadResult result = streamSessions(
       file, offsets, pinnedFormat(),
       [&](std::size_t k, TRec& rec, const std::string* error) {
         visited.push_back(k);
-        records.push_back(describe(rec));
+        if (k >= present || !(rec == expected.records[k]))
+          differences.push_back(std::to_string(k) + ": " + describe(rec));
         if (error) errors.emplace_back(k, *error);
       },
       window, threads);
@@ -229,9 +236,7 @@ TEST_P(ParallelLoadTest, StreamedGivesTheSameRecordsAndErrors) {
   EXPECT_EQ(result.sessions, present);
   EXPECT_TRUE(result.errors.empty());
   EXPECT_EQ(visited, upTo(present));
-  ASSERT_EQ(records.size(), present);
-  for (std::size_t k = 0; k < present; ++k)
-    ASSERT_EQ(records[k], expected.records[k]) << "session " << k;
+  EXPECT_EQ(differences, std::vector<std::string>());
   std::vector<std::pair<std::size_t, std::string>> wantErrors;
   for (const auto& e : expected.errors)
     if (e.first < present) wantErrors.push_back(e);
@@ -275,7 +280,7 @@ TEST_P(ConcurrentCutTest, TheLoadEndsAtTheNewEndOrReadsItAll) {
     while (!loading) std::this_thread::yield();
     std::filesystem::resize_file(log.path(), static_cast<std::uintmax_t>(cutSize));
   });
-  std::vector<TRec> sessions(offsets.size());
+  SessionArray sessions(offsets.size());
   TFileStream file(log.name());
   const LoadResult result = loadSessions(
       file, offsets, sessions, pinnedFormat(), [&](std::size_t) { loading = true; }, window,
@@ -292,11 +297,12 @@ TEST_P(ConcurrentCutTest, TheLoadEndsAtTheNewEndOrReadsItAll) {
   for (std::size_t k = 0; k < result.sessions; ++k) {
     const bool cutThrough = offsets[k] < cutSize && offsets[k + 1] > cutSize;
     if (!cutThrough) {
-      ASSERT_EQ(describe(sessions[k]), expected.records[k]) << k;
+      ASSERT_TRUE(sessions[k] == expected.records[k])
+          << difference(sessions, expected.records, n, k);
     }
   }
   for (std::size_t k = result.sessions; k < n; ++k)
-    ASSERT_EQ(describe(sessions[k]), describe(TRec{})) << k;
+    ASSERT_TRUE(sessions[k] == TRec{}) << difference(sessions, expected.records, 0, k);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, ConcurrentCutTest,
@@ -325,10 +331,8 @@ class LoadStopTest : public testing::TestWithParam<StopCase> {
   // The sessions up to (not including) `parsedTo` as the reference has them, the rest as
   // the index left them.
   void expectParsedBefore(std::size_t parsedTo) const {
-    for (std::size_t k = 0; k < n_; ++k) {
-      const std::string want = k < parsedTo ? expected_[k] : describe(TRec{});
-      ASSERT_EQ(describe(sessions_[k]), want) << "session " << k;
-    }
+    const auto differs = firstDifference(sessions_, expected_, parsedTo);
+    ASSERT_FALSE(differs) << difference(sessions_, expected_, parsedTo, differs);
   }
 
   // Text of a session larger than the largest read window.
@@ -339,8 +343,8 @@ class LoadStopTest : public testing::TestWithParam<StopCase> {
   std::vector<Offset> offsets_;
   std::size_t n_ = 0;
   std::size_t stopAt_ = 0;
-  std::vector<std::string> expected_;
-  std::vector<TRec> sessions_;
+  SessionArray expected_;
+  SessionArray sessions_;
   std::vector<std::size_t> visited_;
 };
 
@@ -369,20 +373,18 @@ TEST_P(LoadStopTest, AnErrorOfAfterSessionEndsTheLoad) {
 
 TEST_P(LoadStopTest, AnErrorOfTheStreamedSinkEndsTheLoad) {
   TFileStream file(log_.name());
-  std::vector<std::string> records;
+  std::vector<std::size_t> differing;
   EXPECT_THROW(streamSessions(
                    file, offsets_, pinnedFormat(),
                    [&](std::size_t k, TRec& rec, const std::string*) {
                      visited_.push_back(k);
-                     records.push_back(describe(rec));
+                     if (!(rec == expected_[k])) differing.push_back(k);
                      if (k == stopAt_) throw std::runtime_error("shown");
                    },
                    GetParam().window, GetParam().threads),
                std::runtime_error);
   EXPECT_EQ(visited_, upTo(stopAt_ + 1));
-  EXPECT_EQ(records,
-            std::vector<std::string>(expected_.begin(),
-                                     expected_.begin() + static_cast<std::ptrdiff_t>(stopAt_ + 1)));
+  EXPECT_EQ(differing, std::vector<std::size_t>());
 }
 
 TEST_P(LoadStopTest, AnErrorOtherThanAConversionErrorEndsTheLoad) {

@@ -46,7 +46,7 @@ const std::string Log =
 
 struct Loaded {
   std::vector<Offset> offsets;
-  std::vector<TRec> sessions;
+  SessionArray sessions;
   std::vector<SessionError> errors;
   std::vector<std::size_t> visited;
   std::size_t read = 0;  // sessions the load read
@@ -92,28 +92,28 @@ TEST_P(LoaderWindowTest, EverySessionIsCutAndParsed) {
 
   const TRec& plain = l.sessions[0];
   EXPECT_FALSE(plain.Failed);
-  EXPECT_EQ(plain.Address, "2:5020/7");
-  EXPECT_EQ(plain.Duration.view(), "0:00:30");
+  EXPECT_EQ(plain.address(), "2:5020/7");
+  EXPECT_EQ(plain.duration(), "0:00:30");
 
   const TRec& broken = l.sessions[1];
   EXPECT_FALSE(broken.Failed);
   EXPECT_EQ(broken.Time.view(), "10:05:00");
   EXPECT_EQ(broken.RecvCount, 1u);
-  EXPECT_TRUE(broken.Duration.empty());
-  ASSERT_TRUE(broken.Files);
-  EXPECT_TRUE(broken.Files->empty());
+  EXPECT_TRUE(!broken.hasDuration());
+  ASSERT_TRUE(broken.parsed());
+  EXPECT_TRUE(broken.files().empty());
 
   const TRec& aborted = l.sessions[2];
   EXPECT_TRUE(aborted.Failed);
   EXPECT_TRUE(aborted.PwdProtected);
-  EXPECT_EQ(aborted.Duration.view(), "0:00:04");
+  EXPECT_EQ(aborted.duration(), "0:00:04");
 
   const TRec& midnight = l.sessions[3];
   EXPECT_FALSE(midnight.Failed);
-  EXPECT_EQ(midnight.Duration.view(), "0:02:00");
+  EXPECT_EQ(midnight.duration(), "0:02:00");
   EXPECT_EQ(midnight.RecvCps, 200u);
   // The loader leaves the "Unknown" of the grid to whoever shows the sessions.
-  EXPECT_TRUE(midnight.Address.empty());
+  EXPECT_TRUE(midnight.address().empty());
 }
 
 TEST(LoaderTest, TextAppendedAfterTheIndexIsNotSeen) {
@@ -158,12 +158,12 @@ TEST_P(LoaderCutTest, SessionsPastTheNewEndAreNotRead) {
   std::vector<std::size_t> visited;
   for (std::size_t k = 0; k < c.read; ++k) visited.push_back(k);
   EXPECT_EQ(l.visited, visited);
-  EXPECT_EQ(l.sessions[0].Duration.view(), "0:00:30");
+  EXPECT_EQ(l.sessions[0].duration(), "0:00:30");
   // No error for a session that is not there: no "'' is not a valid time".
   for (const SessionError& e : l.errors) EXPECT_LT(e.index, c.read) << e.message;
   for (std::size_t k = c.read; k < 4; ++k) {
     EXPECT_FALSE(l.sessions[k].Failed) << k;
-    EXPECT_FALSE(l.sessions[k].Files) << k;
+    EXPECT_FALSE(l.sessions[k].parsed()) << k;
   }
   if (c.session == 1 && c.into == 15) {
     // What could still be read of the cut session: no marker, a line too short for a time.
@@ -198,16 +198,16 @@ TEST(LoaderTest, NoSessionNoCall) {
 TEST(LoaderTest, FreeTransfersEmptiesEveryListAndKeepsTheArrays) {
   TempLogFile log(Log);
   Loaded l = load(log.name(), LoadWindowSize);
-  ASSERT_EQ(l.sessions[3].Files->size(), 1u);
-  l.sessions.emplace_back();  // a session the load never reached has no list
+  ASSERT_EQ(l.sessions[3].files().size(), 1u);
+  l.sessions.resize(l.sessions.size() + 1);  // a session the load never reached has no list
   l.offsets.push_back(l.offsets.back() + 1);
   FreeTransfers(l.sessions, l.offsets);
   EXPECT_EQ(l.sessions.size(), 6u);
   for (std::size_t k = 0; k < 4; ++k) {
-    ASSERT_TRUE(l.sessions[k].Files);
-    EXPECT_TRUE(l.sessions[k].Files->empty());
+    ASSERT_TRUE(l.sessions[k].parsed());
+    EXPECT_TRUE(l.sessions[k].files().empty());
   }
-  EXPECT_FALSE(l.sessions[4].Files);
+  EXPECT_FALSE(l.sessions[4].parsed());
   EXPECT_EQ(l.sessions[3].RecvCount, 1u);
 }
 

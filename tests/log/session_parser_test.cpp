@@ -381,11 +381,12 @@ TEST_P(ParseTest, RecordHoldsWhatTheLinesSay) {
   const ParseCase& c = GetParam();
   const Expected& x = c.expected;
   const std::vector<std::string_view> lines(c.lines.begin(), c.lines.end());
+  RecordArena arena;
   TRec rec;
   rec.Failed = true;  // set by the cutter; the parser never touches it
   std::optional<std::string> error;
   try {
-    ParseSession(lines, rec, pinnedFormat());
+    ParseSession(lines, rec, pinnedFormat(), arena);
   } catch (const EConvertError& e) {
     error = e.what();
   }
@@ -393,17 +394,18 @@ TEST_P(ParseTest, RecordHoldsWhatTheLinesSay) {
   EXPECT_TRUE(rec.Failed);
   EXPECT_EQ(rec.Date.view(), x.date);
   EXPECT_EQ(rec.Time.view(), x.time);
-  EXPECT_EQ(rec.Address, x.address);
+  EXPECT_EQ(rec.address(), x.address);
   EXPECT_EQ(rec.PwdProtected, x.password);
-  EXPECT_EQ(rec.Duration.view(), x.duration);
+  EXPECT_EQ(rec.duration(), x.duration);
   EXPECT_EQ(rec.DurationSeconds, secondsOf(x.duration));
   EXPECT_EQ(rec.RecvCount, x.recvCount);
   EXPECT_EQ(rec.SentCount, x.sentCount);
   EXPECT_EQ(rec.RecvCps, x.recvCps);
   EXPECT_EQ(rec.SentCps, x.sentCps);
-  ASSERT_TRUE(rec.Files);
+  ASSERT_TRUE(rec.parsed());
   std::vector<File> files;
-  for (const TSRFile& f : *rec.Files) files.push_back({f.Received, f.Name, f.Size, f.Cps});
+  for (const TSRFile& f : rec.files())
+    files.push_back({f.received(), std::string(f.name()), f.Size, f.Cps});
   EXPECT_EQ(files, x.files);
 }
 
@@ -415,10 +417,11 @@ TEST(ParseTest, CountsGoPast65535) {
   for (int i = 0; i < 70000; ++i) text.push_back(line("10:00:01", " Received 'A'"));
   text.push_back(lastLine("10:00:02"));
   const std::vector<std::string_view> lines(text.begin(), text.end());
+  RecordArena arena;
   TRec rec;
-  ParseSession(lines, rec, pinnedFormat());
+  ParseSession(lines, rec, pinnedFormat(), arena);
   EXPECT_EQ(rec.RecvCount, 70000u);
-  EXPECT_EQ(rec.Files->size(), 70000u);
+  EXPECT_EQ(rec.files().size(), 70000u);
   EXPECT_EQ(rec.RecvCps, 7);
 }
 
@@ -428,11 +431,12 @@ TEST(ParseTest, LongFileNameIsMatchedWhole) {
                                 line("10:00:00", " Sending 'OUT/" + name + "' (10b)"),
                                 line("10:00:01", " Sent '" + name + "'"), lastLine("10:00:02")};
   const std::vector<std::string_view> lines(text.begin(), text.end());
+  RecordArena arena;
   TRec rec;
-  ParseSession(lines, rec, pinnedFormat());
-  ASSERT_EQ(rec.Files->size(), 1u);
-  EXPECT_EQ((*rec.Files)[0].Name, name);
-  EXPECT_EQ((*rec.Files)[0].Cps, 10);
+  ParseSession(lines, rec, pinnedFormat(), arena);
+  ASSERT_EQ(rec.files().size(), 1u);
+  EXPECT_EQ(rec.files()[0].name(), name);
+  EXPECT_EQ(rec.files()[0].Cps, 10);
 }
 
 struct DurationCase {
@@ -459,9 +463,10 @@ TEST_P(DurationFormatTest, HoursMinutesSecondsWithTheUsersSeparator) {
   fs.TimeSeparator = c.separator;
   const std::vector<std::string> text{firstLine(c.start), lastLine(c.end)};
   const std::vector<std::string_view> lines(text.begin(), text.end());
+  RecordArena arena;
   TRec rec;
-  ParseSession(lines, rec, fs);
-  EXPECT_EQ(rec.Duration.view(), c.duration);
+  ParseSession(lines, rec, fs, arena);
+  EXPECT_EQ(rec.duration(), c.duration);
   EXPECT_EQ(rec.DurationSeconds, c.seconds);
 }
 
@@ -499,18 +504,19 @@ TEST(ParseTest, LogTimesReadWithColonsUnderAnotherSeparator) {
                                       line("00:01:08", " Sent 'B.ARC'"),
                                       lastLine("00:02:00")};
   const std::vector<std::string_view> lines(text.begin(), text.end());
+  RecordArena arena;
   TRec rec;
-  ParseSession(lines, rec, fs);
-  EXPECT_EQ(rec.Duration.view(), "0.03.50");
-  ASSERT_EQ(rec.Files->size(), 2u);
-  EXPECT_EQ((*rec.Files)[0].Cps, 200);
-  EXPECT_EQ((*rec.Files)[1].Cps, 256);
+  ParseSession(lines, rec, fs, arena);
+  EXPECT_EQ(rec.duration(), "0.03.50");
+  ASSERT_EQ(rec.files().size(), 2u);
+  EXPECT_EQ(rec.files()[0].Cps, 200);
+  EXPECT_EQ(rec.files()[1].Cps, 256);
   // A text that is a time with neither separator is still no time.
   const std::vector<std::string> bad{firstLine("10:00:00"), lastLine("10-00-05")};
   const std::vector<std::string_view> badLines(bad.begin(), bad.end());
   TRec other;
   try {
-    ParseSession(badLines, other, fs);
+    ParseSession(badLines, other, fs, arena);
     FAIL() << "no conversion error";
   } catch (const EConvertError& e) {
     EXPECT_STREQ(e.what(), "'10-00-05' is not a valid time");

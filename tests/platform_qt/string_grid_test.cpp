@@ -318,6 +318,31 @@ TEST_F(GridTest, AMillionRowsStoreNothingUntilWritten) {
   EXPECT_EQ(grid.Cells(2, 999999), QString());
 }
 
+// Texts made when asked are read and painted like stored ones, and store nothing; a stored
+// text goes before a made one, and the header's texts are only ever stored.
+TEST_F(GridTest, MadeTextsReadAndPaintAsStoredOnes) {
+  std::vector<std::pair<int, int>> asked;
+  grid.OnCellText = [&](int col, int row) {
+    asked.emplace_back(col, row);
+    return row == 3 && col == 2 ? QStringLiteral("WWW") : QString();
+  };
+  EXPECT_EQ(grid.Cells(2, 3), QStringLiteral("WWW"));
+  EXPECT_EQ(grid.Cells(2, 4), QString());
+  EXPECT_EQ(grid.Cells(2, 0), QStringLiteral("Wide"));
+  EXPECT_EQ(grid.Cells(1, 0), QString());
+  for (const auto& [col, row] : asked) EXPECT_NE(row, 0) << "header asked, column " << col;
+  EXPECT_EQ(grid.storedRowCount(), 0u);
+
+  const QImage image = picture();
+  const QRect cell = grid.CellRect(2, 3);
+  EXPECT_GT(test::countPixels(image, QRect(cell.left() + 2, cell.top() + 2, 30, 11), kFontColor),
+            5);
+  EXPECT_EQ(test::countPixels(image, grid.CellRect(2, 4), kFontColor), 0);
+
+  grid.setCells(2, 3, QStringLiteral("stored"));
+  EXPECT_EQ(grid.Cells(2, 3), QStringLiteral("stored"));
+}
+
 TEST_F(GridTest, ClearCellsEmptiesTheBodyOnly) {
   grid.setCells(1, 1, QStringLiteral("a"));
   grid.setCells(3, 5, QStringLiteral("b"));

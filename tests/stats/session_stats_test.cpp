@@ -35,10 +35,13 @@ GroupStats G(std::uint64_t sessions, std::uint64_t failed, std::uint64_t passwor
 }
 
 TSRFile transfer(bool received, std::int64_t size) {
-  TSRFile f;
-  f.Received = received;
-  f.Size = size;
-  return f;
+  return received ? TSRFile::received(0, size) : TSRFile::sent(0, size);
+}
+
+// Where the records of these cases keep their transfers and addresses.
+RecordArena& arena() {
+  static RecordArena kept;
+  return kept;
 }
 
 struct RecCase {
@@ -56,9 +59,11 @@ TRec rec(bool failed, bool password, std::uint32_t recvCount, std::uint32_t sent
   r.PwdProtected = password;
   r.RecvCount = recvCount;
   r.SentCount = sentCount;
-  if (withList) r.Files = std::make_unique<std::vector<TSRFile>>(std::move(files));
-  r.Duration = duration;
-  r.DurationSeconds = seconds;
+  if (withList) r.setFiles(arena().keep(files));
+  if (*duration != '\0')
+    r.setDuration(seconds, ':', false);
+  else
+    r.DurationSeconds = seconds;
   return r;
 }
 
@@ -129,7 +134,7 @@ const std::string Log =
 
 struct Loaded {
   std::vector<Offset> offsets;
-  std::vector<TRec> sessions;
+  SessionArray sessions;
   std::vector<SessionError> errors;
 };
 
@@ -157,7 +162,8 @@ TEST(AggregateSessionsTest, GroupsByShownAddressAndDateInOrderOfFirstAppearance)
   ASSERT_EQ(sessionCount(l.offsets), 6u);
   ASSERT_EQ(l.errors.size(), 1u);
   // The index leaves one record more than there are sessions; it is no session.
-  const SessionStats stats = aggregateSessions(l.sessions, sessionCount(l.offsets), l.errors);
+  const SessionStats stats =
+      aggregateSessions(l.sessions.records(), sessionCount(l.offsets), l.errors);
 
   expectGroups(stats.byAddress(), {{"2:5020/7", G(2, 0, 1, 3, 1, 3500, 300, 30, 1)},
                                    {"Unknown", G(1, 1, 0, 0, 0, 0, 0, 5, 0)},
@@ -172,7 +178,7 @@ TEST(AggregateSessionsTest, ErrorsCountOnlyForTheirOwnSessions) {
   const Loaded l = load(Log);
   // An error listed for a session past the count, and one for session 0.
   std::vector<SessionError> errors{{0, "x"}, {5, "y"}};
-  const SessionStats stats = aggregateSessions(l.sessions, 5, errors);
+  const SessionStats stats = aggregateSessions(l.sessions.records(), 5, errors);
   EXPECT_EQ(stats.total().sessions, 5u);
   EXPECT_EQ(stats.total().errors, 1u);
   EXPECT_EQ(stats.byAddress().groups().front().stats.errors, 1u);  // 2:5020/7, session 0
@@ -180,7 +186,7 @@ TEST(AggregateSessionsTest, ErrorsCountOnlyForTheirOwnSessions) {
 
 TEST(AggregateSessionsTest, ClearStartsAgain) {
   const Loaded l = load(Log);
-  SessionStats stats = aggregateSessions(l.sessions, 6, l.errors);
+  SessionStats stats = aggregateSessions(l.sessions.records(), 6, l.errors);
   stats.clear();
   EXPECT_TRUE(stats.byAddress().groups().empty());
   EXPECT_TRUE(stats.byDate().groups().empty());
@@ -224,17 +230,19 @@ TEST(AggregateSessionsTest, RunsOnSeveralThreadsGiveTheSameSumsInTheSameOrder) {
   std::vector<char> everyThird(n);
   for (std::size_t k = 0; k < n; k += 3) everyThird[k] = 1;
 
-  const SessionStats all = aggregateSessions(l.sessions, n, l.errors, nullptr, 1);
-  const SessionStats third = aggregateSessions(l.sessions, n, l.errors, &everyThird, 1);
+  const SessionStats all = aggregateSessions(l.sessions.records(), n, l.errors, nullptr, 1);
+  const SessionStats third = aggregateSessions(l.sessions.records(), n, l.errors, &everyThird, 1);
   ASSERT_EQ(all.total().sessions, n);
   ASSERT_EQ(third.total().sessions, (n + 2) / 3);
   ASSERT_GE(all.total().errors, 30u);
   for (const std::size_t threads : {2, 3, 8})
     for (const std::size_t minRun : {1, 7, 1000}) {
       SCOPED_TRACE(testing::Message() << threads << " threads, runs of " << minRun);
-      expectSameStats(aggregateSessions(l.sessions, n, l.errors, nullptr, threads, minRun), all);
-      expectSameStats(aggregateSessions(l.sessions, n, l.errors, &everyThird, threads, minRun),
-                      third);
+      expectSameStats(
+          aggregateSessions(l.sessions.records(), n, l.errors, nullptr, threads, minRun), all);
+      expectSameStats(
+          aggregateSessions(l.sessions.records(), n, l.errors, &everyThird, threads, minRun),
+          third);
     }
 }
 

@@ -164,12 +164,13 @@ TEST_F(GridTest, AddressesAndStoredTextsByKind) {
   writeSettings({writeLog("grid.log", gridLog())});
   open();
   ASSERT_EQ(window->FSessions.size(), 5u);
-  EXPECT_EQ(window->FSessions[kFailedRow - 1].Address, "Unknown");
-  EXPECT_EQ(window->FSessions[kPlainRow - 1].Address, "2:5020/1234.5");
-  EXPECT_EQ(window->FSessions[kPasswordRow - 1].Address, "");
+  EXPECT_EQ(window->FSessions[kFailedRow - 1].address(), "Unknown");
+  EXPECT_EQ(window->FSessions[kPlainRow - 1].address(), "2:5020/1234.5");
+  EXPECT_EQ(window->FSessions[kPasswordRow - 1].address(), "");
   TStringGrid* grid = window->List1;
-  // Only the password-protected successful row holds texts of its own.
-  EXPECT_EQ(grid->storedRowCount(), 1u);
+  // Only the password-protected successful row holds texts of its own, made from its record
+  // when asked: none is stored in the grid.
+  EXPECT_EQ(grid->storedRowCount(), 0u);
   EXPECT_EQ(grid->Cells(2, kPasswordRow), "21 Dec 2026");
   EXPECT_EQ(grid->Cells(3, kPasswordRow), "10:00:00");
   EXPECT_EQ(grid->Cells(4, kPasswordRow), "");
@@ -179,7 +180,10 @@ TEST_F(GridTest, AddressesAndStoredTextsByKind) {
   EXPECT_EQ(grid->Cells(7, kPasswordRow), "");
   EXPECT_EQ(grid->Cells(8, kPasswordRow), "200");
   EXPECT_EQ(grid->Cells(9, kPasswordRow), "");
-  for (int col = 0; col < 10; ++col) EXPECT_EQ(grid->Cells(col, kPlainRow), "") << col;
+  for (int col = 0; col < 10; ++col) {
+    EXPECT_EQ(grid->Cells(col, kPlainRow), "") << col;
+    EXPECT_EQ(grid->Cells(col, kFailedRow), "") << col;
+  }
   // The last session's row is current after the load.
   EXPECT_EQ(grid->Row(), 4);
 }
@@ -202,7 +206,7 @@ TEST_F(GridTest, LogTextIsShownInItsSingleByteCodePage) {
   const std::string address = "\xC0\xE4\xF0\xE5\xF1 1";
   writeSettings({writeLog("cyrillic.log", logOf({{.address = address, .password = true}}))});
   open();
-  EXPECT_EQ(window->FSessions[0].Address, address) << "the record keeps the log's bytes";
+  EXPECT_EQ(window->FSessions[0].address(), address) << "the record keeps the log's bytes";
   EXPECT_EQ(window->List1->Cells(4, 1), QString::fromUtf8("Адрес 1"));
 }
 

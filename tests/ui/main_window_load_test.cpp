@@ -255,7 +255,7 @@ TEST_F(LoadTest, ALogCutShortIsSaidSoInTheLoadsOneMessage) {
   EXPECT_EQ(window->List1->RowCount(), 4);
   EXPECT_EQ(window->FOffsets.size(), 4u);
   EXPECT_EQ(window->List1->Row(), 3);
-  EXPECT_EQ(window->FSessions[1].Address, "2:1/2");
+  EXPECT_EQ(window->FSessions[1].address(), "2:1/2");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].toStdString(),
             "'' is not a valid integer value\n\nRow 1 could not be read completely; sessions "
@@ -329,12 +329,12 @@ TEST_F(LoadTest, ConversionErrorsEndNoLoadAndAreReportedOnce) {
   // Every session has its row, those after the errors parsed in full.
   EXPECT_EQ(window->List1->RowCount(), 6);
   EXPECT_EQ(window->List1->Row(), 5);
-  EXPECT_EQ(window->FSessions[4].Address, "2:1/5");
-  EXPECT_EQ(window->FSessions[4].Duration.view(),
+  EXPECT_EQ(window->FSessions[4].address(), "2:1/5");
+  EXPECT_EQ(window->FSessions[4].duration(),
             durationText(120.0 / 86400, FormatSettings::fromUserLocale()));
   // The broken session keeps what came before its error.
   EXPECT_EQ(window->FSessions[1].Date, "21 Dec 2026");
-  EXPECT_EQ(window->FSessions[1].Address, "Unknown");
+  EXPECT_EQ(window->FSessions[1].address(), "Unknown");
 }
 
 TEST_F(LoadTest, CloseStoresTheSizeAndReleasesTheSessions) {
@@ -342,13 +342,13 @@ TEST_F(LoadTest, CloseStoresTheSizeAndReleasesTheSessions) {
   open();
   window->resize(600, 400);
   const QSize outer = window->frameGeometry().size();
-  ASSERT_EQ(window->FSessions[0].Files->size(), 1u);
+  ASSERT_EQ(window->FSessions[0].files().size(), 1u);
   window->OkBut->click();
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(window->FFailGlyph, nullptr);
   EXPECT_EQ(window->FPwdGlyph, nullptr);
-  EXPECT_TRUE(window->FSessions[0].Files->empty());
+  EXPECT_TRUE(window->FSessions[0].files().empty());
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
   EXPECT_EQ(reg.ReadInteger("LRWidth"), outer.width());
@@ -378,7 +378,7 @@ TEST_F(LoadTest, CloseWhenTheSizeCannotBeStoredReportsAndClosesAllTheSame) {
 #endif
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->FFailGlyph, nullptr);
-  EXPECT_TRUE(window->FSessions[0].Files->empty());
+  EXPECT_TRUE(window->FSessions[0].files().empty());
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ class StatsWindowTest : public MainWindowTest {
 
   // What the shown log's sessions sum to.
   SessionStats expected() const {
-    return aggregateSessions(window->FSessions, sessionCount(window->FOffsets),
+    return aggregateSessions(window->FSessions.records(), sessionCount(window->FOffsets),
                              window->sessionErrors());
   }
 };

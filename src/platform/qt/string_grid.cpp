@@ -76,11 +76,11 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
 
 namespace detail {
 
-// Rows and columns of the body; the texts live in the grid's GridCells. Nothing is kept
-// per row, so the row count is a number and nothing more.
+// Rows and columns of the body; the texts are the grid's (stored in its GridCells, or made
+// by OnCellText). Nothing is kept per row, so the row count is a number and nothing more.
 class GridModel : public QAbstractTableModel {
  public:
-  GridModel(const GridCells& cells, QObject* parent) : QAbstractTableModel(parent), cells_(cells) {}
+  GridModel(const TStringGrid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {}
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
     return parent.isValid() ? 0 : rows_;
@@ -90,11 +90,11 @@ class GridModel : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return cells_.text(index.column(), index.row() + 1);
+    return grid_.cellText(index.column(), index.row() + 1);
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-    return cells_.text(section, 0);
+    return grid_.cellText(section, 0);
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
@@ -136,7 +136,7 @@ class GridModel : public QAbstractTableModel {
   }
 
  private:
-  const GridCells& cells_;
+  const TStringGrid& grid_;
   int rows_ = 0;
   int cols_ = 0;
 };
@@ -196,7 +196,7 @@ class GridDelegate : public QStyledItemDelegate {
 // ---- TStringGrid ----
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
-  model_ = new detail::GridModel(cells_, this);
+  model_ = new detail::GridModel(*this, this);
   header_ = new detail::GridHeader(this);
   setHorizontalHeader(header_);
   setModel(model_);
@@ -262,7 +262,13 @@ void TStringGrid::setFixedRows(int count) {
 
 QString TStringGrid::Cells(int col, int row) const {
   if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) outOfRange();
-  return cells_.text(col, row);
+  return cellText(col, row);
+}
+
+QString TStringGrid::cellText(int col, int row) const {
+  QString text = cells_.text(col, row);
+  if (text.isEmpty() && row > 0 && OnCellText) text = OnCellText(col, row);
+  return text;
 }
 
 void TStringGrid::setCells(int col, int row, const QString& text) {
@@ -435,7 +441,7 @@ void TStringGrid::paintCell(QPainter* painter, const QRect& sectionRect, int col
     painter->drawLine(cell.bottomLeft(), cell.bottomRight());
     painter->drawLine(cell.topRight(), cell.bottomRight());
   }
-  const QString text = cells_.text(col, row);
+  const QString text = cellText(col, row);
   if (!text.isEmpty()) {
     QRect clip = cell;
     if (state.fixed) clip.adjust(1, 1, -1, -1);  // the text stays inside the raised edge

@@ -97,7 +97,7 @@ class TStringGrid : public QTableView {
   int FixedRows() const { return 1; }
   void setFixedRows(int count);
 
-  // Stored cell texts; out-of-range cells throw karvex::Exception.
+  // Cell texts (stored, or else OnCellText's); out-of-range cells throw karvex::Exception.
   QString Cells(int col, int row) const;
   void setCells(int col, int row, const QString& text);
   // Empties every stored body text; the header keeps its texts.
@@ -158,12 +158,17 @@ class TStringGrid : public QTableView {
   // exception it throws ends that cell's drawing; the application's error report shows
   // the first one of a paint as soon as the paint is over.
   std::function<void(int ACol, int ARow, const QRect& Rect, TGridDrawState State)> OnDrawCell;
+  // The text of a body cell that holds no stored text, made each time the cell is painted
+  // or read instead of stored, so that a window with millions of rows keeps no texts of
+  // its own in the grid. The grid draws it as it draws a stored text.
+  std::function<QString(int col, int row)> OnCellText;
   // A typed character in the grid: Enter gives 13, Space 32, Esc 27.
   std::function<void(char& Key)> OnKeyPress;
   std::function<void()> OnDblClick;
 
   // Used by the grid's own parts.
   void paintCell(QPainter* painter, const QRect& sectionRect, int col, int row);
+  QString cellText(int col, int row) const;  // Cells without the range check
 
  protected:
   bool event(QEvent* event) override;

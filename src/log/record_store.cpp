@@ -1,0 +1,95 @@
+#include "log/record_store.h"
+
+#include <algorithm>
+
+#include "log/session_record.h"
+
+namespace karvex {
+
+void* RecordArena::allocate(std::size_t bytes, std::size_t align) {
+  const auto misalign = reinterpret_cast<std::uintptr_t>(next_) % align;
+  const std::size_t pad = misalign == 0 ? 0 : align - misalign;
+  if (next_ == nullptr || pad + bytes > left_) {
+    // A request larger than a quarter block gets a block of its own, so that the current
+    // block's rest is not wasted.
+    if (bytes > BlockBytes / 4) {
+      // Before the current block, which stays the last one.
+      const auto at = blocks_.insert(blocks_.end() - (next_ != nullptr ? 1 : 0),
+                                     std::make_unique_for_overwrite<std::byte[]>(bytes));
+      return at->get();
+    }
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(BlockBytes));
+    next_ = blocks_.back().get();
+    left_ = BlockBytes;
+    return allocate(bytes, align);
+  }
+  std::byte* at = next_ + pad;
+  next_ = at + bytes;
+  left_ -= pad + bytes;
+  return at;
+}
+
+std::span<const TSRFile> RecordArena::keep(std::span<const TSRFile> files) {
+  if (files.empty()) return {};
+  auto* to = static_cast<TSRFile*>(allocate(files.size_bytes(), alignof(TSRFile)));
+  std::uninitialized_copy(files.begin(), files.end(), to);
+  return {to, files.size()};
+}
+
+const char* RecordArena::text(std::string_view text) {
+  const bool shortText = text.size() < 255;
+  const std::size_t header = shortText ? 1 : 5;
+  auto* to = static_cast<char*>(allocate(header + text.size(), 1));
+  if (shortText) {
+    to[0] = static_cast<char>(text.size());
+  } else {
+    to[0] = static_cast<char>(255);
+    const auto size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(to + 1, &size, sizeof size);
+  }
+  std::memcpy(to + header, text.data(), text.size());
+  return to;
+}
+
+const char* RecordArena::intern(std::string_view text) {
+  if (const auto found = interned_.find(text); found != interned_.end()) return found->second;
+  const char* kept = this->text(text);
+  interned_.emplace(pooledText(kept), kept);
+  return kept;
+}
+
+void RecordArena::clear() {
+  interned_.clear();
+  blocks_.clear();
+  next_ = nullptr;
+  left_ = 0;
+}
+
+RecordStore::RecordStore() : mutex_(std::make_unique<std::mutex>()) {}
+RecordStore::~RecordStore() = default;
+RecordStore::RecordStore(RecordStore&&) noexcept = default;
+RecordStore& RecordStore::operator=(RecordStore&&) noexcept = default;
+
+RecordArena& RecordStore::lend() {
+  const std::lock_guard lock(*mutex_);
+  if (free_.empty()) {
+    arenas_.push_back(std::make_unique<RecordArena>());
+    return *arenas_.back();
+  }
+  RecordArena* arena = free_.back();
+  free_.pop_back();
+  return *arena;
+}
+
+void RecordStore::giveBack(RecordArena& arena) {
+  const std::lock_guard lock(*mutex_);
+  free_.push_back(&arena);
+}
+
+void RecordStore::clear() {
+  const std::lock_guard lock(*mutex_);
+  free_.clear();
+  arenas_.clear();
+}
+
+}  // namespace karvex
