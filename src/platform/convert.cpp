@@ -228,7 +228,8 @@ bool startsWithDigit(std::string_view text) {
 // reading with the same separator gives; false leaves any other text, and any value out
 // of range, to it. A separator that is a digit or a blank, or a marker that begins with a
 // digit, would read differently there, so they take the general way too.
-bool readPlainClock(std::string_view t, char sep, const FormatSettings& fs, double& time) {
+bool readPlainSeconds(std::string_view t, char sep, const FormatSettings& fs,
+                      std::uint32_t& seconds) {
   if (t.size() != 8 || t[2] != sep || t[5] != sep || isDigit(sep) || isBlank(sep)) return false;
   for (std::size_t i : {0, 1, 3, 4, 6, 7})
     if (!isDigit(t[i])) return false;
@@ -238,7 +239,14 @@ bool readPlainClock(std::string_view t, char sep, const FormatSettings& fs, doub
   };
   const unsigned hour = two(0), minute = two(3), second = two(6);
   if (hour > 23 || minute > 59 || second > 59) return false;
-  time = static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000) / 86400000.0;
+  seconds = (hour * 60 + minute) * 60 + second;
+  return true;
+}
+
+bool readPlainClock(std::string_view t, char sep, const FormatSettings& fs, double& time) {
+  std::uint32_t seconds = 0;
+  if (!readPlainSeconds(t, sep, fs, seconds)) return false;
+  time = static_cast<double>(seconds * 1000) / 86400000.0;
   return true;
 }
 
@@ -282,6 +290,11 @@ double strToLogTime(std::string_view text, const FormatSettings& fs) {
   if (readTime(text, ':', fs, time)) return time;
   if (fs.TimeSeparator != ':' && readTime(text, fs.TimeSeparator, fs, time)) return time;
   throwTime(text);
+}
+
+bool logClockSeconds(std::string_view text, const FormatSettings& fs, std::uint32_t& seconds) {
+  // strToLogTime's first reading, with colons, takes such a text by readPlainClock.
+  return readPlainSeconds(text, ':', fs, seconds);
 }
 
 TimeParts DecodeTime(double time) {
