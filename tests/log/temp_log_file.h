@@ -5,10 +5,23 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace karvex::test {
+
+inline std::string processNumber() {
+#ifdef _WIN32
+  return std::to_string(_getpid());
+#else
+  return std::to_string(getpid());
+#endif
+}
 
 class TempLogFile {
  public:
@@ -17,10 +30,9 @@ class TempLogFile {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& ch : name)
       if (ch == '/') ch = '_';
-    // A random part as well: another run of the same test, from another checkout of the
-    // machine, may be at work at the same time.
-    dir_ = std::filesystem::temp_directory_path() /
-           ("karvex_log_" + name + "_" + std::to_string(std::random_device{}()));
+    // With the process's number: the same tests of other builds may run at the same time.
+    name += "_" + processNumber();
+    dir_ = std::filesystem::temp_directory_path() / ("karvex_log_" + name);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     path_ = dir_ / "session.log";
