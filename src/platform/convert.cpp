@@ -168,24 +168,31 @@ bool startsWithNoCase(std::string_view s, std::size_t i, std::string_view w) {
   return true;
 }
 
-// Whether the format asks for a 12-hour clock: it holds an AM/PM token outside quotes.
-bool usesTwelveHours(std::string_view f) {
+// The index of the first character of a time format outside quoted text at which
+// found(i) holds; npos when there is none.
+template <typename Found>
+std::size_t findUnquoted(std::string_view f, Found found) {
   char quote = 0;
   for (std::size_t i = 0; i < f.size(); ++i) {
     const char c = f[i];
     if (quote) {
       if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == '\'' || c == '"') {
+    } else if (c == '\'' || c == '"') {
       quote = c;
-      continue;
+    } else if (found(i)) {
+      return i;
     }
-    if (lowerAscii(c) == 'a' && (startsWithNoCase(f, i, "ampm") ||
-                                 startsWithNoCase(f, i, "am/pm") || startsWithNoCase(f, i, "a/p")))
-      return true;
   }
-  return false;
+  return std::string_view::npos;
+}
+
+// Whether the format asks for a 12-hour clock: it holds an AM/PM token outside quotes.
+bool usesTwelveHours(std::string_view f) {
+  return findUnquoted(f, [f](std::size_t i) {
+           return lowerAscii(f[i]) == 'a' &&
+                  (startsWithNoCase(f, i, "ampm") || startsWithNoCase(f, i, "am/pm") ||
+                   startsWithNoCase(f, i, "a/p"));
+         }) != std::string_view::npos;
 }
 
 // Copies a marker word in the letter case of the token that asked for it ("am/pm"
@@ -361,18 +368,8 @@ std::string TimeToStr(double time, const FormatSettings& fs) {
 }
 
 bool hoursHaveLeadingZero(std::string_view f) {
-  char quote = 0;
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    const char c = f[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-    } else if (lowerAscii(c) == 'h') {
-      return i + 1 < f.size() && lowerAscii(f[i + 1]) == 'h';
-    }
-  }
-  return false;
+  const std::size_t h = findUnquoted(f, [f](std::size_t i) { return lowerAscii(f[i]) == 'h'; });
+  return h != std::string_view::npos && h + 1 < f.size() && lowerAscii(f[h + 1]) == 'h';
 }
 
 std::string durationText(double time, const FormatSettings& fs) {
