@@ -45,9 +45,10 @@ constexpr std::size_t NoSession = std::numeric_limits<std::size_t>::max();
 // What one thread needs to read and parse a run: its own buffer and line list, and for a
 // load into the caller's records the arena of the caller's storage it keeps them in.
 struct Workspace {
-  explicit Workspace(RecordStore* store) {
+  Workspace(RecordStore* store, std::size_t number) : worker(number) {
     if (store != nullptr) lease.emplace(*store);
   }
+  std::size_t worker;  // the thread's number: 0 the caller, then the workers
   std::vector<char> buffer;
   std::vector<std::string_view> lines;
   std::optional<ArenaLease> lease;
@@ -64,13 +65,15 @@ struct Run {
   std::size_t cutAt = NoSession;     // the first session past the file's new end
   std::vector<TRec> records;         // a streamed load's records of the run, from first on
   RecordArena arena;                 // and what they point to
+  std::any product;                  // what a two-stage load's caller made of it
+  bool prepared = false;             // product is this run's
 };
 
 // What the caller of a load does with each session: a load into the caller's array calls
-// back with the index alone, a streamed one hands over the record of its own.
+// back with the index alone, a streamed one hands over the runs of its own.
 struct Delivery {
   const std::function<void(std::size_t)>* afterSession = nullptr;
-  const SessionSink* take = nullptr;
+  const RunStages* stages = nullptr;
 };
 
 class ParallelLoad {
@@ -92,23 +95,21 @@ class ParallelLoad {
   LoadResult run(const Delivery& delivery) {
     LoadResult result;
     std::vector<SessionError>& errors = result.errors;
+    stages_ = delivery.stages;
     {
       Workers workers(*this);
-      Workspace own(store_);
+      Workspace own(store_, 0);
       std::size_t next = 0;  // the first session not yet delivered
       for (std::size_t r = 0; next < n_; ++r) {
         Run& run = runs_[r % runs_.size()];
         waitFor(r, run, own);
-        const std::size_t end = run.failure ? run.failedAt : std::min(run.last, run.cutAt);
+        const std::size_t end = endOf(run);
         try {
-          if (delivery.take) {
-            auto error = run.errors.begin();
-            for (; next < end; ++next) {
-              while (error != run.errors.end() && error->index < next) ++error;
-              const bool failed = error != run.errors.end() && error->index == next;
-              (*delivery.take)(next, run.records[next - run.first],
-                               failed ? &error->message : nullptr);
-            }
+          if (stages_) {
+            ParsedRun taken = handedOver(run, end);
+            if (stages_->prepare) taken.records = {};  // released after the first stage
+            if (run.prepared || !stages_->prepare) stages_->take(taken, run.product);
+            next = end;
           } else {
             errors.insert(errors.end(), std::make_move_iterator(run.errors.begin()),
                           std::make_move_iterator(run.errors.end()));
@@ -148,7 +149,7 @@ class ParallelLoad {
       const std::size_t extra = std::min(load.threads_, load.estimatedRuns()) - 1;
       for (std::size_t i = 0; i < extra; ++i) {
         try {
-          threads_.emplace_back([&load] { load.work(); });
+          threads_.emplace_back([&load, i] { load.work(i + 1); });
         } catch (const std::system_error&) {
           break;  // no more threads to be had: the ones there are, and the caller, do it all
         }
@@ -213,8 +214,8 @@ class ParallelLoad {
     return run;
   }
 
-  void work() {
-    Workspace space(store_);
+  void work(std::size_t worker) {
+    Workspace space(store_, worker);
     std::unique_lock lock(mutex_);
     for (;;) {
       room_.wait(lock, [this] { return stop_ || canClaim() || finished(); });
@@ -271,7 +272,43 @@ class ParallelLoad {
     return sessions_ != nullptr ? (*sessions_)[k] : run.records[k - run.first];
   }
 
+  // The sessions of the run the caller will be handed: up to the failure or the cut.
+  static std::size_t endOf(const Run& run) {
+    return run.failure ? run.failedAt : std::min(run.last, run.cutAt);
+  }
+
+  // Sessions [first, end) of a streamed run.
+  static ParsedRun handedOver(Run& run, std::size_t end) {
+    const std::size_t count = end - run.first;
+    const auto errors = static_cast<std::size_t>(
+        std::find_if(run.errors.begin(), run.errors.end(),
+                     [end](const SessionError& e) { return e.index >= end; }) -
+        run.errors.begin());
+    return {run.first, std::span(run.records.data(), count), std::span(run.errors.data(), errors)};
+  }
+
+  // Parses the run, then has a two-stage load's first stage made of it on this thread.
   void parse(Run& run, Workspace& space) {
+    run.prepared = false;
+    const std::size_t parsedTo = parseRecords(run, space);
+    if (stages_ == nullptr || !stages_->prepare) return;
+    try {
+      stages_->prepare(space.worker, handedOver(run, std::min(parsedTo, endOf(run))), run.product);
+      // Freed by the thread that allocated them: a free on another thread takes the
+      // allocator's lock of this one, and cost a third of a report's time.
+      run.records.clear();
+      run.arena.clear();
+      run.prepared = true;
+    } catch (...) {
+      // None of the run is handed over: the load ends before it.
+      run.failure = std::current_exception();
+      run.failedAt = run.first;
+      stopAfter(run.first);
+    }
+  }
+
+  // Returns the session it stopped before: the run's end unless the load is ending.
+  std::size_t parseRecords(Run& run, Workspace& space) {
     std::size_t k = run.first;
     try {
       if (sessions_ == nullptr) {
@@ -283,16 +320,16 @@ class ParallelLoad {
       const auto span = static_cast<std::size_t>(offsets_[run.last] - start);
       if (run.last == run.first + 1 && span > runBytes_) {
         parseLarge(run, space);
-        return;
+        return run.last;
       }
       if (space.buffer.size() < span) space.buffer.resize(span);
       const std::size_t got = read_(start, space.buffer.data(), span);
       for (; k < run.last; ++k) {
-        if (k > stopAfter_.load(std::memory_order_relaxed)) return;
+        if (k > stopAfter_.load(std::memory_order_relaxed)) return k;
         const auto from = static_cast<std::size_t>(offsets_[k] - start);
         if (from >= got) {  // the file ends before this session now
           cutAt(run, k);
-          return;
+          return k;
         }
         const auto to = static_cast<std::size_t>(offsets_[k + 1] - start);
         parseOne(std::string_view(space.buffer.data() + from, std::min(to, got) - from), k,
@@ -304,6 +341,7 @@ class ParallelLoad {
       run.failedAt = k;
       stopAfter(k);
     }
+    return k;
   }
 
   // A session of its own, larger than a run: read in blocks, keeping what its cut uses.
@@ -347,6 +385,7 @@ class ParallelLoad {
   const std::size_t n_;
   const std::size_t threads_;
   const std::size_t runBytes_;
+  const RunStages* stages_ = nullptr;  // a streamed load's
 
   std::mutex mutex_;
   std::condition_variable room_;   // a worker may take a run (or must stop)
@@ -389,16 +428,32 @@ LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offs
   return load.run({.afterSession = &afterSession});
 }
 
-LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
-                          const FormatSettings& fs, const SessionSink& take, std::size_t windowSize,
-                          std::size_t threads) {
+LoadResult streamRuns(TFileStream& file, const std::vector<Offset>& offsets,
+                      const FormatSettings& fs, const RunStages& stages, std::size_t windowSize,
+                      std::size_t threads) {
   if (sessionCount(offsets) == 0) return {};
   const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {
     return file.ReadAt(offset, buffer, count);
   };
   ParallelLoad load(read, offsets, nullptr, nullptr, fs, std::max<std::size_t>(windowSize, 1),
                     threads == 0 ? defaultLoadThreads() : threads);
-  return load.run({.take = &take});
+  return load.run({.stages = &stages});
+}
+
+LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
+                          const FormatSettings& fs, const SessionSink& take, std::size_t windowSize,
+                          std::size_t threads) {
+  RunStages stages;
+  stages.take = [&take](const ParsedRun& run, std::any&) {
+    auto error = run.errors.begin();
+    for (std::size_t i = 0; i < run.records.size(); ++i) {
+      const std::size_t k = run.first + i;
+      while (error != run.errors.end() && error->index < k) ++error;
+      const bool failed = error != run.errors.end() && error->index == k;
+      take(k, run.records[i], failed ? &error->message : nullptr);
+    }
+  };
+  return streamRuns(file, offsets, fs, stages, windowSize, threads);
 }
 
 void FreeTransfers(SessionArray& sessions, const std::vector<Offset>& offsets) {

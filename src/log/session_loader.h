@@ -2,8 +2,10 @@
 // Reads every indexed session, cuts and parses it. A conversion error ends only that
 // session's parse; the load goes on and the error is reported with its session.
 
+#include <any>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,32 @@ constexpr std::size_t StreamWindowSize = std::size_t{1} << 20;
 LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
                           const FormatSettings& fs, const SessionSink& take,
                           std::size_t windowSize = StreamWindowSize, std::size_t threads = 0);
+
+// A run of consecutive sessions of a streamed load, as far as it is handed over: sessions
+// first, first + 1, ... with their records, and the conversion errors among them in order.
+struct ParsedRun {
+  std::size_t first = 0;
+  std::span<TRec> records;
+  std::span<const SessionError> errors;
+};
+
+// streamSessions in two stages, for a caller whose work per session costs about as much
+// as its parse. prepare(worker, run, product) runs on the load thread that parsed the
+// run, as soon as it is parsed, on several threads at once (each on a run of its own):
+// worker, below the load's thread count, tells the threads apart, so that each can keep
+// state of its own; product is the run's to fill, holding what an earlier prepare left in
+// it (already taken), whose memory may be reused. The run's records are released right
+// after it, on the same thread. take(run, product) then runs on the calling thread, once
+// per run, in order, with the run's errors but no records. The sessions are those
+// streamSessions would hand over; an exception of either stage ends the load as one of
+// streamSessions' sink does, with every run before that one taken.
+struct RunStages {
+  std::function<void(std::size_t worker, const ParsedRun& run, std::any& product)> prepare;
+  std::function<void(const ParsedRun& run, std::any& product)> take;
+};
+LoadResult streamRuns(TFileStream& file, const std::vector<Offset>& offsets,
+                      const FormatSettings& fs, const RunStages& stages,
+                      std::size_t windowSize = StreamWindowSize, std::size_t threads = 0);
 
 // Forgets every session's transfers; the arrays keep their lengths (the storage goes with
 // the array's clear()).

@@ -16,6 +16,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 #include <algorithm>
+#include <any>
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -62,6 +63,15 @@ struct ReportOptions {
   report::SessionFilter filter;
 };
 
+// What a run of the load became on the thread that parsed it: its sessions' text, or
+// their sums.
+struct RunOutput {
+  std::string text;
+  std::size_t shown = 0, failed = 0, withErrors = 0;
+  StatsTable groups;
+  GroupStats total;
+};
+
 int printReport(const std::string& logFile, const ReportOptions& options,
                 report::TextDecoder& decoder) {
   const FormatSettings fs = FormatSettings::fromUserLocale();
@@ -77,29 +87,69 @@ int printReport(const std::string& logFile, const ReportOptions& options,
   static char outBuffer[1 << 16];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
   std::unique_ptr<report::ReportWriter> writer;
-  if (!options.by) writer = report::makeWriter(options.format, stdout, decoder);
-  // Only the groups that are printed are summed.
+  if (!options.by) writer = report::makeWriter(options.format, stdout);
+  // Each load thread filters, formats or sums the runs it parses with a decoder and a
+  // formatter of its own; the calling thread is thread 0.
+  const std::size_t threads = defaultLoadThreads();
+  std::vector<std::unique_ptr<report::TextDecoder>> ownDecoders;
+  std::vector<report::TextDecoder*> decoders{&decoder};
+  for (std::size_t t = 1; t < threads; ++t)
+    decoders.push_back(
+        ownDecoders.emplace_back(std::make_unique<report::TextDecoder>(decoder)).get());
+  std::vector<std::unique_ptr<report::SessionFormatter>> formatters;
+  if (writer)
+    for (report::TextDecoder* d : decoders) formatters.push_back(writer->formatter(*d));
+
+  RunStages stages;
+  stages.prepare = [&](std::size_t worker, const ParsedRun& run, std::any& product) {
+    auto* out = std::any_cast<RunOutput>(&product);
+    if (out == nullptr) out = &product.emplace<RunOutput>();
+    out->text.clear();
+    out->shown = out->failed = out->withErrors = 0;
+    out->groups.clear();
+    out->total = {};
+    auto error = run.errors.begin();
+    for (std::size_t i = 0; i < run.records.size(); ++i) {
+      const std::size_t k = run.first + i;
+      const TRec& rec = run.records[i];
+      while (error != run.errors.end() && error->index < k) ++error;
+      const std::string* message =
+          error != run.errors.end() && error->index == k ? &error->message : nullptr;
+      if (!options.filter.matches(rec, *decoders[worker])) continue;
+      if (!writer) {
+        // Only the groups that are printed are summed.
+        const GroupStats sums = sessionStats(rec, message != nullptr);
+        out->groups.add(
+            *options.by == report::GroupBy::Address ? shownAddress(rec) : rec.Date.view(), sums);
+        out->total += sums;
+        continue;
+      }
+      ++out->shown;
+      out->failed += rec.Failed ? 1 : 0;
+      out->withErrors += message ? 1 : 0;
+      formatters[worker]->session({k, offsets[k], offsets[k + 1] - offsets[k], &rec, message},
+                                  out->text);
+    }
+  };
+  // The runs' texts are written and their sums added in log order: a group's first run
+  // decides its place, as one pass over the log would.
   StatsTable groups;
   GroupStats total;
-  const std::size_t n = sessionCount(offsets);
   std::size_t shown = 0, failed = 0, withErrors = 0;
-  // Each session is printed or summed as the load hands it over, while the next runs are
-  // parsed on the other threads.
-  const LoadResult loaded = streamSessions(
-      file, offsets, fs, [&](std::size_t k, const TRec& rec, const std::string* message) {
-        if (!options.filter.matches(rec, decoder)) return;
-        if (!writer) {
-          const GroupStats sums = sessionStats(rec, message != nullptr);
-          groups.add(*options.by == report::GroupBy::Address ? shownAddress(rec) : rec.Date.view(),
-                     sums);
-          total += sums;
-          return;
-        }
-        ++shown;
-        failed += rec.Failed ? 1 : 0;
-        withErrors += message ? 1 : 0;
-        writer->session({k, offsets[k], offsets[k + 1] - offsets[k], &rec, message});
-      });
+  stages.take = [&](const ParsedRun&, std::any& product) {
+    const auto& out = std::any_cast<RunOutput&>(product);
+    if (writer) {
+      if (!out.text.empty()) writer->write(out.text);
+      shown += out.shown;
+      failed += out.failed;
+      withErrors += out.withErrors;
+    } else {
+      groups.merge(out.groups);
+      total += out.total;
+    }
+  };
+  const std::size_t n = sessionCount(offsets);
+  const LoadResult loaded = streamRuns(file, offsets, fs, stages, StreamWindowSize, threads);
   if (writer) {
     writer->finish(shown, failed, withErrors);
   } else {

@@ -2,16 +2,13 @@
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <QString>
-#include <QStringList>
+#include <QtGlobal>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <system_error>
-#include <vector>
 
 #include "log/grid_columns.h"
-#include "report/tsv_fields.h"
 
 namespace karvex::report {
 
@@ -32,140 +29,161 @@ void flushOutput(std::FILE* out) {
 
 namespace {
 
-// Output is gathered in a buffer of about this size before it is written.
-constexpr std::size_t OutputBufferBytes = std::size_t{1} << 20;
-
-// One JSON object per line, streamed into the buffer as the session is read: no tree of
-// values is built.
-class JsonWriter : public ReportWriter {
+// One JSON object per line, streamed as the session is read: no tree of values is built.
+class JsonFormatter : public SessionFormatter {
  public:
-  JsonWriter(std::FILE* out, TextDecoder& decoder)
-      : out_(out), decoder_(decoder), buffer_(nullptr, OutputBufferBytes + 4096), json_(buffer_) {}
+  explicit JsonFormatter(TextDecoder& decoder) : decoder_(decoder), json_(buffer_) {}
 
-  void session(const SessionOut& s) override {
+  void session(const SessionOut& s, std::string& out) override {
     const TRec& r = *s.rec;
+    buffer_.Clear();
     json_.Reset(buffer_);
     json_.StartObject();
-    key("row");
+    key(R"("row")");
     json_.Uint64(s.index + 1);
-    key("offset");
+    key(R"("offset")");
     json_.Int64(s.offset);
-    key("length");
+    key(R"("length")");
     json_.Int64(s.length);
-    key("failed");
+    key(R"("failed")");
     json_.Bool(r.Failed);
-    key("password");
+    key(R"("password")");
     json_.Bool(r.PwdProtected);
-    key("date");
+    key(R"("date")");
     text(r.Date.view());
-    key("time");
+    key(R"("time")");
     text(r.Time.view());
-    key("address");
+    key(R"("address")");
     text(shownAddress(r));
-    key("duration");
+    key(R"("duration")");
     text(r.duration());
     // No duration when the parse ended before it.
-    key("duration_seconds");
+    key(R"("duration_seconds")");
     if (!r.hasDuration())
       json_.Null();
     else
       json_.Uint(r.DurationSeconds);
-    key("received");
+    key(R"("received")");
     json_.Uint(r.RecvCount);
-    key("sent");
+    key(R"("sent")");
     json_.Uint(r.SentCount);
-    key("recv_cps");
+    key(R"("recv_cps")");
     json_.Int64(r.RecvCps);
-    key("sent_cps");
+    key(R"("sent_cps")");
     json_.Int64(r.SentCps);
-    key("files");
+    key(R"("files")");
     json_.StartArray();
     for (const TSRFile& f : r.files()) {
       json_.StartObject();
-      key("received");
+      key(R"("received")");
       json_.Bool(f.received());
-      key("name");
+      key(R"("name")");
       text(f.name());
-      key("size");
+      key(R"("size")");
       json_.Int64(f.Size);
-      key("cps");
+      key(R"("cps")");
       json_.Int64(f.Cps);
       json_.EndObject();
     }
     json_.EndArray();
-    key("error");
+    key(R"("error")");
     if (s.error)
       text(*s.error);
     else
       json_.Null();
     json_.EndObject();
-    buffer_.Put('\n');
-    if (buffer_.GetSize() >= OutputBufferBytes) flush();
+    out.append(buffer_.GetString(), buffer_.GetSize());
+    out += '\n';
   }
 
-  void finish(std::size_t, std::size_t, std::size_t) override { flush(); }
-
  private:
-  void key(std::string_view name) {
-    json_.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+  // A key, given quoted: it needs no escapes, so it is written as it stands.
+  void key(std::string_view quoted) {
+    json_.RawValue(quoted.data(), quoted.size(), rapidjson::kStringType);
   }
   void text(std::string_view single) {
     const std::string_view utf8 = decoder_.utf8(single, scratch_);
     json_.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
   }
-  void flush() {
-    put(out_, std::string_view(buffer_.GetString(), buffer_.GetSize()));
-    buffer_.Clear();
-  }
 
-  std::FILE* out_;
   TextDecoder& decoder_;
   rapidjson::StringBuffer buffer_;
   rapidjson::Writer<rapidjson::StringBuffer> json_;
   std::string scratch_;
 };
 
-class TsvWriter : public ReportWriter {
+// A field of the grid's columns: in UTF-8 a tab or a line end is that one byte and never
+// part of another character, so the bytes are replaced as the characters would be.
+void appendField(std::string& out, TextDecoder& decoder, std::string_view single,
+                 std::string& scratch) {
+  const std::size_t from = out.size();
+  out += decoder.utf8(single, scratch);
+  for (std::size_t i = from; i < out.size(); ++i)
+    if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+}
+
+// The grid's columns, then the error, each followed by a tab but the last.
+class TsvFormatter : public SessionFormatter {
  public:
-  TsvWriter(std::FILE* out, TextDecoder& decoder) : out_(out), decoder_(decoder) {
-    buffer_.reserve(OutputBufferBytes + 4096);
-    for (const std::string_view h : kGridTitles) {
-      buffer_ += h;
-      buffer_ += '\t';
-    }
-    buffer_ += "error\n";
-  }
+  explicit TsvFormatter(TextDecoder& decoder) : decoder_(decoder) {}
 
-  void session(const SessionOut& s) override {
+  void session(const SessionOut& s, std::string& out) override {
     for (const std::string& cell : gridRow(*s.rec)) {
-      field(cell);
-      buffer_ += '\t';
+      appendField(out, decoder_, cell, scratch_);
+      out += '\t';
     }
-    if (s.error) field(*s.error);
-    buffer_ += '\n';
-    if (buffer_.size() >= OutputBufferBytes) flush();
+    if (s.error) appendField(out, decoder_, *s.error, scratch_);
+    out += '\n';
   }
-
-  void finish(std::size_t, std::size_t, std::size_t) override { flush(); }
 
  private:
-  // In UTF-8 a tab or a line end is that one byte and never part of another character,
-  // so the bytes are replaced as the characters would be.
-  void field(std::string_view single) {
-    const std::size_t from = buffer_.size();
-    buffer_ += decoder_.utf8(single, scratch_);
-    for (std::size_t i = from; i < buffer_.size(); ++i)
-      if (buffer_[i] == '\t' || buffer_[i] == '\r' || buffer_[i] == '\n') buffer_[i] = ' ';
+  TextDecoder& decoder_;
+  std::string scratch_;
+};
+
+class TsvWriter : public ReportWriter {
+ public:
+  explicit TsvWriter(std::FILE* out) : out_(out) {}
+
+  std::unique_ptr<SessionFormatter> formatter(TextDecoder& decoder) const override {
+    return std::make_unique<TsvFormatter>(decoder);
   }
-  void flush() {
-    put(out_, buffer_);
-    buffer_.clear();
+  void write(std::string_view text) override {
+    heading();
+    put(out_, text);
+  }
+  void finish(std::size_t, std::size_t, std::size_t) override { heading(); }
+
+ private:
+  // Written with the first text, or at the end when no session is printed.
+  void heading() {
+    if (headed_) return;
+    headed_ = true;
+    std::string line;
+    for (const std::string_view h : kGridTitles) {
+      line += h;
+      line += '\t';
+    }
+    line += "error\n";
+    put(out_, line);
   }
 
   std::FILE* out_;
-  TextDecoder& decoder_;
-  std::string buffer_;
-  std::string scratch_;
+  bool headed_ = false;
+};
+
+class JsonWriter : public ReportWriter {
+ public:
+  explicit JsonWriter(std::FILE* out) : out_(out) {}
+
+  std::unique_ptr<SessionFormatter> formatter(TextDecoder& decoder) const override {
+    return std::make_unique<JsonFormatter>(decoder);
+  }
+  void write(std::string_view text) override { put(out_, text); }
+  void finish(std::size_t, std::size_t, std::size_t) override {}
+
+ private:
+  std::FILE* out_;
 };
 
 // Characters of a UTF-8 text, which is its width in a terminal for the scripts we print.
@@ -174,18 +192,45 @@ qsizetype widthOf(std::string_view utf8) {
                        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
+constexpr std::size_t TableColumns = 10;
+
+// The table's cells of a session, each followed by a tab.
+class TableFormatter : public SessionFormatter {
+ public:
+  explicit TableFormatter(TextDecoder& decoder) : decoder_(decoder) {}
+
+  void session(const SessionOut& s, std::string& out) override {
+    for (const std::string& cell : gridRow(*s.rec)) {
+      appendField(out, decoder_, cell, scratch_);
+      out += '\t';
+    }
+  }
+
+ private:
+  TextDecoder& decoder_;
+  std::string scratch_;
+};
+
 // Keeps every row, since the widths are known only at the end: all cells in one UTF-8
 // buffer, each followed by a tab, so that a large log costs about its output in memory.
 class TableWriter : public ReportWriter {
  public:
-  TableWriter(std::FILE* out, TextDecoder& decoder) : out_(out), decoder_(decoder) {
-    for (std::size_t c = 0; c < Columns; ++c) addCell(c, kGridTitles[c]);
+  explicit TableWriter(std::FILE* out) : out_(out) {
+    for (const std::string_view h : kGridTitles) {
+      cells_ += h;
+      cells_ += '\t';
+    }
+    measure(0);
   }
 
-  void session(const SessionOut& s) override {
-    const GridRow row = gridRow(*s.rec);
-    for (std::size_t c = 0; c < Columns; ++c)
-      addCell(c, tsvField(decoder_.decode(row[c])).toStdString());
+  std::unique_ptr<SessionFormatter> formatter(TextDecoder& decoder) const override {
+    return std::make_unique<TableFormatter>(decoder);
+  }
+
+  void write(std::string_view text) override {
+    const std::size_t from = cells_.size();
+    cells_ += text;
+    measure(from);
   }
 
   void finish(std::size_t sessions, std::size_t failed, std::size_t withErrors) override {
@@ -193,7 +238,7 @@ class TableWriter : public ReportWriter {
     std::size_t at = 0;
     while (at < cells_.size()) {
       line.clear();
-      for (std::size_t c = 0; c < Columns; ++c) {
+      for (std::size_t c = 0; c < TableColumns; ++c) {
         const std::size_t end = cells_.find('\t', at);
         const std::string_view cell(cells_.data() + at, end - at);
         at = end + 1;
@@ -213,33 +258,34 @@ class TableWriter : public ReportWriter {
   }
 
  private:
-  static constexpr std::size_t Columns = 10;
-
-  void addCell(std::size_t column, std::string_view utf8) {
-    width_[column] = std::max(width_[column], widthOf(utf8));
-    cells_ += utf8;
-    cells_ += '\t';
+  // Widens the columns to the cells from `from` on, which start a row.
+  void measure(std::size_t from) {
+    std::size_t column = 0;
+    for (std::size_t at = from; at < cells_.size(); column = (column + 1) % TableColumns) {
+      const std::size_t end = cells_.find('\t', at);
+      width_[column] =
+          std::max(width_[column], widthOf(std::string_view(cells_.data() + at, end - at)));
+      at = end + 1;
+    }
   }
 
   std::FILE* out_;
-  TextDecoder& decoder_;
   std::string cells_;
-  std::array<qsizetype, Columns> width_{};
+  std::array<qsizetype, TableColumns> width_{};
 };
 
 }  // namespace
 
-std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out,
-                                         TextDecoder& decoder) {
+std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out) {
   switch (format) {
     case ReportFormat::Json:
-      return std::make_unique<JsonWriter>(out, decoder);
+      return std::make_unique<JsonWriter>(out);
     case ReportFormat::Tsv:
-      return std::make_unique<TsvWriter>(out, decoder);
+      return std::make_unique<TsvWriter>(out);
     case ReportFormat::Table:
       break;
   }
-  return std::make_unique<TableWriter>(out, decoder);
+  return std::make_unique<TableWriter>(out);
 }
 
 }  // namespace karvex::report

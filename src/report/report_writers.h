@@ -36,16 +36,29 @@ struct SessionOut {
   const std::string* error = nullptr;  // the conversion error that ended the parse
 };
 
+// Formats sessions into text of its own. A report's runs of sessions are formatted on the
+// threads that parsed them, by a formatter each with a decoder of its own, and the texts
+// written in order: what they give together is what one formatter would give.
+class SessionFormatter {
+ public:
+  virtual ~SessionFormatter() = default;
+  // Appends the session's text to out.
+  virtual void session(const SessionOut& s, std::string& out) = 0;
+};
+
 class ReportWriter {
  public:
   virtual ~ReportWriter() = default;
-  virtual void session(const SessionOut& s) = 0;
+  // A formatter of this writer's sessions, which uses decoder alone.
+  virtual std::unique_ptr<SessionFormatter> formatter(TextDecoder& decoder) const = 0;
+  // The text of consecutive sessions, in order, each session's text whole.
+  virtual void write(std::string_view text) = 0;
   // After the last session: totals of sessions, failed ones and ones with errors.
   virtual void finish(std::size_t sessions, std::size_t failed, std::size_t withErrors) = 0;
 };
 
 enum class ReportFormat { Table, Tsv, Json };
 
-std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out, TextDecoder& decoder);
+std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out);
 
 }  // namespace karvex::report

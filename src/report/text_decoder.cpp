@@ -16,13 +16,60 @@ TextDecoder::TextDecoder(const std::string& encoding) : codePage_(codePageOfName
 // Stateless: each text stands alone, so a sequence cut at its end is a replacement
 // character there (as on Windows) and nothing of it can join the next text.
 TextDecoder::TextDecoder(const std::string& encoding)
-    : decoder_(encoding.c_str(), QStringConverter::Flag::Stateless) {
+    : decoder_(encoding.c_str(), QStringConverter::Flag::Stateless), name_(encoding) {
 #endif
   if (!isValid()) return;
   std::string ascii;
   for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
   asciiAsIs_ =
       decode(ascii) == QLatin1StringView(ascii.data(), static_cast<qsizetype>(ascii.size()));
+  buildTable();
+}
+
+TextDecoder::TextDecoder(const TextDecoder& other)
+#ifdef _WIN32
+    : codePage_(other.codePage_),
+#else
+    : decoder_(other.name_.c_str(), QStringConverter::Flag::Stateless),
+      name_(other.name_),
+#endif
+      asciiAsIs_(other.asciiAsIs_),
+      byTable_(other.byTable_),
+      utf8Of_(other.utf8Of_) {
+}
+
+// A text of a single-byte code page decodes a byte at a time, far cheaper through a table
+// than through the decoder and a QString for each text. The table is made of the
+// decoder's own answers, and only for a code page that gives one character for every
+// byte alone and the same two for every pair of bytes (a multi-byte code page joins a
+// lead byte with the next). UTF-8 decodes its sequences, not bytes.
+void TextDecoder::buildTable() {
+#ifdef _WIN32
+  if (codePage_ == 65001) return;
+#else
+  if (QStringConverter::encodingForName(name_.c_str()) == QStringConverter::Utf8) return;
+#endif
+  for (std::size_t b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    const QString one = decode(std::string_view(&byte, 1));
+    if (one.size() != 1 || one[0].isSurrogate()) return;
+    const QByteArray utf8 = one.toUtf8();
+    auto& entry = utf8Of_[b];
+    entry[0] = static_cast<char>(utf8.size());
+    std::copy(utf8.begin(), utf8.end(), entry.begin() + 1);
+  }
+  std::string pairs;
+  pairs.reserve(2 * 256 * 256);
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      pairs += static_cast<char>(a);
+      pairs += static_cast<char>(b);
+    }
+  byTable_ = true;
+  std::string scratch;
+  const std::string_view table = utf8(pairs, scratch);
+  byTable_ =
+      decode(pairs).toUtf8() == QByteArrayView(table.data(), static_cast<qsizetype>(table.size()));
 }
 
 bool TextDecoder::isValid() const {
@@ -72,6 +119,14 @@ std::string_view TextDecoder::utf8(std::string_view text, std::string& scratch) 
   if (asciiAsIs_ && std::all_of(text.begin(), text.end(),
                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
     return text;
+  if (byTable_) {
+    scratch.clear();
+    for (const char c : text) {
+      const auto& entry = utf8Of_[static_cast<unsigned char>(c)];
+      scratch.append(entry.data() + 1, static_cast<std::size_t>(entry[0]));
+    }
+    return scratch;
+  }
   scratch = decode(text).toStdString();
   return scratch;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <atomic>
 #include <filesystem>
 #include <new>
@@ -250,6 +251,71 @@ std::string parallelCaseName(const testing::TestParamInfo<ParallelCase>& info) {
          std::to_string(window) + "_threads" + std::to_string(threads);
 }
 
+// The first stage sees each run once, on a thread numbered below the count, with the
+// records and errors a plain load gives; the second takes the runs in order, back to back.
+TEST_P(ParallelLoadTest, TwoStagesSeeEveryRunOnceInOrder) {
+  const auto [kind, cutShort, window, threads] = GetParam();
+  std::string content = logOf(kind);
+  TempLogFile log(content);
+  const std::vector<Offset> offsets = indexOf(log.name());
+  if (cutShort) {
+    content.resize(content.size() * 3 / 5);
+    std::filesystem::resize_file(log.path(), content.size());
+  }
+  const Expected expected = loadOneByOne(content, offsets);
+  std::size_t present = 0;
+  while (present < sessionCount(offsets) && offsets[present] < static_cast<Offset>(content.size()))
+    ++present;
+
+  // What the records point to lasts only in the first stage: they are compared there.
+  struct Checked {
+    std::size_t first = 0, count = 0;
+    std::vector<std::string> differences;
+    std::vector<std::pair<std::size_t, std::string>> errors;
+  };
+  std::atomic<bool> workerInRange{true};
+  RunStages stages;
+  stages.prepare = [&](std::size_t worker, const ParsedRun& run, std::any& product) {
+    if (worker >= threads) workerInRange = false;
+    // An earlier run's product is handed back to be reused.
+    if (product.has_value() && !std::any_cast<Checked>(&product)) workerInRange = false;
+    Checked& c = product.emplace<Checked>();
+    c.first = run.first;
+    c.count = run.records.size();
+    for (std::size_t i = 0; i < run.records.size(); ++i) {
+      const std::size_t k = run.first + i;
+      if (k >= present || !(run.records[i] == expected.records[k]))
+        c.differences.push_back(std::to_string(k) + ": " + describe(run.records[i]));
+    }
+    for (const SessionError& e : run.errors) c.errors.emplace_back(e.index, e.message);
+  };
+  std::size_t taken = 0;
+  std::vector<std::string> differences;
+  std::vector<std::pair<std::size_t, std::string>> errors;
+  stages.take = [&](const ParsedRun& run, std::any& product) {
+    const auto& c = std::any_cast<Checked&>(product);
+    EXPECT_EQ(c.first, taken);
+    EXPECT_EQ(run.first, c.first);
+    EXPECT_TRUE(run.records.empty());
+    EXPECT_EQ(run.errors.size(), c.errors.size());
+    taken += c.count;
+    differences.insert(differences.end(), c.differences.begin(), c.differences.end());
+    errors.insert(errors.end(), c.errors.begin(), c.errors.end());
+  };
+  TFileStream file(log.name());
+  const LoadResult result = streamRuns(file, offsets, pinnedFormat(), stages, window, threads);
+
+  EXPECT_TRUE(workerInRange);
+  EXPECT_EQ(result.shortened, cutShort);
+  EXPECT_EQ(result.sessions, present);
+  EXPECT_EQ(taken, present);
+  EXPECT_EQ(differences, std::vector<std::string>());
+  std::vector<std::pair<std::size_t, std::string>> wantErrors;
+  for (const auto& e : expected.errors)
+    if (e.first < present) wantErrors.push_back(e);
+  EXPECT_EQ(errors, wantErrors);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Loads, ParallelLoadTest,
     testing::Combine(
@@ -385,6 +451,44 @@ TEST_P(LoadStopTest, AnErrorOfTheStreamedSinkEndsTheLoad) {
                std::runtime_error);
   EXPECT_EQ(visited_, upTo(stopAt_ + 1));
   EXPECT_EQ(differing, std::vector<std::size_t>());
+}
+
+// The first stage fails in the run of the stopping session: every run before it is
+// taken, none from it on.
+TEST_P(LoadStopTest, AnErrorOfTheFirstStageEndsTheLoadBeforeItsRun) {
+  struct Checked {
+    std::size_t count = 0;
+    std::vector<std::size_t> differing;
+  };
+  std::atomic<std::size_t> failingRun{0};
+  RunStages stages;
+  stages.prepare = [&](std::size_t, const ParsedRun& run, std::any& product) {
+    if (run.first <= stopAt_ && stopAt_ < run.first + run.records.size()) {
+      failingRun = run.first;
+      throw std::runtime_error("shown");
+    }
+    Checked& c = product.emplace<Checked>();
+    c.count = run.records.size();
+    for (std::size_t i = 0; i < run.records.size(); ++i)
+      if (!(run.records[i] == expected_[run.first + i])) c.differing.push_back(run.first + i);
+  };
+  std::size_t taken = 0;
+  std::vector<std::size_t> differing;
+  stages.take = [&](const ParsedRun& run, std::any& product) {
+    const auto& c = std::any_cast<Checked&>(product);
+    EXPECT_EQ(run.first, taken);
+    taken += c.count;
+    differing.insert(differing.end(), c.differing.begin(), c.differing.end());
+  };
+  TFileStream file(log_.name());
+  EXPECT_THROW(
+      streamRuns(file, offsets_, pinnedFormat(), stages, GetParam().window, GetParam().threads),
+      std::runtime_error);
+  EXPECT_EQ(taken, failingRun.load());
+  EXPECT_EQ(differing, std::vector<std::size_t>());
+  if (GetParam().window == 1) {  // a run a session
+    EXPECT_EQ(taken, stopAt_);
+  }
 }
 
 TEST_P(LoadStopTest, AnErrorOtherThanAConversionErrorEndsTheLoad) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -75,6 +76,41 @@ TEST(ReportOutputTest, ALargeLogGivesEverySessionInOrder) {
   const test::ReportRun tsv = test::runReport({"--tsv", log.name()});
   ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
   EXPECT_EQ(linesOf(tsv.out).size(), sessions + 1);
+}
+
+// Runs are formatted and summed on the threads that parsed them: on one core (one thread,
+// few long runs) and on all (many short runs on several threads) the output is the same,
+// byte for byte, in every form.
+TEST(ReportOutputTest, OneThreadAndManyGiveTheSameOutput) {
+  const QString taskset = QStandardPaths::findExecutable("taskset");
+  if (taskset.isEmpty()) GTEST_SKIP() << "no taskset to run the report on one core";
+  GeneratorOptions options;
+  options.seed = 5;
+  test::TempLogFile log(generateSessions(9000, options));
+  const auto onOneCore = [&](const std::vector<std::string>& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    p.setProcessEnvironment(env);
+    QStringList list{"-c", "0", KARVEX_REPORT};
+    for (const std::string& a : args) list << QString::fromStdString(a);
+    p.start(taskset, list);
+    p.waitForFinished(-1);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput().toStdString();
+  };
+  const std::vector<std::vector<std::string>> forms = {
+      {"--json"},           {"--tsv"}, {}, {"--by", "address"}, {"--by", "date", "--json"},
+      {"--tsv", "--failed"}};
+  for (std::vector<std::string> args : forms) {
+    args.push_back(log.name());
+    const std::string one = onOneCore(args);
+    const test::ReportRun all = test::runReport(args);
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    ASSERT_GT(one.size(), 0u);
+    EXPECT_TRUE(all.out == one) << args.front() << ": " << all.out.size() << " bytes against "
+                                << one.size() << " on one core";
+  }
 }
 
 }  // namespace
