@@ -106,6 +106,7 @@ void cutAndParse(benchmark::State& state, bool crlf) {
   const std::size_t n = sessionCount(offsets);
   const FormatSettings fs = benchFormat();
   std::vector<std::string_view> lines;
+  std::vector<const char*> candidates;
   RecordArena arena;
   std::size_t errors = 0;
   for (auto _ : state) {
@@ -114,9 +115,9 @@ void cutAndParse(benchmark::State& state, bool crlf) {
       const std::string_view bytes(log.data() + offsets[k],
                                    static_cast<std::size_t>(offsets[k + 1] - offsets[k]));
       TRec rec;
-      rec.Failed = cutSession(bytes, lines).failed;
+      rec.Failed = cutSession(bytes, lines, &candidates).failed;
       try {
-        ParseSession(lines, rec, fs, arena);
+        ParseSession(lines, rec, fs, arena, &candidates);
       } catch (const EConvertError&) {
         ++errors;
       }

@@ -20,18 +20,7 @@ void first(std::size_t& found, std::string_view line, std::size_t i, std::string
   if (found == npos && startsAt(line, i, word)) found = i;
 }
 
-// Every keyword but the password one begins with a blank; the bytes one and three after
-// it tell which can start there: a blank and "A" the address, "R" and "c" a receiving or
-// received file, "S" and "n" a sending or sent one. "P" and "s" may start the password
-// keyword, looked for while it is wanted. i + 3 < line.size().
-bool isCandidate(const char* b, std::size_t i, bool wantPassword) {
-  const char one = b[i + 1], three = b[i + 3];
-  if (b[i] == ' ')
-    return (one == ' ' && three == 'A') || (one == 'R' && three == 'c') ||
-           (one == 'S' && three == 'n');
-  return wantPassword && b[i] == 'P' && three == 's';
-}
-
+// i + 3 < line.size().
 void checkCandidate(std::string_view line, std::size_t i, bool wantPassword, LineKeywords& k) {
   const char* const b = line.data();
   if (b[i] == 'P') {
@@ -61,23 +50,10 @@ LineKeywords findKeywords(std::string_view line, bool wantPassword) {
   LineKeywords k;
   const char* const b = line.data();
   const std::size_t n = line.size();
-  std::size_t i = 0;
 #if defined(__SSE2__)
-  const auto bytes = [](char c) { return _mm_set1_epi8(c); };
-  const auto equal = [](__m128i v, __m128i c) { return _mm_cmpeq_epi8(v, c); };
-  const __m128i blank = bytes(' '), capitalA = bytes('A'), capitalR = bytes('R'),
-                capitalS = bytes('S'), capitalP = bytes('P'), smallC = bytes('c'),
-                smallN = bytes('n'), smallS = bytes('s');
   const auto candidates = [&](std::size_t at) {
-    const __m128i here = load16(b + at), one = load16(b + at + 1), three = load16(b + at + 3);
-    const __m128i pair =
-        _mm_or_si128(_mm_or_si128(_mm_and_si128(equal(one, blank), equal(three, capitalA)),
-                                  _mm_and_si128(equal(one, capitalR), equal(three, smallC))),
-                     _mm_and_si128(equal(one, capitalS), equal(three, smallN)));
-    __m128i hit = _mm_and_si128(equal(here, blank), pair);
-    if (wantPassword)
-      hit = _mm_or_si128(hit, _mm_and_si128(equal(here, capitalP), equal(three, smallS)));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+    return keywordCandidates16(load16(b + at), load16(b + at + 1), load16(b + at + 3),
+                               wantPassword);
   };
   // Candidates come in increasing order, so the first match of each keyword wins.
   if (n >= 19) {
@@ -88,8 +64,22 @@ LineKeywords findKeywords(std::string_view line, bool wantPassword) {
     return k;
   }
 #endif
-  for (; i + 3 < n; ++i)
-    if (isCandidate(b, i, wantPassword)) checkCandidate(line, i, wantPassword, k);
+  for (std::size_t i = 0; i + 3 < n; ++i)
+    if (isKeywordCandidate(b[i], b[i + 1], b[i + 3]) && (wantPassword || b[i] != 'P'))
+      checkCandidate(line, i, wantPassword, k);
+  return k;
+}
+
+LineKeywords keywordsAt(std::string_view line, const std::vector<const char*>& candidates,
+                        std::size_t& next, bool wantPassword) {
+  LineKeywords k;
+  const char* const b = line.data();
+  const std::size_t count = candidates.size();
+  while (next < count && candidates[next] < b) ++next;
+  if (line.size() < 4) return k;
+  const char* const last = b + (line.size() - 4);  // the last position with three bytes after it
+  for (; next < count && candidates[next] <= last; ++next)
+    checkCandidate(line, static_cast<std::size_t>(candidates[next] - b), wantPassword, k);
   return k;
 }
 

@@ -1,8 +1,11 @@
 #include "log/session_cutter.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "log/byte_scan.h"
+#include "log/line_keywords.h"
 
 namespace karvex {
 
@@ -10,68 +13,160 @@ namespace {
 
 constexpr std::string_view CompletedMarker = "Session completed successfully";
 constexpr std::string_view AbortedMarker = "Session aborted";
-constexpr std::string_view MarkerStart = "Session ";
+constexpr std::size_t npos = std::string_view::npos;
 
-// The session's bytes up to, not including, the first zero byte. What was read is
-// followed by a zero byte, so this is the whole text when it holds none.
-std::string_view textBeforeZero(std::string_view bytes) {
-  if (bytes.empty()) return bytes;  // nothing read: there may be no buffer at all
-  const void* zero = std::memchr(bytes.data(), '\0', bytes.size());
-  if (zero == nullptr) return bytes;
-  return bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data()));
+// Both markers begin with "Session ": a marker may start where an "S" has a blank seven
+// bytes on.
+constexpr std::size_t MarkerGap = 7;
+// The scan looks at 64 positions at a time and reads this many bytes from the first.
+constexpr std::size_t ScanReach = 64 + MarkerGap;
+
+// What the scan looks for at 64 positions, as bits 0 to 63.
+struct Hits {
+  std::uint64_t lineFeed = 0;
+  std::uint64_t zero = 0;
+  std::uint64_t marker = 0;
+  std::uint64_t keyword = 0;
+};
+
+// The hits of the positions at to at + 63; reads at[0] to at[ScanReach - 1].
+Hits hits64(const char* at, bool wantKeywords) {
+  Hits h;
+#if defined(__SSE2__)
+  const auto is = [](__m128i v, char c) {
+    return static_cast<std::uint64_t>(
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))));
+  };
+  for (int k = 0; k < 4; ++k) {
+    const char* const p = at + 16 * k;
+    const int shift = 16 * k;
+    const __m128i here = load16(p);
+    h.lineFeed |= is(here, '\n') << shift;
+    h.zero |= is(here, '\0') << shift;
+    h.marker |= (is(here, 'S') & is(load16(p + MarkerGap), ' ')) << shift;
+    if (wantKeywords)
+      h.keyword |= std::uint64_t{keywordCandidates16(here, load16(p + 1), load16(p + 3), true)}
+                   << shift;
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (at[i] == '\n') h.lineFeed |= bit;
+    if (at[i] == '\0') h.zero |= bit;
+    if (at[i] == 'S' && at[i + MarkerGap] == ' ') h.marker |= bit;
+    if (wantKeywords && isKeywordCandidate(at[i], at[i + 1], at[i + 3])) h.keyword |= bit;
+  }
+#endif
+  return h;
 }
+
+// One scan of a session's bytes for its zero bytes, markers, line feeds and keyword
+// candidates together, 64 positions at a time, each kind taken in the order in which one
+// decides about another.
+class Cutter {
+ public:
+  Cutter(std::string_view bytes, std::vector<std::string_view>& lines,
+         std::vector<const char*>* candidates)
+      : b_(bytes.data()), n_(bytes.size()), lines_(lines), candidates_(candidates) {}
+
+  SessionCut cut() {
+    std::size_t p = 0;
+    for (; p + ScanReach <= n_; p += 64)
+      if (batch(hits64(b_ + p, candidates_ != nullptr), p)) return finish();
+    if (p < n_) {
+      // The last positions, from a copy padded with a byte that is nothing the scan looks
+      // for, so that no read goes past the session.
+      char tail[ScanReach + 64];
+      std::memset(tail, 1, sizeof tail);
+      std::memcpy(tail, b_ + p, n_ - p);
+      for (std::size_t q = 0; p + q < n_; q += 64)
+        if (batch(hits64(tail + q, candidates_ != nullptr), p + q)) return finish();
+    }
+    return finish();
+  }
+
+ private:
+  // The hits of the positions base to base + 63; true once a marker decided the end.
+  bool batch(const Hits& h, std::size_t base) {
+    if ((h.lineFeed | h.zero | h.marker | h.keyword) == 0) return false;
+    if (h.zero != 0 && zeroAt_ == npos) zeroAt_ = base + std::countr_zero(h.zero);
+    for (std::uint64_t k = h.keyword; k != 0; k &= k - 1)
+      candidates_->push_back(b_ + base + std::countr_zero(k));
+    // Markers count before the first zero byte only. The first completion decides unless
+    // an abort came before it: the first marker of either kind decides.
+    for (std::uint64_t m = h.marker; m != 0; m &= m - 1) {
+      const std::size_t s = base + std::countr_zero(m);
+      if (s > zeroAt_) break;
+      if (isAt(s, CompletedMarker)) {
+        end_ = s;
+        break;
+      }
+      if (isAt(s, AbortedMarker)) {
+        end_ = s;
+        failed_ = true;
+        break;
+      }
+    }
+    // Line feeds are looked for at indices 1 to e - 2. A line feed right after the one
+    // that ended a line ends an empty line, so that an LF log cuts like the same log with
+    // CR LF (with CR LF ends that byte is never a line feed).
+    const std::size_t limit = end_ != npos ? end_ : n_;  // line feeds before limit - 1
+    for (std::uint64_t f = h.lineFeed; f != 0; f &= f - 1) {
+      const std::size_t q = base + std::countr_zero(f);
+      if (q + 1 >= limit) break;
+      if (q == 0) continue;
+      addLine(start_, q + 1);
+      start_ = q + 1;
+    }
+    if (end_ == npos) return false;
+    // A line feed at the end of the batch before, right before the marker, ends no line.
+    if (start_ >= end_ && !lines_.empty()) {
+      start_ = static_cast<std::size_t>(lines_.back().data() - b_);
+      lines_.pop_back();
+    }
+    return true;
+  }
+
+  bool isAt(std::size_t s, std::string_view marker) const {
+    return n_ - s >= marker.size() && std::memcmp(b_ + s, marker.data(), marker.size()) == 0;
+  }
+
+  // [from, to); a line that reaches the first zero byte stops at a zero byte within it.
+  void addLine(std::size_t from, std::size_t to) {
+    if (zeroAt_ != npos && to > zeroAt_ && from < to) {
+      const void* zero = std::memchr(b_ + from, '\0', to - from);
+      if (zero != nullptr) to = static_cast<std::size_t>(static_cast<const char*>(zero) - b_);
+    }
+    lines_.emplace_back(b_ + from, to > from ? to - from : 0);
+  }
+
+  SessionCut finish() {
+    SessionCut cut;
+    cut.failed = failed_ || end_ == npos;
+    cut.end = end_ != npos ? end_ : n_;
+    // The last line runs to e - 2; empty when it starts past that.
+    const std::size_t e = cut.end;
+    addLine(start_, e >= 1 && e - 1 > start_ ? e - 1 : start_);
+    return cut;
+  }
+
+  const char* const b_;
+  const std::size_t n_;
+  std::vector<std::string_view>& lines_;
+  std::vector<const char*>* const candidates_;
+  std::size_t zeroAt_ = npos;  // the first zero byte, once the scan has passed it
+  std::size_t end_ = npos;     // the deciding marker
+  bool failed_ = false;
+  std::size_t start_ = 0;  // where the next line begins
+};
 
 }  // namespace
 
-SessionCut cutSession(std::string_view bytes, std::vector<std::string_view>& lines) {
+SessionCut cutSession(std::string_view bytes, std::vector<std::string_view>& lines,
+                      std::vector<const char*>* keywordCandidates) {
   lines.clear();
-  const std::string_view text = textBeforeZero(bytes);
-
-  // Both markers begin with "Session ": a scan for its first and last byte finds every
-  // one, in order. The first completion decides unless an abort came before it.
-  constexpr std::size_t npos = std::string_view::npos;
-  std::size_t c = npos, a = npos;
-  if (text.size() >= MarkerStart.size()) {
-    const std::size_t gap = MarkerStart.size() - 1;
-    scanPairs(text.data(), 0, text.size() - gap, 'S', gap, ' ', [&](std::size_t s) {
-      const std::string_view rest = text.substr(s);
-      if (rest.starts_with(CompletedMarker)) {
-        c = s;
-        return true;
-      }
-      if (a == npos && rest.starts_with(AbortedMarker)) a = s;
-      return false;
-    });
-  }
-  SessionCut cut;
-  cut.failed = a != npos || c == npos;
-  cut.end = a != npos ? a : (c != npos ? c : bytes.size());
-
-  // Line feeds are looked for at indices 1 to e - 2. A line feed right after the one that
-  // ended a line ends an empty line, so that an LF log cuts like the same log with CR LF
-  // (with CR LF ends that byte is never a line feed). The last line runs to e - 2.
-  const char* const b = bytes.data();
-  const std::size_t zeroAt = text.size();                       // lines reaching it stop there
-  const auto addLine = [&](std::size_t from, std::size_t to) {  // [from, to)
-    if (to > zeroAt && from < to) {
-      const void* zero = std::memchr(b + from, '\0', to - from);
-      if (zero != nullptr) to = static_cast<std::size_t>(static_cast<const char*>(zero) - b);
-    }
-    lines.emplace_back(b + from, to > from ? to - from : 0);
-  };
-
-  const std::size_t e = cut.end;
-  std::size_t s = 0;
-  if (e >= 2) {
-    scanPairs(b, 1, e - 1, '\n', 0, '\n', [&](std::size_t q) {
-      addLine(s, q + 1);
-      s = q + 1;
-      return false;
-    });
-  }
-  // b[s] .. b[e - 2]; empty when s > e - 2.
-  addLine(s, e >= 1 && e - 1 > s ? e - 1 : s);
-  return cut;
+  if (keywordCandidates != nullptr) keywordCandidates->clear();
+  return Cutter(bytes, lines, keywordCandidates).cut();
 }
 
 }  // namespace karvex

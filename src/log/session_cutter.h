@@ -16,6 +16,9 @@ struct SessionCut {
 // bytes: what was read for one session (it may be shorter than the indexed range).
 // Fills lines (cleared first) with views into bytes; every line but the last keeps its
 // line end, and each line stops at a zero byte within it.
-SessionCut cutSession(std::string_view bytes, std::vector<std::string_view>& lines);
+// With keywordCandidates (cleared first), the same scan also gathers, in increasing
+// order, where in the lines a keyword may begin, as keywordsAt takes them.
+SessionCut cutSession(std::string_view bytes, std::vector<std::string_view>& lines,
+                      std::vector<const char*>* keywordCandidates = nullptr);
 
 }  // namespace karvex

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "log/read_buffer.h"
 #include "log/session_loader.h"
 
 namespace karvex {
@@ -38,10 +39,10 @@ void appendMarks(const char* begin, std::size_t got, Offset position,
 // returns the position after it.
 Offset scanFrom(const BlockReader& read, Offset position, std::vector<Offset>& offsets,
                 std::size_t blockSize) {
-  auto buffer = std::make_unique<char[]>(blockSize);
+  AlignedReadBuffer buffer(blockSize);
   for (;;) {
-    const std::size_t got = read(position, buffer.get(), blockSize);
-    appendMarks(buffer.get(), got, position, offsets);
+    const std::size_t got = read(position, buffer.data(), blockSize);
+    appendMarks(buffer.data(), got, position, offsets);
     position += static_cast<Offset>(got);
     if (got != blockSize) return position;
   }
@@ -81,14 +82,14 @@ void indexSessionsOnThreads(const BlockReader& read, Offset fileSize, std::vecto
   std::vector<Chunk> chunks(chunkCount);
   std::atomic<std::size_t> nextChunk{0};
   const auto work = [&] {
-    auto buffer = std::make_unique<char[]>(blockSize);
+    AlignedReadBuffer buffer(blockSize);
     for (std::size_t c; (c = nextChunk.fetch_add(1)) < chunkCount;) {
       Chunk& chunk = chunks[c];
       try {
         const Offset start = static_cast<Offset>(c) * chunkBytes;
         for (Offset position = start; position < start + chunkBytes;) {
-          const std::size_t got = read(position, buffer.get(), blockSize);
-          appendMarks(buffer.get(), got, position, chunk.offsets);
+          const std::size_t got = read(position, buffer.data(), blockSize);
+          appendMarks(buffer.data(), got, position, chunk.offsets);
           position += static_cast<Offset>(got);
           if (got != blockSize) {
             chunk.shortEnd = position;

@@ -51,6 +51,7 @@ struct Workspace {
   std::size_t worker;  // the thread's number: 0 the caller, then the workers
   std::vector<char> buffer;
   std::vector<std::string_view> lines;
+  std::vector<const char*> keywordCandidates;
   std::optional<ArenaLease> lease;
 };
 
@@ -368,10 +369,11 @@ class ParallelLoad {
 
   void parseOne(std::string_view bytes, std::size_t k, TRec& rec, Run& run,
                 Workspace& space) const {
-    const SessionCut cut = cutSession(bytes, space.lines);
+    const SessionCut cut = cutSession(bytes, space.lines, &space.keywordCandidates);
     if (cut.failed) rec.Failed = true;
     try {
-      ParseSession(space.lines, rec, fs_, space.lease ? space.lease->arena() : run.arena);
+      ParseSession(space.lines, rec, fs_, space.lease ? space.lease->arena() : run.arena,
+                   &space.keywordCandidates);
     } catch (const EConvertError& e) {
       run.errors.push_back({k, e.what()});
     }

@@ -44,10 +44,6 @@ std::size_t lengthAsCrLf(std::string_view line) {
   return loneLf ? n + 1 : n;
 }
 
-void removeCommas(std::string& text) {
-  std::erase(text, ',');
-}
-
 // end - start, or across midnight when end is earlier. The two clock constants make one
 // whole day.
 double timeBetween(double start, double end, const FormatSettings& fs) {
@@ -55,13 +51,74 @@ double timeBetween(double start, double end, const FormatSettings& fs) {
   return (strToLogTime("23:59:59", fs) + end) + strToLogTime("00:00:01", fs) - start;
 }
 
+// Whole seconds from start to end, counting past midnight: what DecodeTime gives of
+// GetTimeL. Log clocks "hh:mm:ss" are counted in seconds straight away: their fractions of
+// a day differ by whole seconds, which the millisecond rounding gives back exactly.
+std::uint32_t secondsBetweenClocks(std::string_view start, std::string_view end,
+                                   const FormatSettings& fs, bool endFirst) {
+  std::uint32_t s = 0, e = 0;
+  if (logClockSeconds(start, fs, s) && logClockSeconds(end, fs, e))
+    return e >= s ? e - s : 86400 + e - s;
+  // The order of the conversions decides which error a session reports.
+  double length = 0;
+  if (endFirst) {
+    const double endTime = strToLogTime(end, fs);
+    length = timeBetween(strToLogTime(start, fs), endTime, fs);
+  } else {
+    length = GetTimeL(start, end, fs);
+  }
+  const TimeParts t = DecodeTime(length);
+  return std::uint32_t{t.Hour} * 3600 + std::uint32_t{t.Min} * 60 + t.Sec;
+}
+
+// The size of a transfer line, as StrToInt64 reads its text less the commas: converted
+// once, when first needed, and kept for the file's other uses.
+struct SizeText {
+  std::string_view raw;  // commas included
+  bool converted = false;
+  std::int64_t value = 0;
+
+  void assign(std::string_view text) {
+    raw = text;
+    converted = false;
+  }
+
+  std::int64_t get() {
+    if (!converted) {
+      value = convert();
+      converted = true;
+    }
+    return value;
+  }
+
+ private:
+  // Digits and commas, the way the mailer writes a size, fit 63 bits when there are at
+  // most 18 digits; anything else is read by StrToInt64, which names the text when it fails.
+  std::int64_t convert() const {
+    std::int64_t v = 0;
+    int digits = 0;
+    for (const char c : raw) {
+      if (c >= '0' && c <= '9') {
+        v = v * 10 + (c - '0');
+        if (++digits > 18) break;
+      } else if (c != ',') {
+        digits = 19;
+        break;
+      }
+    }
+    if (digits >= 1 && digits <= 18) return v;
+    std::string text(raw);
+    std::erase(text, ',');
+    return StrToInt64(text);
+  }
+};
+
 // A signed division that drops the remainder: a negative size gives a negative speed.
-std::int64_t transferSpeed(std::string_view sizeText, std::string_view start, std::string_view end,
+std::int64_t transferSpeed(SizeText& size, std::string_view start, std::string_view end,
                            const FormatSettings& fs) {
-  const TimeParts t = DecodeTime(GetTimeL(start, end, fs));
-  std::int64_t elapsed = std::int64_t{t.Hour} * 3600 + std::int64_t{t.Min} * 60 + t.Sec;
+  std::int64_t elapsed = secondsBetweenClocks(start, end, fs, false);
   if (elapsed == 0) elapsed = 1;
-  return StrToInt64(sizeText) / elapsed;
+  return size.get() / elapsed;
 }
 
 // The speed a transfer line carries itself: the characters from offset 23 up to the
@@ -73,7 +130,7 @@ std::int64_t ownSpeed(std::string_view line, std::size_t keyword) {
 struct Transfer {
   std::string_view name;
   std::string_view start;
-  std::string sizeText;
+  SizeText size;
 };
 
 // What an accepted " Receiving " or " Sending " line tells: the name from nameFrom up to
@@ -84,9 +141,8 @@ void remember(std::string_view line, std::size_t nameFrom, std::size_t nameEnd,
   t.name = piece(line, static_cast<std::int64_t>(nameFrom), offsetDiff(nameEnd, nameFrom));
   t.start = piece(line, 14, 8);
   const std::size_t b = find(line, "b", sizeFrom);
-  t.sizeText =
-      piece(line, static_cast<std::int64_t>(sizeFrom), b == npos ? -1 : offsetDiff(b, sizeFrom));
-  removeCommas(t.sizeText);
+  t.size.assign(
+      piece(line, static_cast<std::int64_t>(sizeFrom), b == npos ? -1 : offsetDiff(b, sizeFrom)));
 }
 
 // " Receiving 'NAME' (SIZEb)": the keyword followed at once by a quote.
@@ -106,19 +162,19 @@ void readSending(std::string_view line, std::size_t k, Transfer& send) {
 }
 
 void readReceived(std::string_view line, std::size_t m, TRec& rec, std::vector<TSRFile>& files,
-                  const Transfer& recv, const FormatSettings& fs) {
+                  Transfer& recv, const FormatSettings& fs) {
   if (m == npos) return;
   ++rec.RecvCount;
   std::int64_t cps = 0;
   if (m > 24)
     cps = ownSpeed(line, m);
   else if (contains(line, recv.name))
-    cps = transferSpeed(recv.sizeText, recv.start, piece(line, 14, 8), fs);
-  files.push_back(TSRFile::received(cps, StrToInt64(recv.sizeText)));
+    cps = transferSpeed(recv.size, recv.start, piece(line, 14, 8), fs);
+  files.push_back(TSRFile::received(cps, recv.size.get()));
 }
 
-void readSent(std::string_view line, std::size_t m, TRec& rec, RecordArena& arena,
-              const Transfer& send, const FormatSettings& fs) {
+void readSent(std::string_view line, std::size_t m, TRec& rec, RecordArena& arena, Transfer& send,
+              const FormatSettings& fs) {
   if (m == npos) return;
   ++rec.SentCount;
   std::int64_t cps = 0;
@@ -133,11 +189,11 @@ void readSent(std::string_view line, std::size_t m, TRec& rec, RecordArena& aren
     const std::string_view name =
         piece(line, static_cast<std::int64_t>(from), to == npos ? -1 : offsetDiff(to, from));
     if (contains(send.name, name)) {
-      cps = transferSpeed(send.sizeText, send.start, piece(line, 14, 8), fs);
+      cps = transferSpeed(send.size, send.start, piece(line, 14, 8), fs);
       matchedName = name;
     }
   }
-  arena.scratch().push_back(TSRFile::sent(cps, StrToInt64(send.sizeText), matchedName));
+  arena.scratch().push_back(TSRFile::sent(cps, send.size.get(), matchedName));
 }
 
 }  // namespace
@@ -151,7 +207,7 @@ double GetTimeL(std::string_view start, std::string_view end, const FormatSettin
 namespace {
 
 void parseLines(const std::vector<std::string_view>& lines, TRec& rec, RecordArena& arena,
-                const FormatSettings& fs) {
+                const FormatSettings& fs, const std::vector<const char*>* keywordCandidates) {
   std::vector<TSRFile>& files = arena.scratch();
   static const std::string_view noLine;
   const std::string_view first = lines.empty() ? noLine : lines.front();
@@ -163,9 +219,12 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, RecordAre
   bool passwordFound = false;
   // Every line but the last is examined; a session of one line examines that line.
   const std::size_t examined = lines.size() <= 1 ? lines.size() : lines.size() - 1;
+  std::size_t candidate = 0;
   for (std::size_t i = 0; i < examined; ++i) {
     const std::string_view line = lines[i];
-    const LineKeywords k = findKeywords(line, !passwordFound);
+    const LineKeywords k = keywordCandidates != nullptr
+                               ? keywordsAt(line, *keywordCandidates, candidate, !passwordFound)
+                               : findKeywords(line, !passwordFound);
     if (!addressFound && k.address != npos) {
       addressFound = true;
       // The length ignores the offset: it fits a keyword at offset 23 in a CR LF line.
@@ -184,12 +243,9 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, RecordAre
   }
 
   const std::string_view last = lines.empty() ? noLine : lines.back();
-  const double end = strToLogTime(piece(last, 14, 8), fs);
-  const double start = strToLogTime(rec.Time.view(), fs);
-  const double length = timeBetween(start, end, fs);
-  const TimeParts t = DecodeTime(length);
-  // The text (durationText) is made from the seconds when it is shown.
-  rec.setDuration(std::uint32_t{t.Hour} * 3600 + std::uint32_t{t.Min} * 60 + t.Sec,
+  // The end is converted before the start. The text (durationText) is made from the
+  // seconds when it is shown.
+  rec.setDuration(secondsBetweenClocks(rec.Time.view(), piece(last, 14, 8), fs, true),
                   fs.TimeSeparator, hoursHaveLeadingZero(fs.LongTimeFormat));
 
   if (!files.empty()) {
@@ -208,14 +264,14 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, RecordAre
 }  // namespace
 
 void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs,
-                  RecordArena& arena) {
+                  RecordArena& arena, const std::vector<const char*>* keywordCandidates) {
   // The transfers are gathered in the arena's list and kept with their exact count, next
   // to those of the sessions before. A parse that ends on an error keeps those read before
   // it.
   arena.scratch().clear();
   const auto keep = [&rec, &arena] { rec.setFiles(arena.keep(arena.scratch())); };
   try {
-    parseLines(lines, rec, arena, fs);
+    parseLines(lines, rec, arena, fs, keywordCandidates);
   } catch (...) {
     keep();
     throw;

@@ -13,9 +13,10 @@ namespace karvex {
 // rec arrives as the index made it (only Failed set). What the record points to (its
 // transfers, address and sent names) is kept in arena, which must outlive it. Throws
 // EConvertError on a number or clock time that cannot be converted; rec then keeps what was
-// written before.
+// written before. keywordCandidates, when given, are those cutSession gathered with the
+// lines; without them every line is searched for its keywords.
 void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs,
-                  RecordArena& arena);
+                  RecordArena& arena, const std::vector<const char*>* keywordCandidates = nullptr);
 
 // Time from start to end as a fraction of a day, counting past midnight.
 double GetTimeL(std::string_view start, std::string_view end, const FormatSettings& fs);

@@ -168,24 +168,31 @@ bool startsWithNoCase(std::string_view s, std::size_t i, std::string_view w) {
   return true;
 }
 
-// Whether the format asks for a 12-hour clock: it holds an AM/PM token outside quotes.
-bool usesTwelveHours(std::string_view f) {
+// The index of the first character of a time format outside quoted text at which
+// found(i) holds; npos when there is none.
+template <typename Found>
+std::size_t findUnquoted(std::string_view f, Found found) {
   char quote = 0;
   for (std::size_t i = 0; i < f.size(); ++i) {
     const char c = f[i];
     if (quote) {
       if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == '\'' || c == '"') {
+    } else if (c == '\'' || c == '"') {
       quote = c;
-      continue;
+    } else if (found(i)) {
+      return i;
     }
-    if (lowerAscii(c) == 'a' && (startsWithNoCase(f, i, "ampm") ||
-                                 startsWithNoCase(f, i, "am/pm") || startsWithNoCase(f, i, "a/p")))
-      return true;
   }
-  return false;
+  return std::string_view::npos;
+}
+
+// Whether the format asks for a 12-hour clock: it holds an AM/PM token outside quotes.
+bool usesTwelveHours(std::string_view f) {
+  return findUnquoted(f, [f](std::size_t i) {
+           return lowerAscii(f[i]) == 'a' &&
+                  (startsWithNoCase(f, i, "ampm") || startsWithNoCase(f, i, "am/pm") ||
+                   startsWithNoCase(f, i, "a/p"));
+         }) != std::string_view::npos;
 }
 
 // Copies a marker word in the letter case of the token that asked for it ("am/pm"
@@ -221,7 +228,8 @@ bool startsWithDigit(std::string_view text) {
 // reading with the same separator gives; false leaves any other text, and any value out
 // of range, to it. A separator that is a digit or a blank, or a marker that begins with a
 // digit, would read differently there, so they take the general way too.
-bool readPlainClock(std::string_view t, char sep, const FormatSettings& fs, double& time) {
+bool readPlainSeconds(std::string_view t, char sep, const FormatSettings& fs,
+                      std::uint32_t& seconds) {
   if (t.size() != 8 || t[2] != sep || t[5] != sep || isDigit(sep) || isBlank(sep)) return false;
   for (std::size_t i : {0, 1, 3, 4, 6, 7})
     if (!isDigit(t[i])) return false;
@@ -231,7 +239,14 @@ bool readPlainClock(std::string_view t, char sep, const FormatSettings& fs, doub
   };
   const unsigned hour = two(0), minute = two(3), second = two(6);
   if (hour > 23 || minute > 59 || second > 59) return false;
-  time = static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000) / 86400000.0;
+  seconds = (hour * 60 + minute) * 60 + second;
+  return true;
+}
+
+bool readPlainClock(std::string_view t, char sep, const FormatSettings& fs, double& time) {
+  std::uint32_t seconds = 0;
+  if (!readPlainSeconds(t, sep, fs, seconds)) return false;
+  time = static_cast<double>(seconds * 1000) / 86400000.0;
   return true;
 }
 
@@ -275,6 +290,11 @@ double strToLogTime(std::string_view text, const FormatSettings& fs) {
   if (readTime(text, ':', fs, time)) return time;
   if (fs.TimeSeparator != ':' && readTime(text, fs.TimeSeparator, fs, time)) return time;
   throwTime(text);
+}
+
+bool logClockSeconds(std::string_view text, const FormatSettings& fs, std::uint32_t& seconds) {
+  // strToLogTime's first reading, with colons, takes such a text by readPlainClock.
+  return readPlainSeconds(text, ':', fs, seconds);
 }
 
 TimeParts DecodeTime(double time) {
@@ -348,18 +368,8 @@ std::string TimeToStr(double time, const FormatSettings& fs) {
 }
 
 bool hoursHaveLeadingZero(std::string_view f) {
-  char quote = 0;
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    const char c = f[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-    } else if (lowerAscii(c) == 'h') {
-      return i + 1 < f.size() && lowerAscii(f[i + 1]) == 'h';
-    }
-  }
-  return false;
+  const std::size_t h = findUnquoted(f, [f](std::size_t i) { return lowerAscii(f[i]) == 'h'; });
+  return h != std::string_view::npos && h + 1 < f.size() && lowerAscii(f[h + 1]) == 'h';
 }
 
 std::string durationText(double time, const FormatSettings& fs) {

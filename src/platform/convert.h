@@ -46,6 +46,12 @@ double StrToTime(std::string_view text, const FormatSettings& fs);
 // Throws the same error as StrToTime.
 double strToLogTime(std::string_view text, const FormatSettings& fs);
 
+// The seconds since midnight of a log clock text in its usual form, "hh:mm:ss" with
+// colons and a valid time, which strToLogTime reads as exactly that many seconds; false for
+// any other text, which only strToLogTime can read (or reject). Lets a caller that needs
+// whole seconds skip the fractions of a day.
+bool logClockSeconds(std::string_view text, const FormatSettings& fs, std::uint32_t& seconds);
+
 struct TimeParts {
   std::uint16_t Hour = 0, Min = 0, Sec = 0, MSec = 0;
 };

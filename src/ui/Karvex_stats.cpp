@@ -95,6 +95,26 @@ QTableView* makeTable(QWidget* parent, StatsModel* model, QSortFilterProxyModel*
   return {scale, QString::fromLatin1(kUnits[unit])};
 }
 
+// The columns that show one of the group's counts as it is, sorted by its value.
+std::optional<std::uint64_t> countOf(const GroupStats& s, int column) {
+  switch (column) {
+    case StatsModel::SessionsColumn:
+      return s.sessions;
+    case StatsModel::FailedColumn:
+      return s.failed;
+    case StatsModel::PasswordColumn:
+      return s.password;
+    case StatsModel::ReceivedColumn:
+      return s.received;
+    case StatsModel::SentColumn:
+      return s.sent;
+    case StatsModel::ErrorsColumn:
+      return s.errors;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 // --- The tables' model ------------------------------------------------------------
@@ -137,27 +157,16 @@ QVariant StatsModel::data(const QModelIndex& index, int role) const {
         // A day that cannot be read sorts before every day of the calendar.
         if (byDate_) return days_[row].value_or(INT_MIN);
         return TKarvex::logText(g.key);
-      case SessionsColumn:
-        return QVariant(static_cast<qulonglong>(s.sessions));
-      case FailedColumn:
-        return QVariant(static_cast<qulonglong>(s.failed));
       case FailedPercentColumn:
         return failedPercent(s);
-      case PasswordColumn:
-        return QVariant(static_cast<qulonglong>(s.password));
-      case ReceivedColumn:
-        return QVariant(static_cast<qulonglong>(s.received));
-      case SentColumn:
-        return QVariant(static_cast<qulonglong>(s.sent));
       case ReceivedBytesColumn:
         return QVariant(static_cast<qlonglong>(s.receivedBytes));
       case SentBytesColumn:
         return QVariant(static_cast<qlonglong>(s.sentBytes));
       case DurationColumn:
         return QVariant(static_cast<qulonglong>(s.durationSeconds));
-      case ErrorsColumn:
-        return QVariant(static_cast<qulonglong>(s.errors));
       default:
+        if (const auto n = countOf(s, column)) return QVariant(static_cast<qulonglong>(*n));
         return {};
     }
   }
@@ -170,27 +179,16 @@ QVariant StatsModel::data(const QModelIndex& index, int role) const {
   switch (column) {
     case KeyColumn:
       return TKarvex::logText(g.key);
-    case SessionsColumn:
-      return QString::number(s.sessions);
-    case FailedColumn:
-      return QString::number(s.failed);
     case FailedPercentColumn:
       return percentText(failedPercent(s));
-    case PasswordColumn:
-      return QString::number(s.password);
-    case ReceivedColumn:
-      return QString::number(s.received);
-    case SentColumn:
-      return QString::number(s.sent);
     case ReceivedBytesColumn:
       return text(bytesWithUnit(s.receivedBytes));
     case SentBytesColumn:
       return text(bytesWithUnit(s.sentBytes));
     case DurationColumn:
       return text(hoursMinutesSeconds(s.durationSeconds));
-    case ErrorsColumn:
-      return QString::number(s.errors);
     default:
+      if (const auto n = countOf(s, column)) return QString::number(*n);
       return {};
   }
 }

@@ -14,8 +14,7 @@ work=$3
 . "$(dirname "$0")/grid_lib.sh"
 . "$(dirname "$0")/log_sessions.sh"
 
-rm -rf "$work"
-mkdir -p "$work/config"
+fresh_work config
 
 # 1. No window system needed for --version and --help.
 version=$(sed -n 's/^project(Karvex VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
@@ -58,24 +57,12 @@ wid=$(main_window_of_size 423 329)
 [ -z "$(xdotool search --onlyvisible --name '^Setup$' 2>/dev/null || true)" ] ||
   fail "a Setup dialog appeared"
 
-colours=""
-for _ in $(seq 30); do
-  sleep 0.2
-  shoot "$wid" window
-  colours=$(convert "$work/window.png" -format %c histogram:info:-)
-  if grep -qi '#30B50F' <<<"$colours" && grep -qi '#FF0000' <<<"$colours"; then break; fi
-done
+colours=$(colours_of "$wid" window '#30B50F' '#FF0000')
 grep -qi '#30B50F' <<<"$colours" || fail "no green (48,181,15) session text: the log was not shown"
 grep -qi '#FF0000' <<<"$colours" || fail "no red failed session: the log was not shown"
 
-IFS=x read -r WIDTH HEIGHT <<<"$(client_size "$wid")"
-xdotool mousemove --sync --window "$wid" $((WIDTH - 75 + 36)) $((HEIGHT - 27 + 10)) click 1
-for _ in $(seq 100); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then fail "the OK button did not end the program"; fi
-wait "$program_pid" || fail "the program exited with $?: $(cat "$work/program.log")"
+click_ok "$wid"
+ended "the OK button"
 grep -q '"Log0"' "$reg" && fail "the log of this run was stored: $(cat "$reg")"
 grep -qi '^"LRWidth"=dword:' "$reg" || fail "the close stored no size: $(cat "$reg")"
 echo "command_line_e2e: ok (karvex $version, no display: exit 1, $log shown and not stored)"

@@ -102,6 +102,24 @@ program_log() {
   cat "$work/program.log"
 }
 
+# Waits up to $2 tenths of a second (default 100) for the program started by start_program
+# to end by itself, and checks its exit status; $1 says what should have ended it.
+ended() {
+  for _ in $(seq "${2:-100}"); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$program_pid" 2>/dev/null; then fail "$1 did not end the program"; fi
+  wait "$program_pid" || fail "the program exited with $?: $(program_log)"
+}
+
+# Clicks the OK button of main window $1 (73 x 21 at CW - 75, CH - 27 of its client area).
+click_ok() {
+  local client_w client_h
+  IFS=x read -r client_w client_h <<<"$(client_size "$1")"
+  xdotool mousemove --sync --window "$1" $((client_w - 75 + 36)) $((client_h - 27 + 10)) click 1
+}
+
 # Fails when the program started by start_program has ended.
 alive() {
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
@@ -128,12 +146,34 @@ shoot() {
   if [ -n "${KARVEX_SCREENSHOT_DIR:-}" ]; then cp "$work/$2.png" "$KARVEX_SCREENSHOT_DIR/"; fi
 }
 
+# Pictures of window $1 (shoot $1 $2) until every colour $3... shows in it, for up to
+# about 6 s; prints the colours of the last picture (ImageMagick's histogram).
+colours_of() {
+  local w=$1 picture=$2 colour histogram missing
+  shift 2
+  for _ in $(seq 30); do
+    sleep 0.2
+    shoot "$w" "$picture"
+    histogram=$(convert "$work/$picture.png" -format %c histogram:info:-)
+    missing=""
+    for colour in "$@"; do grep -qi "$colour" <<<"$histogram" || missing=$colour; done
+    [ -z "$missing" ] && break
+  done
+  echo "$histogram"
+}
+
+# A fresh, empty $work with the folders $@ in it.
+fresh_work() {
+  rm -rf "$work"
+  local d
+  for d in "$@"; do mkdir -p "$work/$d"; done
+}
+
 # A fresh $work holding a copy of the sample log ($log; $escaped is its path as the settings
 # file writes it) and a settings file ($reg) that names it as Log0 and gives the main window
 # the outer size $1 x $2.
 settings_with_sample() {
-  rm -rf "$work"
-  mkdir -p "$work/config/Quillbeck"
+  fresh_work config/Quillbeck
   [ -s "$src/samples/sample.log" ] || fail "no sample log in $src/samples"
   log=$work/sample.log
   cp "$src/samples/sample.log" "$log"

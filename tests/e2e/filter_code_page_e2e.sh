@@ -15,8 +15,7 @@ work=$3
 . "$(dirname "$0")/grid_lib.sh"
 . "$(dirname "$0")/log_sessions.sh"
 
-rm -rf "$work"
-mkdir -p "$work/config" "$work/logs"
+fresh_work config logs
 log=$work/logs/cp866.log
 # "Москва" and "Тверь" in CP866.
 moscow=$'2:5020/\x8c\xae\xe1\xaa\xa2\xa0'
@@ -84,13 +83,7 @@ grep -q 'Москва' <<<"$after" || fail "no Москва in '$after'"
 [ "$(compare -metric AE "$work/cp1251.png" "$work/cp866.png" null: 2>&1 || true)" != 0 ] ||
   fail "the grid looks the same in both code pages"
 
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool mousemove --sync --window "$wid" $((WIDTH - 75 + 36)) $((HEIGHT - 27 + 10)) click 1
-for _ in $(seq 100); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then fail "the OK button did not end the program"; fi
-wait "$program_pid" || fail "the program exited with $?: $(cat "$work/program.log")"
+click_ok "$wid"
+ended "the OK button"
 grep -q '^"CodePage"="CP866"' "$reg" || fail "CodePage was not stored: $(cat "$reg")"
 echo "filter_code_page_e2e: ok (Failed only with LOG, CP866 shown, copied and stored)"

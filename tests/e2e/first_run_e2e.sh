@@ -13,11 +13,9 @@ work=$3
 
 . "$(dirname "$0")/e2e_lib.sh" first_run_e2e "$src" "$work"
 
-rm -rf "$work"
-mkdir -p "$work/config"
+fresh_work config logs
 [ -s "$src/samples/sample.log" ] || fail "no sample log in $src/samples"
 log=$work/logs/sample.log
-mkdir -p "$work/logs"
 cp "$src/samples/sample.log" "$log"
 reg=$work/config/Quillbeck/Karvex.reg
 
@@ -72,27 +70,15 @@ done
 [ "$messages" -ge 1 ] || fail "no message about the sample's unreadable session"
 grep -q '"Log0"' "$reg" || fail "Ok stored no Log0: $(cat "$reg")"
 
-colours=""
-for _ in $(seq 30); do
-  sleep 0.2
-  shoot "$wid" window
-  colours=$(convert "$work/window.png" -format %c histogram:info:-)
-  if grep -qi '#30B50F' <<<"$colours" && grep -qi '#FF0000' <<<"$colours"; then break; fi
-done
+colours=$(colours_of "$wid" window '#30B50F' '#FF0000')
 grep -qi '#30B50F' <<<"$colours" || fail "no green (48,181,15) session text in the window"
 grep -qi '#FF0000' <<<"$colours" || fail "no red failed-session text or flag in the window"
 grep -qi '#999999' <<<"$colours" || fail "no grey header row in the window"
 
 # 4. Close with the OK button (73 x 21 at CW - 75, CH - 27); the settings keep the path,
 #    and the size the window had: the default outer size of a first start.
-IFS=x read -r WIDTH HEIGHT <<<"$(client_size "$wid")"
-click "$wid" $((WIDTH - 75 + 36)) $((HEIGHT - 27 + 10))
-for _ in $(seq 100); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then fail "the OK button did not end the program"; fi
-wait "$program_pid" || fail "the program exited with $?: $(cat "$work/program.log")"
+click_ok "$wid"
+ended "the OK button"
 
 escaped=$(printf '%s' "$log" | sed 's/\\/\\\\/g; s/"/\\"/g')
 grep -qF "\"Log0\"=\"$escaped\"" "$reg" || fail "Log0 does not hold $log: $(cat "$reg")"

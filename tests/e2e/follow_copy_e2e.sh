@@ -13,8 +13,7 @@ work=$3
 . "$(dirname "$0")/grid_lib.sh"
 . "$(dirname "$0")/log_sessions.sh"
 
-rm -rf "$work"
-mkdir -p "$work/config" "$work/logs"
+fresh_work config logs
 log=$work/logs/mailer.log
 {
   printf 'Log opened by the mailer\r\n'
@@ -54,12 +53,6 @@ copied=$(copy_with "$wid" ctrl+Home shift+Down shift+Down ctrl+c)
 [ "$copied" = "$(report_line "$log" 1 | head -n1; report_line "$log" 2 | head -n1; report_line "$log" 3)" ] ||
   fail "the first three rows copy '$copied'"
 
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool mousemove --sync --window "$wid" $((WIDTH - 75 + 36)) $((HEIGHT - 27 + 10)) click 1
-for _ in $(seq 100); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then fail "the OK button did not end the program"; fi
-wait "$program_pid" || fail "the program exited with $?: $(cat "$work/program.log")"
+click_ok "$wid"
+ended "the OK button"
 echo "follow_copy_e2e: ok (appended session current within 2 s, copied as the report prints it)"

@@ -83,16 +83,6 @@ viewer_where_stored() {
   [ "$got" = "100,120 500x300" ] || fail "run $run: the viewer's close stored $got"
 }
 
-# Waits for the program to end by itself and checks its exit status.
-ended() {
-  for _ in $(seq 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$program_pid" 2>/dev/null; then fail "$1 did not end the program"; fi
-  wait "$program_pid" || fail "the program exited with $?: $(cat "$work/program.log")"
-}
-
 # The colour of one pixel of window $1's client area at ($2, $3).
 colour_at() {
   import -window "$1" "$work/probe.png"
@@ -102,18 +92,11 @@ colour_at() {
 # 1. The first run: the painted grid, Home and End, then Tab and Enter on OK.
 run=1
 open_main 640x400
-shot=$work/window.png
-colours=""
-for _ in $(seq 30); do
-  sleep 0.2
-  import -window "$wid" "$shot"
-  colours=$(convert "$shot" -format %c histogram:info:-)
-  if grep -qi '#30B50F' <<<"$colours" && grep -qi '#FF0000' <<<"$colours"; then break; fi
-done
+colours=$(colours_of "$wid" window '#30B50F' '#FF0000')
 grep -qi '#30B50F' <<<"$colours" || fail "no green (48,181,15) session text in the window"
 grep -qi '#FF0000' <<<"$colours" || fail "no red failed-session text or flag in the window"
 grep -qi '#999999' <<<"$colours" || fail "no grey header row in the window"
-if [ -n "${KARVEX_SCREENSHOT:-}" ]; then cp "$shot" "$KARVEX_SCREENSHOT"; fi
+if [ -n "${KARVEX_SCREENSHOT:-}" ]; then cp "$work/window.png" "$KARVEX_SCREENSHOT"; fi
 
 # The first and the last of the sample's eight sessions are plain successful ones: a
 # selected one is filled green, an unselected one black. Rows are 15 pixels high under the
@@ -153,7 +136,7 @@ for run in 2 3; do
   open_main 640x400
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   viewer_where_stored "$WIDTH" "$HEIGHT"
-  xdotool mousemove --sync --window "$wid" $((WIDTH - 75 + 36)) $((HEIGHT - 27 + 10)) click 1
+  click_ok "$wid"
   ended "the OK button"
   [ "$(stored LRWidth)x$(stored LRHeight)" = 640x400 ] ||
     fail "run $run stored $(stored LRWidth)x$(stored LRHeight), not 640x400"
@@ -169,7 +152,7 @@ done
 [ "$(client_size "$wid")" = 700x450 ] || fail "the window was not resized: $(client_size "$wid")"
 sleep 0.3
 size=$(outer "$wid" | cut -d' ' -f2)
-xdotool mousemove --sync --window "$wid" $((700 - 75 + 36)) $((450 - 27 + 10)) click 1
+click_ok "$wid"
 ended "the OK button"
 [ "$(stored LRWidth)x$(stored LRHeight)" = "$size" ] ||
   fail "the resized window was $size, the close stored $(stored LRWidth)x$(stored LRHeight)"

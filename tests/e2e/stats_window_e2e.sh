@@ -16,8 +16,7 @@ work=$3
 
 command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps test installs it)"
 
-rm -rf "$work"
-mkdir -p "$work/config/Quillbeck"
+fresh_work config/Quillbeck
 log=$work/nodes.log
 # Six days of calls to a dozen nodes: most sessions receive and send a file, about one in
 # six is aborted. A fixed generator, so that every run draws the same picture.
@@ -71,14 +70,7 @@ xdotool key --clearmodifiers ctrl+t
 stats=$(window_named "Statistics - $log")
 
 # The chart paints once the window is on the screen: wait for its bars.
-shot=$work/stats.png
-colours=""
-for _ in $(seq 30); do
-  sleep 0.2
-  import -window "$stats" "$shot"
-  colours=$(convert "$shot" -format %c histogram:info:-)
-  if grep -qi '#30B50F' <<<"$colours" && grep -qi '#FF0000' <<<"$colours"; then break; fi
-done
+colours=$(colours_of "$stats" stats '#30B50F' '#FF0000')
 grep -qi '#30B50F' <<<"$colours" || fail "no green bars of successful sessions in the chart"
 grep -qi '#FF0000' <<<"$colours" || fail "no red bars of failed sessions in the chart"
 import -window root "$work/stats_window.png"

@@ -152,11 +152,6 @@ xdotool key --window "$about" alt+c
 gone About
 
 # 5. OK ends the program.
-xdotool mousemove --sync --window "$main" $((cw - 75 + 36)) $((ch - 27 + 10)) click 1
-for _ in $(seq 100); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then fail "the OK button did not end the program"; fi
-wait "$program_pid" || fail "the program exited with $?: $(cat "$work/program.log")"
+click_ok "$main"
+ended "the OK button"
 echo "viewer_dialogs_e2e: ok (viewer geometry kept, Setup cancelled, About)"

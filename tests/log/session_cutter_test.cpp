@@ -1,5 +1,7 @@
 #include "log/session_cutter.h"
 
+#include "log/line_keywords.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -153,6 +155,47 @@ SessionCut searchedCut(std::string_view bytes, std::vector<std::string>& lines) 
   return cut;
 }
 
+// The keywords of a line by six plain searches.
+LineKeywords searchedKeywords(std::string_view line, bool wantPassword) {
+  LineKeywords k;
+  k.address = line.find(AddressKeyword);
+  if (wantPassword) k.password = line.find(PasswordKeyword);
+  k.receiving = line.find(ReceivingKeyword);
+  k.sending = line.find(SendingKeyword);
+  k.received = line.find(ReceivedKeyword);
+  k.sent = line.find(SentKeyword);
+  return k;
+}
+
+std::string shownKeywords(const LineKeywords& k) {
+  return std::to_string(k.address) + " " + std::to_string(k.password) + " " +
+         std::to_string(k.receiving) + " " + std::to_string(k.sending) + " " +
+         std::to_string(k.received) + " " + std::to_string(k.sent);
+}
+
+// cutSession with keyword candidates against the plain searches: the same cut and lines,
+// and the keywords keywordsAt takes from the candidates are those of six searches in each
+// line, the password's wanted or not.
+void expectCutAsSearched(const std::string& bytes) {
+  std::vector<std::string> want;
+  const SessionCut expected = searchedCut(bytes, want);
+  std::vector<std::string_view> lines;
+  std::vector<const char*> candidates{nullptr};
+  const SessionCut cut = cutSession(bytes, lines, &candidates);
+  ASSERT_EQ(cut.failed, expected.failed) << testing::PrintToString(bytes);
+  ASSERT_EQ(cut.end, expected.end) << testing::PrintToString(bytes);
+  ASSERT_EQ(std::vector<std::string>(lines.begin(), lines.end()), want)
+      << testing::PrintToString(bytes);
+  for (const bool wantPassword : {true, false}) {
+    std::size_t next = 0;
+    for (std::string_view line : lines) {
+      ASSERT_EQ(shownKeywords(keywordsAt(line, candidates, next, wantPassword)),
+                shownKeywords(searchedKeywords(line, wantPassword)))
+          << testing::PrintToString(std::string(line)) << " in " << testing::PrintToString(bytes);
+    }
+  }
+}
+
 // Sessions of random pieces, long enough for the scans' sixteen-byte steps, with markers,
 // their beginnings, line ends and zero bytes anywhere.
 TEST(CutTest, RandomSessionsCutAsByPlainSearches) {
@@ -183,6 +226,83 @@ TEST(CutTest, RandomSessionsCutAsByPlainSearches) {
     ASSERT_EQ(cut.end, expected.end) << testing::PrintToString(bytes);
     ASSERT_EQ(std::vector<std::string>(lines.begin(), lines.end()), want)
         << testing::PrintToString(bytes);
+  }
+}
+
+// The same with the keywords in the pieces, over sessions long enough for several of the
+// scan's 64-byte steps, so that lines, markers and keywords fall across their ends.
+TEST(CutTest, RandomSessionsWithKeywordsCutAsByPlainSearches) {
+  std::mt19937 rng(2612);
+  const std::string pieces[] = {"^",
+                                " ",
+                                "  ",
+                                "xy",
+                                "\r\n",
+                                "\n",
+                                std::string(1, '\0'),
+                                "Session completed successfully",
+                                "Session aborted",
+                                "Sessio",
+                                "  01 Jan 2026 18:32:46 ",
+                                "   Address :",
+                                "Password-protected",
+                                " Receiving ",
+                                " Sending ",
+                                " Received ",
+                                " Sent",
+                                " Rec",
+                                " Sen",
+                                "   A",
+                                "Pass",
+                                "P",
+                                "s"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    const std::size_t count = rng() % 60;
+    for (std::size_t i = 0; i < count; ++i) bytes += pieces[pick(rng)];
+    // Zero bytes are rare in a log: most sessions have none, so markers decide.
+    if (round % 4 != 0) std::erase(bytes, '\0');
+    expectCutAsSearched(bytes);
+    if (HasFailure()) return;
+  }
+}
+
+// A keyword, a marker, a line end or a zero byte at every offset across the scan's first
+// steps, so that each falls at and next to the end of a step and of the padded tail.
+TEST(CutTest, EachKindOfHitAtEveryOffset) {
+  const std::string things[] = {std::string(AddressKeyword),
+                                std::string(PasswordKeyword),
+                                std::string(ReceivingKeyword),
+                                std::string(SendingKeyword),
+                                std::string(ReceivedKeyword),
+                                std::string(SentKeyword),
+                                "Session completed successfully",
+                                "Session aborted",
+                                "\n",
+                                "\r\n",
+                                "\n\nSession completed successfully",
+                                "\r\nSession aborted",
+                                std::string("\0", 1),
+                                std::string("\0Session aborted", 16)};
+  for (const std::string& thing : things) {
+    for (std::size_t at = 0; at < 150; ++at) {
+      for (std::size_t tail = 0; tail < 4; ++tail) {
+        for (const std::string_view end : {"\r\n", "\n"}) {
+          for (const bool startsLine : {false, true}) {
+            // The thing starts at offset at + 1, within a line or right after a line end.
+            std::string bytes = "^" + std::string(at, 'x');
+            if (startsLine && bytes.size() > end.size())
+              bytes.replace(bytes.size() - end.size(), end.size(), end);
+            bytes += thing;
+            bytes.append(tail, 'y');
+            bytes += end;
+            expectCutAsSearched(bytes);
+            if (HasFailure()) return;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -553,6 +554,135 @@ TEST(GetTimeLTest, StartIsConvertedFirst) {
   } catch (const EConvertError& e) {
     EXPECT_STREQ(e.what(), "'bad' is not a valid time");
   }
+}
+
+// Every field a parse gives, and its error, as one text to compare.
+std::string parsedText(const std::vector<std::string>& text, const FormatSettings& fs) {
+  const std::vector<std::string_view> lines(text.begin(), text.end());
+  RecordArena arena;
+  TRec rec;
+  std::string out;
+  try {
+    ParseSession(lines, rec, fs, arena);
+  } catch (const EConvertError& e) {
+    out = std::string("error ") + e.what() + "\n";
+  }
+  out += std::string(rec.Date.view()) + " " + std::string(rec.Time.view()) + " " +
+         std::string(rec.address()) + (rec.PwdProtected ? " pwd " : " - ") + rec.duration() + " " +
+         std::to_string(rec.DurationSeconds) + " " + std::to_string(rec.RecvCount) + " " +
+         std::to_string(rec.SentCount) + " " + std::to_string(rec.RecvCps) + " " +
+         std::to_string(rec.SentCps) + "\n";
+  for (const TSRFile& f : rec.files())
+    out += (f.received() ? "R " : "S ") + std::string(f.name()) + " " + std::to_string(f.Size) +
+           " " + std::to_string(f.Cps) + "\n";
+  return out;
+}
+
+// A transfer's size is what StrToInt64 reads of its text less the commas, and a text it
+// cannot read is the error, named without its commas, whichever way the size is taken.
+TEST(ParseTest, SizesReadAsTheirTextLessCommas) {
+  for (const std::string size : {"674",
+                                 "415,034",
+                                 "1,224,211",
+                                 "0",
+                                 "000000000000000001",
+                                 "999,999,999,999,999,999",
+                                 "9223372036854775807",
+                                 "9,223,372,036,854,775,808",
+                                 "-9223372036854775808",
+                                 "123456789012345678901234",
+                                 "",
+                                 ",",
+                                 ",,",
+                                 "1,,2,",
+                                 "+5",
+                                 "-5",
+                                 " 7",
+                                 "7 ",
+                                 "$1F",
+                                 "0x10",
+                                 "1 2",
+                                 "12a",
+                                 "1.5",
+                                 "-"}) {
+    std::string plain = size;
+    std::erase(plain, ',');
+    std::optional<std::int64_t> value;
+    std::string error;
+    try {
+      value = StrToInt64(plain);
+    } catch (const EConvertError& e) {
+      error = e.what();
+    }
+    const std::vector<std::vector<std::string>> sessions = {
+        {firstLine("10:00:00"), line("10:00:00", " Receiving 'A.TXT' (" + size + "b)"),
+         line("10:00:05", " Received 'A.TXT'"), lastLine("10:00:09")},
+        {firstLine("10:00:00"), line("10:00:00", " Sending 'OUT\\A.TXT' (" + size + "b)"),
+         line("10:00:05", " Sent 'A.TXT'"), lastLine("10:00:09")},
+        // The line's own speed: the size is read for the file only.
+        {firstLine("10:00:00"), line("10:00:00", " Receiving 'A.TXT' (" + size + "b)"),
+         line("10:00:05", " 1234 cps, Received 'A.TXT'"), lastLine("10:00:09")}};
+    for (const auto& text : sessions) {
+      const std::vector<std::string_view> lines(text.begin(), text.end());
+      RecordArena arena;
+      TRec rec;
+      try {
+        ParseSession(lines, rec, pinnedFormat(), arena);
+        ASSERT_TRUE(value) << "size text \"" << size << "\" read as " << rec.files()[0].Size;
+        ASSERT_EQ(rec.files().size(), 1u);
+        EXPECT_EQ(rec.files()[0].Size, *value) << size;
+        const bool own = text[2].find("cps") != std::string::npos;
+        EXPECT_EQ(rec.files()[0].Cps, own ? 1234 : *value / 5) << size;
+      } catch (const EConvertError& e) {
+        EXPECT_FALSE(value) << "size text \"" << size << "\": " << e.what();
+        EXPECT_EQ(e.what(), error);
+      }
+    }
+  }
+}
+
+// Log clocks "hh:mm:ss" are counted in whole seconds; the general reading of a clock
+// gives the same durations, speeds and errors. An AM marker that begins with a digit
+// sends every text the general way, and reads no clock of these differently.
+TEST(ParseTest, ClocksInSecondsGiveWhatTheGeneralReadingGives) {
+  FormatSettings general = pinnedFormat();
+  general.TimeAMString = "0AM";
+  general.TimePMString = "0PM";
+  std::mt19937 rng(1422);
+  const std::string odd[] = {"00:00:00", "23:59:59", "00:00:01", "12:00:00", "24:00:00",
+                             "23:60:00", "10:59:60", " 1:02:03", "1:2:3 PM", "10:00 AM",
+                             "12:30:5x", "10.00.00", "        ", "9:05:07 "};
+  const auto clock = [&]() -> std::string {
+    if (rng() % 8 == 0) return odd[rng() % std::size(odd)];
+    char text[9];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", static_cast<unsigned>(rng() % 24),
+                  static_cast<unsigned>(rng() % 60), static_cast<unsigned>(rng() % 60));
+    return text;
+  };
+  std::size_t differentClocks = 0;
+  for (int round = 0; round < 5000; ++round) {
+    const std::string start = clock();
+    std::vector<std::string> text{firstLine(start)};
+    std::string at = start;
+    for (int t = static_cast<int>(rng() % 4); t > 0; --t) {
+      // Often the same clock, or one a second on, so that zero and short lengths come up.
+      const std::string from = rng() % 3 == 0 ? at : clock();
+      const std::string to = rng() % 4 == 0 ? from : clock();
+      if (rng() % 2 == 0) {
+        text.push_back(line(from, " Receiving 'F.ZIP' (12,345b)"));
+        text.push_back(line(to, " Received 'F.ZIP'"));
+      } else {
+        text.push_back(line(from, " Sending 'OUT\\F.ARC' (2,048b)"));
+        text.push_back(line(to, " Sent 'F.ARC'"));
+      }
+      at = to;
+    }
+    text.push_back(lastLine(rng() % 3 == 0 ? start : clock()));
+    const std::string fast = parsedText(text, pinnedFormat());
+    ASSERT_EQ(fast, parsedText(text, general)) << testing::PrintToString(text);
+    differentClocks += fast.find("error") == std::string::npos ? 1 : 0;
+  }
+  EXPECT_GT(differentClocks, 1000u);  // most sessions parse whole
 }
 
 }  // namespace

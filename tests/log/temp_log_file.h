@@ -7,7 +7,21 @@
 #include <fstream>
 #include <string>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace karvex::test {
+
+inline std::string processNumber() {
+#ifdef _WIN32
+  return std::to_string(_getpid());
+#else
+  return std::to_string(getpid());
+#endif
+}
 
 class TempLogFile {
  public:
@@ -16,6 +30,8 @@ class TempLogFile {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& ch : name)
       if (ch == '/') ch = '_';
+    // With the process's number: the same tests of other builds may run at the same time.
+    name += "_" + processNumber();
     dir_ = std::filesystem::temp_directory_path() / ("karvex_log_" + name);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);

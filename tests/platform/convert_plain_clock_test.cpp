@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -77,6 +79,36 @@ INSTANTIATE_TEST_SUITE_P(
                     ClockSettingsCase{"digit", '5', "AM", "PM", std::nullopt},
                     ClockSettingsCase{"digit_marker", ':', "0", "1", std::nullopt}),
     [](const testing::TestParamInfo<ClockSettingsCase>& c) { return std::string(c.param.name); });
+
+// logClockSeconds takes only what strToLogTime reads as whole seconds by the shortcut,
+// and gives that many seconds; whatever the user's separator, log clocks have colons.
+TEST_P(PlainClockTest, LogClockSecondsAreWhatStrToLogTimeReads) {
+  FormatSettings fs;
+  fs.TimeSeparator = GetParam().separator;
+  fs.TimeAMString = GetParam().am;
+  fs.TimePMString = GetParam().pm;
+  const bool digitMarker = fs.TimeAMString[0] >= '0' && fs.TimeAMString[0] <= '9';
+  std::size_t taken = 0;
+  for (int h = 0; h < 100; ++h) {
+    for (int m = 0; m < 100; ++m) {
+      for (int s : {0, 7, 59, 60, 99}) {
+        char text[9];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
+        std::uint32_t seconds = 0;
+        if (!logClockSeconds(text, fs, seconds)) continue;
+        ++taken;
+        ASSERT_EQ(seconds, static_cast<std::uint32_t>((h * 60 + m) * 60 + s)) << text;
+        ASSERT_EQ(strToLogTime(text, fs), static_cast<double>(seconds * 1000) / 86400000.0) << text;
+      }
+    }
+  }
+  EXPECT_EQ(taken, digitMarker ? 0 : Valid);
+  for (const char* other : {" 10:00:00", "10:00:00 ", "1:02:03 ", "10.00.00", "10:00 AM", "10:00:0",
+                            "10:00:000", "", "ab:cd:ef"}) {
+    std::uint32_t seconds = 0;
+    EXPECT_FALSE(logClockSeconds(other, fs, seconds)) << '"' << other << '"';
+  }
+}
 
 }  // namespace
 }  // namespace karvex

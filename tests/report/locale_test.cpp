@@ -21,6 +21,7 @@
 
 #include "log_generator.h"
 #include "platform/convert.h"
+#include "run_report.h"
 
 namespace {
 
@@ -73,10 +74,8 @@ class LocaleFolder {
   std::string error_;
 };
 
-struct ReportRun {
-  int exitCode = -1;
-  std::string out, err;
-};
+using karvex::test::ReportRun;
+using karvex::test::sourcePath;
 
 ReportRun runReport(const std::vector<std::string>& args, const std::string& locale,
                     const std::string& locpath) {
@@ -88,15 +87,7 @@ ReportRun runReport(const std::vector<std::string>& args, const std::string& loc
   else
     env.insert("LOCPATH", QString::fromStdString(locpath));
   p.setProcessEnvironment(env);
-  QStringList list;
-  for (const std::string& a : args) list << QString::fromStdString(a);
-  p.start(KARVEX_REPORT, list);
-  p.waitForFinished(-1);
-  ReportRun r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput().toStdString();
-  r.err = p.readAllStandardError().toStdString();
-  return r;
+  return karvex::test::runReportIn(p, args);
 }
 
 std::vector<std::string> split(const std::string& text, char by) {
@@ -119,10 +110,6 @@ bool onlyDigitsAnd(const std::string& text, char separator) {
   for (char c : text)
     if (!(c >= '0' && c <= '9') && c != separator) return false;
   return true;
-}
-
-std::string source(const std::string& relative) {
-  return std::string(KARVEX_SOURCE_DIR) + "/" + relative;
 }
 
 // Sets the variables for this process's own locale reading, and puts them back.
@@ -187,8 +174,8 @@ TEST_P(LocaleTest, ReportIsTheCLocalesWithTheLocalesDurations) {
   std::ofstream(generated, std::ios::binary)
       << karvex::generateSessions(400, {.seed = 9, .crlf = true});
   const std::vector<std::string> logs = {
-      source("tests/fixtures/report/durations.log"), source("samples/sample.log"),
-      source("tests/fixtures/report/lf_only.log"), generated.string()};
+      sourcePath("tests/fixtures/report/durations.log"), sourcePath("samples/sample.log"),
+      sourcePath("tests/fixtures/report/lf_only.log"), generated.string()};
   for (const std::string& log : logs) {
     SCOPED_TRACE(log);
     const ReportRun cJson = runReport({"--json", log}, "C", "");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "log_generator.h"
+#include "run_report.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -28,38 +29,18 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string sample() {
-  return std::string(KARVEX_SOURCE_DIR) + "/samples/sample.log";
+  return karvex::test::sourcePath("samples/sample.log");
 }
 
-struct ReportRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-QProcessEnvironment pinnedEnvironment() {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("LC_ALL", "C");
-  return env;
-}
-
-QStringList listOf(const std::vector<std::string>& args) {
-  QStringList list;
-  for (const std::string& a : args) list << QString::fromStdString(a);
-  return list;
-}
+using karvex::test::pinnedEnvironment;
+using karvex::test::ReportRun;
 
 // Standard output goes to outFile when one is named.
 ReportRun runReport(const std::vector<std::string>& args, const QString& outFile = {}) {
   QProcess p;
   p.setProcessEnvironment(pinnedEnvironment());
   if (!outFile.isEmpty()) p.setStandardOutputFile(outFile);
-  p.start(KARVEX_REPORT, listOf(args));
-  p.waitForFinished(-1);
-  ReportRun r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput().toStdString();
-  r.err = p.readAllStandardError().toStdString();
-  return r;
+  return karvex::test::runReportIn(p, args);
 }
 
 class ReportFailureTest : public testing::Test {
@@ -177,7 +158,7 @@ TEST_F(ReportFailureTest, ALogCutShortWhileItIsReadSaysSoAndExitsThree) {
 
   QProcess p;
   p.setProcessEnvironment(pinnedEnvironment());
-  p.start(KARVEX_REPORT, listOf({"--json", log}));
+  p.start(KARVEX_REPORT, karvex::test::argumentList({"--json", log}));
   ASSERT_TRUE(p.waitForReadyRead(-1));
   fs::resize_file(log, marks[CutAt]);
   QByteArray out;

@@ -6,18 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-namespace {
+#include "run_report.h"
 
-std::string source(const std::string& relative) {
-  return std::string(KARVEX_SOURCE_DIR) + "/" + relative;
-}
+namespace {
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -25,26 +22,9 @@ std::string readFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct ReportRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-ReportRun runReport(const std::vector<std::string>& args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("LC_ALL", "C");  // pins the time format: hh:mm:ss
-  p.setProcessEnvironment(env);
-  QStringList list;
-  for (const std::string& a : args) list << QString::fromStdString(a);
-  p.start(KARVEX_REPORT, list);
-  p.waitForFinished(-1);
-  ReportRun r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput().toStdString();
-  r.err = p.readAllStandardError().toStdString();
-  return r;
-}
+using karvex::test::ReportRun;
+using karvex::test::runReport;
+using karvex::test::sourcePath;
 
 struct GoldenCase {
   const char* name;
@@ -60,11 +40,11 @@ class ReportGoldenTest : public testing::TestWithParam<GoldenCase> {};
 TEST_P(ReportGoldenTest, OutputIsTheExpectedFile) {
   const GoldenCase& c = GetParam();
   std::vector<std::string> args;
-  for (const std::string& a : c.args) args.push_back(a.ends_with(".log") ? source(a) : a);
+  for (const std::string& a : c.args) args.push_back(a.ends_with(".log") ? sourcePath(a) : a);
   const ReportRun r = runReport(args);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, readFile(source(c.expected)));
+  EXPECT_EQ(r.out, readFile(sourcePath(c.expected)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(ReportTest, TsvHasTheGridColumnsAndTheError) {
-  const ReportRun r = runReport({"--tsv", source("samples/sample.log")});
+  const ReportRun r = runReport({"--tsv", sourcePath("samples/sample.log")});
   ASSERT_EQ(r.exitCode, 0);
   const std::string header = "A\tP\tДата\tВремя\tАдрес\tДлительность\tR\tS\tR CPS\tS CPS\terror\n";
   ASSERT_TRUE(r.out.starts_with(header));
@@ -105,7 +85,8 @@ TEST(ReportTest, TsvHasTheGridColumnsAndTheError) {
 }
 
 TEST(ReportTest, EncodingNamesTheLogsCodePage) {
-  const ReportRun r = runReport({"--json", "--encoding", "KOI8-R", source("samples/sample.log")});
+  const ReportRun r =
+      runReport({"--json", "--encoding", "KOI8-R", sourcePath("samples/sample.log")});
   ASSERT_EQ(r.exitCode, 0);
   // The cp1251 bytes of the Cyrillic file name read as other letters in KOI8-R.
   EXPECT_EQ(r.out.find("ОТВЕТ.TXT"), std::string::npos);
@@ -120,10 +101,10 @@ TEST(ReportTest, ReadsALogWhosePathIsNotAscii) {
   const QString folder = dir.filePath(QString::fromUtf8("Логи λ"));
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString log = folder + "/sample.log";
-  ASSERT_TRUE(QFile::copy(QString::fromStdString(source("samples/sample.log")), log));
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(sourcePath("samples/sample.log")), log));
   const ReportRun r = runReport({log.toStdString()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, readFile(source("tests/fixtures/report/sample.expected.txt")));
+  EXPECT_EQ(r.out, readFile(sourcePath("tests/fixtures/report/sample.expected.txt")));
 }
 
 TEST(ReportTest, HelpNamesTheProgramAndEveryOptionAndNeedsNoLog) {
@@ -159,7 +140,7 @@ class ReportExitTest : public testing::TestWithParam<ExitCase> {};
 TEST_P(ReportExitTest, ExitCodeAndMessage) {
   const ExitCase& c = GetParam();
   std::vector<std::string> args;
-  for (const std::string& a : c.args) args.push_back(a.ends_with(".log") ? source(a) : a);
+  for (const std::string& a : c.args) args.push_back(a.ends_with(".log") ? sourcePath(a) : a);
   const ReportRun r = runReport(args);
   EXPECT_EQ(r.exitCode, c.exitCode);
   EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
@@ -182,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"MissingFile",
                  {"tests/fixtures/report/missing.log"},
                  1,
-                 "Cannot open file " + source("tests/fixtures/report/missing.log") + "\n"},
+                 "Cannot open file " + sourcePath("tests/fixtures/report/missing.log") + "\n"},
         ExitCase{"NoArguments", {}, 2, ""},
         ExitCase{"JsonAndTsv", {"--json", "--tsv", "samples/sample.log"}, 2, ""},
         ExitCase{"UnknownOption", {"--xml", "samples/sample.log"}, 2, ""},

@@ -1,10 +1,11 @@
 #pragma once
-// Runs the built karvex-report with the time format pinned (LC_ALL=C: hh:mm:ss).
+// Runs the built karvex-report, by default with the time format pinned (LC_ALL=C: hh:mm:ss).
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace karvex::test {
@@ -18,18 +19,25 @@ inline std::string sourcePath(const std::string& relative) {
   return std::string(KARVEX_SOURCE_DIR) + "/" + relative;
 }
 
-// input, when given, is written to the command's standard input, which is then closed.
-// extraEnv holds NAME=VALUE pairs.
-inline ReportRun runReport(const std::vector<std::string>& args, const std::string* input = nullptr,
-                           const std::vector<std::pair<QString, QString>>& extraEnv = {}) {
-  QProcess p;
+// The caller's environment with the time format pinned.
+inline QProcessEnvironment pinnedEnvironment() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("LC_ALL", "C");
-  for (const auto& [name, value] : extraEnv) env.insert(name, value);
-  p.setProcessEnvironment(env);
+  return env;
+}
+
+inline QStringList argumentList(const std::vector<std::string>& args) {
   QStringList list;
   for (const std::string& a : args) list << QString::fromStdString(a);
-  p.start(KARVEX_REPORT, list);
+  return list;
+}
+
+// Runs the command in p, whose environment (and standard output file, if any) the caller
+// has set, until it ends. input, when given, is written to the command's standard input,
+// which is then closed.
+inline ReportRun runReportIn(QProcess& p, const std::vector<std::string>& args,
+                             const std::string* input = nullptr) {
+  p.start(KARVEX_REPORT, argumentList(args));
   p.waitForStarted(-1);
   if (input) p.write(input->data(), static_cast<qint64>(input->size()));
   p.closeWriteChannel();
@@ -39,6 +47,16 @@ inline ReportRun runReport(const std::vector<std::string>& args, const std::stri
   r.out = p.readAllStandardOutput().toStdString();
   r.err = p.readAllStandardError().toStdString();
   return r;
+}
+
+// In the pinned environment; extraEnv holds NAME=VALUE pairs set on top of it.
+inline ReportRun runReport(const std::vector<std::string>& args, const std::string* input = nullptr,
+                           const std::vector<std::pair<QString, QString>>& extraEnv = {}) {
+  QProcess p;
+  QProcessEnvironment env = pinnedEnvironment();
+  for (const auto& [name, value] : extraEnv) env.insert(name, value);
+  p.setProcessEnvironment(env);
+  return runReportIn(p, args, input);
 }
 
 }  // namespace karvex::test

@@ -14,11 +14,6 @@
 namespace karvex::test {
 namespace {
 
-const QColor kPale(224, 223, 160);  // the grid's font colour
-const QColor kGrey(153, 153, 153);  // the header row
-const QColor kGreen(48, 181, 15);   // a plain successful session's texts
-const QColor kBlack(0, 0, 0);
-
 // The pixels of colour ink that text has when drawn on its own, as the grid draws texts.
 int inkOf(const QString& text, const QFont& font, const QColor& ink, const QColor& ground) {
   const QFont drawn = TCanvas::drawingFont(font);

@@ -101,15 +101,6 @@ class SettingsTest : public MainWindowTest {
     setup = std::make_unique<TFSetup>();
     FSetup = setup.get();
   }
-  // The stored list, read as the window reads it: Log0, Log1, ... to the first gap.
-  QStringList storedList() {
-    QStringList out;
-    for (int i = 0;; ++i) {
-      const std::optional<std::string> text = settingsRoot.text("Log" + std::to_string(i));
-      if (!text || text->empty()) return out;
-      out << QString::fromStdString(*text);
-    }
-  }
   QByteArray settingsBytes() const { return settingsRoot.snapshot(); }
 
   // Every message box is confirmed, every Setup dialog gets dialogAnswer; the order in

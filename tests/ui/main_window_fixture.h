@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,17 @@
 #include "ui/settings_key.h"
 
 namespace karvex::test {
+
+// The colours the grid paints with, as the tests read them back from its pixels.
+inline const QColor kBlack(0, 0, 0);
+inline const QColor kWhite(255, 255, 255);
+inline const QColor kRed(255, 0, 0);       // a failed session's texts
+inline const QColor kGreen(48, 181, 15);   // a plain successful session's texts
+inline const QColor kPale(224, 223, 160);  // the grid's font colour
+inline const QColor kGrey(153, 153, 153);  // the header row
+inline const QColor kBlue(0, 0, 255);
+inline const QColor kFlagRed(255, 2, 2);
+inline const QColor kFlagCyan(0, 253, 253);
 
 // Log lines: a mark line, then lines with the clock time at offsets 14-21.
 inline std::string markLine(const std::string& time, const std::string& date = "21 Dec 2026") {
@@ -141,6 +154,15 @@ class MainWindowTest : public ::testing::Test {
       reg.WriteString("Log" + std::to_string(i), logs[i]);
   }
   QString settingsFile() const { return settingsRoot.settingsFile(); }
+  // The stored list of logs, read as the window reads it: Log0, Log1, ... to the first gap.
+  QStringList storedList() const {
+    QStringList out;
+    for (int i = 0;; ++i) {
+      const std::optional<std::string> text = settingsRoot.text("Log" + std::to_string(i));
+      if (!text || text->empty()) return out;
+      out << QString::fromStdString(*text);
+    }
+  }
 
   // Creates the main window (its creation loads the selected log) and shows it.
   void open() {

@@ -8,15 +8,6 @@
 namespace karvex::test {
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kRed(255, 0, 0);
-const QColor kWhite(255, 255, 255);
-const QColor kGreen(48, 181, 15);
-const QColor kPale(224, 223, 160);  // the grid's font colour
-const QColor kGrey(153, 153, 153);  // the header row
-const QColor kFlagRed(255, 2, 2);
-const QColor kFlagCyan(0, 253, 253);
-
 // Rows of the log below, by kind.
 constexpr int kFailedRow = 1;
 constexpr int kPlainRow = 2;

@@ -12,11 +12,6 @@
 namespace karvex::test {
 namespace {
 
-const QColor kPale(224, 223, 160);
-const QColor kGrey(153, 153, 153);
-const QColor kBlue(0, 0, 255);
-const QColor kWhite(255, 255, 255);
-
 using LoadTest = MainWindowTest;
 
 struct MessageSeen {

@@ -55,14 +55,6 @@ class OpenedLogsTest : public MainWindowTest {
     setup = std::make_unique<TFSetup>();
     FSetup = setup.get();
   }
-  QStringList storedList() {
-    QStringList out;
-    for (int i = 0;; ++i) {
-      const std::optional<std::string> text = settingsRoot.text("Log" + std::to_string(i));
-      if (!text || text->empty()) return out;
-      out << QString::fromStdString(*text);
-    }
-  }
   int rows() const { return window->List1->RowCount() - 1; }
 
   QStringList modalsShown;

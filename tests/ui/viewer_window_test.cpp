@@ -169,6 +169,15 @@ void PrintTo(const CloseCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// Focuses one of the viewer's controls and presses key on it.
+template <typename Control>
+std::function<void(TForm1&)> keyOn(Control* TForm1::*control, Qt::Key key) {
+  return [control, key](TForm1& f) {
+    (f.*control)->setFocus();
+    QTest::keyClick(f.*control, key);
+  };
+}
+
 class ViewerCloseTest : public ViewerTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(ViewerCloseTest, ClosesAndStoresItsOuterFrame) {
@@ -198,28 +207,12 @@ TEST_P(ViewerCloseTest, ClosesAndStoresItsOuterFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, ViewerCloseTest,
     ::testing::Values(
-        CloseCase{"EscInTheText",
-                  [](TForm1& f) {
-                    f.Memo1->setFocus();
-                    QTest::keyClick(f.Memo1, Qt::Key_Escape);
-                  }},
-        CloseCase{"EscOnTheButton",
-                  [](TForm1& f) {
-                    f.Button1->setFocus();
-                    QTest::keyClick(f.Button1, Qt::Key_Escape);
-                  }},
+        CloseCase{"EscInTheText", keyOn(&TForm1::Memo1, Qt::Key_Escape)},
+        CloseCase{"EscOnTheButton", keyOn(&TForm1::Button1, Qt::Key_Escape)},
         CloseCase{"EscInTheWindow", [](TForm1& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
         CloseCase{"CloseButton", [](TForm1& f) { QTest::mouseClick(f.Button1, Qt::LeftButton); }},
-        CloseCase{"EnterOnTheButton",
-                  [](TForm1& f) {
-                    f.Button1->setFocus();
-                    QTest::keyClick(f.Button1, Qt::Key_Return);
-                  }},
-        CloseCase{"SpaceOnTheButton",
-                  [](TForm1& f) {
-                    f.Button1->setFocus();
-                    QTest::keyClick(f.Button1, Qt::Key_Space);
-                  }},
+        CloseCase{"EnterOnTheButton", keyOn(&TForm1::Button1, Qt::Key_Return)},
+        CloseCase{"SpaceOnTheButton", keyOn(&TForm1::Button1, Qt::Key_Space)},
         CloseCase{"CloseBox", [](TForm1& f) { f.close(); }}),
     [](const auto& p) { return std::string(p.param.name); });
 

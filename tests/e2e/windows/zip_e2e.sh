@@ -14,8 +14,7 @@ work=$3
 # shellcheck source=../e2e_lib.sh
 . "$src/tests/e2e/e2e_lib.sh" windows_zip_e2e "$src" "$work"
 
-rm -rf "$work"
-mkdir -p "$work/home"
+fresh_work home
 (cd "$work" && cmake -E tar xf "$zip")
 exe=$(echo "$work"/karvex-*-win64/karvex.exe)
 [ -f "$exe" ] || fail "no karvex.exe in $zip"
@@ -107,12 +106,7 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool windowsize "$main" $((WIDTH + 60)) $((HEIGHT + 50))
 sleep 0.5
 xdotool windowfocus --sync "$main" key alt+o  # the OK button
-for _ in $(seq 150); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then fail "Alt+O (the OK button) did not end the program"; fi
-wait "$program_pid" || fail "karvex.exe exited with $?: $(cat "$work/program.log")"
+ended "Alt+O (the OK button)" 150
 
 [ "$(stored LRWidth)" = "REG_DWORD 700" ] || fail "LRWidth is '$(stored LRWidth)', not REG_DWORD 700"
 [ "$(stored LRHeight)" = "REG_DWORD 450" ] || fail "LRHeight is '$(stored LRHeight)', not REG_DWORD 450"
