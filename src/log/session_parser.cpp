@@ -99,8 +99,9 @@ struct SizeText {
     int digits = 0;
     for (const char c : raw) {
       if (c >= '0' && c <= '9') {
-        v = v * 10 + (c - '0');
+        // Counted first: a 19th digit would overflow v.
         if (++digits > 18) break;
+        v = v * 10 + (c - '0');
       } else if (c != ',') {
         digits = 19;
         break;
