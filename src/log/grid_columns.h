@@ -21,8 +21,9 @@ inline constexpr std::array<std::string_view, kGridColumns> kGridTitles{
 // Said instead of any row when the log holds no session.
 inline constexpr char kEmptyLogMessage[] = "Лог-файл пуст или почти пуст ;-)";
 
-// A password-protected successful session's row shows texts stored in the grid when the
-// session is loaded; the other kinds are painted from their records.
+// A password-protected successful session's row shows the grid's own cell texts (made from
+// its record when the grid paints or reads them); the other kinds are painted from their
+// records.
 bool hasStoredTexts(const TRec& rec);
 
 // Column 4: "Unknown" for a failed or plain successful session whose log gave no address; a

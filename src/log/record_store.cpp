@@ -29,11 +29,39 @@ void* RecordArena::allocate(std::size_t bytes, std::size_t align) {
   return at;
 }
 
-std::span<const TSRFile> RecordArena::keep(std::span<const TSRFile> files) {
+namespace {
+
+void putVarint(std::vector<std::uint8_t>& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<std::uint8_t>(value | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<std::uint8_t>(value));
+}
+
+// Small magnitudes of either sign in few bytes.
+std::uint64_t zigzag(std::int64_t value) {
+  return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
+}
+
+}  // namespace
+
+TransferList RecordArena::keep(std::span<const TSRFile> files) {
   if (files.empty()) return {};
-  auto* to = static_cast<TSRFile*>(allocate(files.size_bytes(), alignof(TSRFile)));
-  std::uninitialized_copy(files.begin(), files.end(), to);
-  return {to, files.size()};
+  encoded_.clear();
+  for (const TSRFile& f : files) {
+    const bool named = !f.name().empty();
+    encoded_.push_back(static_cast<std::uint8_t>((f.received() ? 1 : 0) | (named ? 2 : 0)));
+    putVarint(encoded_, zigzag(f.Cps));
+    putVarint(encoded_, zigzag(f.Size));
+    if (named) {
+      putVarint(encoded_, f.name().size());
+      encoded_.insert(encoded_.end(), f.name().begin(), f.name().end());
+    }
+  }
+  auto* to = static_cast<std::uint8_t*>(allocate(encoded_.size(), 1));
+  std::memcpy(to, encoded_.data(), encoded_.size());
+  return {to, static_cast<std::uint32_t>(files.size())};
 }
 
 const char* RecordArena::text(std::string_view text) {

@@ -1,6 +1,6 @@
 #pragma once
-// Where the records of a load keep what does not fit in them: transfer lists, addresses
-// and the names of sent files. Everything is allocated in blocks that never move, so a
+// Where the records of a load keep what does not fit in them: transfer lists (with the
+// names of sent files) and addresses. Everything is allocated in blocks that never move, so a
 // pointer into them stays valid for as long as the storage, and a million sessions cost a
 // few thousand allocations instead of several each.
 
@@ -17,6 +17,7 @@
 namespace karvex {
 
 class TSRFile;
+class TransferList;
 
 // A pooled text is a pointer to its length followed by its bytes: one byte for a length
 // below 255, else 255 and four bytes of length. Null stands for "".
@@ -28,10 +29,6 @@ inline std::string_view pooledText(const char* text) {
   std::memcpy(&size, text + 1, sizeof size);
   return {text + 5, size};
 }
-
-// Two empty pooled texts side by side, for records that need distinct marks.
-inline constexpr std::size_t PooledTextHeader = 1;
-inline constexpr char EmptyPooledTexts[2 * PooledTextHeader] = {};
 
 // A pooled text in static storage, for a short literal: PooledLiteral<"Unknown">.
 template <std::size_t N>
@@ -54,8 +51,8 @@ class RecordArena {
   RecordArena(RecordArena&&) = default;
   RecordArena& operator=(RecordArena&&) = default;
 
-  // A copy of files; empty for none.
-  std::span<const TSRFile> keep(std::span<const TSRFile> files);
+  // files in the compact form of a session's list (names included); empty for none.
+  TransferList keep(std::span<const TSRFile> files);
   // A pooled copy of text.
   const char* text(std::string_view text);
   // The same as text, but a text this arena already holds is not stored again.
@@ -76,6 +73,7 @@ class RecordArena {
   std::size_t left_ = 0;
   std::unordered_map<std::string_view, const char*> interned_;
   std::vector<TSRFile> scratch_;
+  std::vector<std::uint8_t> encoded_;
 };
 
 // The storage of a load into a caller's records: an arena per thread of the load, kept

@@ -112,9 +112,15 @@ void indexSessionsOnThreads(const BlockReader& read, Offset fileSize, std::vecto
     }
     work();
   }
+  // The offsets are the report's largest memory: they are joined into room made once, with
+  // some for the tail after the last chunk, and each chunk's freed as it is copied.
+  std::size_t marks = 0;
+  for (const Chunk& chunk : chunks) marks += chunk.offsets.size();
+  offsets.reserve(offsets.size() + marks + marks / chunkCount + 64);
   for (Chunk& chunk : chunks) {
     if (chunk.failure) std::rethrow_exception(chunk.failure);
     offsets.insert(offsets.end(), chunk.offsets.begin(), chunk.offsets.end());
+    std::vector<Offset>().swap(chunk.offsets);
     if (chunk.shortEnd >= 0) {
       offsets.push_back(chunk.shortEnd);
       return;

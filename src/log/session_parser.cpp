@@ -99,8 +99,9 @@ struct SizeText {
     int digits = 0;
     for (const char c : raw) {
       if (c >= '0' && c <= '9') {
-        v = v * 10 + (c - '0');
+        // Counted first: a 19th digit would overflow v.
         if (++digits > 18) break;
+        v = v * 10 + (c - '0');
       } else if (c != ',') {
         digits = 19;
         break;
@@ -178,7 +179,7 @@ void readSent(std::string_view line, std::size_t m, TRec& rec, RecordArena& aren
   if (m == npos) return;
   ++rec.SentCount;
   std::int64_t cps = 0;
-  const char* pooledName = nullptr;
+  std::string_view matchedName;
   if (m > 24) {
     cps = ownSpeed(line, m);
   } else {
@@ -190,10 +191,10 @@ void readSent(std::string_view line, std::size_t m, TRec& rec, RecordArena& aren
         piece(line, static_cast<std::int64_t>(from), to == npos ? -1 : offsetDiff(to, from));
     if (contains(send.name, name)) {
       cps = transferSpeed(send.size, send.start, piece(line, 14, 8), fs);
-      pooledName = arena.text(name);
+      matchedName = name;
     }
   }
-  arena.scratch().push_back(TSRFile::sent(cps, send.size.get(), pooledName));
+  arena.scratch().push_back(TSRFile::sent(cps, send.size.get(), matchedName));
 }
 
 }  // namespace

@@ -6,6 +6,47 @@
 
 namespace karvex {
 
+namespace {
+
+std::uint64_t getVarint(const std::uint8_t*& at) {
+  std::uint64_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    const std::uint8_t byte = *at++;
+    value |= std::uint64_t{byte & 0x7Fu} << shift;
+    if (byte < 0x80) return value;
+  }
+}
+
+std::int64_t unzigzag(std::uint64_t value) {
+  return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
+}
+
+}  // namespace
+
+void TransferList::iterator::read() {
+  if (left_ == 0) return;
+  const std::uint8_t kind = *next_++;
+  const std::int64_t cps = unzigzag(getVarint(next_));
+  const std::int64_t size = unzigzag(getVarint(next_));
+  if ((kind & 1) != 0) {
+    current_ = TSRFile::received(cps, size);
+    return;
+  }
+  std::string_view name;
+  if ((kind & 2) != 0) {
+    const auto length = static_cast<std::size_t>(getVarint(next_));
+    name = {reinterpret_cast<const char*>(next_), length};
+    next_ += length;
+  }
+  current_ = TSRFile::sent(cps, size, name);
+}
+
+TSRFile TransferList::operator[](std::size_t i) const {
+  auto at = begin();
+  for (; i > 0; --i) ++at;
+  return *at;
+}
+
 std::string TRec::duration() const {
   if (!hasDuration_) return {};
   return durationText(DurationSeconds, separator_, hoursLeadingZero_);

@@ -1,7 +1,7 @@
 #pragma once
 // One session of the log (TRec) and one file transfer within it (TSRFile), in the compact
 // form a window keeps millions of: a record points into the storage of its load (transfers
-// in blocks, addresses interned, sent names pooled) instead of owning lists and strings.
+// encoded in a few bytes each, addresses interned) instead of owning lists and strings.
 // Texts are the log's single-byte text as it stands; nothing here converts code pages.
 //
 // Widths: counts are 32-bit unsigned and speeds 64-bit, so nothing wraps at 65536;
@@ -24,35 +24,79 @@ namespace karvex {
 
 using Offset = std::int64_t;
 
+// One file transfer of a session, as the parse makes it and as its session's list reads it
+// back.
 class TSRFile {
  public:
   TSRFile() = default;
-  // name: a pooled text (RecordArena::text), null for none.
-  static TSRFile received(std::int64_t cps, std::int64_t size) { return {cps, size, ReceivedMark}; }
-  static TSRFile sent(std::int64_t cps, std::int64_t size, const char* name = nullptr) {
-    return {cps, size, name != nullptr ? name : NoName};
+  static TSRFile received(std::int64_t cps, std::int64_t size) { return {cps, size, true, {}}; }
+  // name: set only for a sent file whose name was matched.
+  static TSRFile sent(std::int64_t cps, std::int64_t size, std::string_view name = {}) {
+    return {cps, size, false, name};
   }
 
   std::int64_t Cps = 0;
   std::int64_t Size = 0;
-  bool received() const { return name_ == ReceivedMark; }
-  // Set only for a sent file whose name was matched.
-  std::string_view name() const { return pooledText(name_); }
+  bool received() const { return received_; }
+  std::string_view name() const { return name_; }
 
-  friend bool operator==(const TSRFile& a, const TSRFile& b) {
-    return a.Cps == b.Cps && a.Size == b.Size && a.received() == b.received() &&
-           a.name() == b.name();
-  }
+  friend bool operator==(const TSRFile& a, const TSRFile& b) = default;
 
  private:
-  TSRFile(std::int64_t cps, std::int64_t size, const char* name)
-      : Cps(cps), Size(size), name_(name) {}
+  TSRFile(std::int64_t cps, std::int64_t size, bool received, std::string_view name)
+      : Cps(cps), Size(size), received_(received), name_(name) {}
 
-  // The name as a pooled text; one of the two marks (both empty texts) for a received file
-  // and for a sent one without a name.
-  const char* name_ = NoName;
-  static constexpr const char* ReceivedMark = EmptyPooledTexts;
-  static constexpr const char* NoName = EmptyPooledTexts + PooledTextHeader;
+  bool received_ = false;
+  std::string_view name_;  // in the list's storage (or, while parsing, in the log's bytes)
+};
+
+// A session's transfers as its storage keeps them: a few bytes each instead of a record of
+// their own (RecordArena::keep writes them). Each transfer is a byte of kind (bit 0:
+// received, bit 1: has a name), the speed and the size as zigzag varints, and for a named
+// one the name's length as a varint and its bytes. Read front to back.
+class TransferList {
+ public:
+  TransferList() = default;
+  TransferList(const std::uint8_t* data, std::uint32_t count) : data_(data), count_(count) {}
+
+  class iterator {
+   public:
+    using value_type = TSRFile;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const std::uint8_t* at, std::uint32_t left) : next_(at), left_(left) { read(); }
+    const TSRFile& operator*() const { return current_; }
+    const TSRFile* operator->() const { return &current_; }
+    iterator& operator++() {
+      --left_;
+      read();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.left_ == b.left_; }
+
+   private:
+    void read();  // the transfer at next_, when any is left
+    const std::uint8_t* next_ = nullptr;
+    std::uint32_t left_ = 0;
+    TSRFile current_;
+  };
+
+  iterator begin() const { return {data_, count_}; }
+  iterator end() const { return {}; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // Reads from the first one on.
+  TSRFile operator[](std::size_t i) const;
+  const std::uint8_t* data() const { return data_; }
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::uint32_t count_ = 0;
 };
 
 struct TRec {
@@ -102,9 +146,9 @@ struct TRec {
   // Whether the session was parsed: a session whose load never reached it has no list.
   bool parsed() const { return parsed_; }
   // The transfers in the order of the log; none before the parse.
-  std::span<const TSRFile> files() const { return {files_, fileCount_}; }
+  TransferList files() const { return {files_, fileCount_}; }
   // files: kept by the storage of the load (RecordArena::keep).
-  void setFiles(std::span<const TSRFile> files) {
+  void setFiles(TransferList files) {
     files_ = files.data();
     fileCount_ = static_cast<std::uint32_t>(files.size());
     parsed_ = true;
@@ -120,13 +164,12 @@ struct TRec {
   friend bool operator==(const TRec& a, const TRec& b);
 
  private:
-  const TSRFile* files_ = nullptr;
+  const std::uint8_t* files_ = nullptr;
   const char* address_ = nullptr;
 };
 
 // A field added to TRec must join operator== (session_record.cpp); this size says when.
 static_assert(sizeof(void*) != 8 || sizeof(TRec) == 72, "TRec changed: update operator==");
-static_assert(sizeof(void*) != 8 || sizeof(TSRFile) == 24);
 
 // The records of a load with the storage they point into, which lives as long as the
 // array (or until clear()). Indexed like the vector of records it holds.

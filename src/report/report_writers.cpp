@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <system_error>
 
 #include "log/grid_columns.h"
@@ -30,80 +31,85 @@ void flushOutput(std::FILE* out) {
 namespace {
 
 // One JSON object per line, streamed as the session is read: no tree of values is built.
+// The object's keys and layout are the same for every session, so its fixed parts are
+// written as they stand, and the values between them: numbers as they print, texts
+// escaped by rapidjson's writer (which, keeping no more than a value's state, costs
+// several times as much for the keys and separators).
 class JsonFormatter : public SessionFormatter {
  public:
   explicit JsonFormatter(TextDecoder& decoder) : decoder_(decoder), json_(buffer_) {}
 
   void session(const SessionOut& s, std::string& out) override {
     const TRec& r = *s.rec;
-    buffer_.Clear();
-    json_.Reset(buffer_);
-    json_.StartObject();
-    key(R"("row")");
-    json_.Uint64(s.index + 1);
-    key(R"("offset")");
-    json_.Int64(s.offset);
-    key(R"("length")");
-    json_.Int64(s.length);
-    key(R"("failed")");
-    json_.Bool(r.Failed);
-    key(R"("password")");
-    json_.Bool(r.PwdProtected);
-    key(R"("date")");
-    text(r.Date.view());
-    key(R"("time")");
-    text(r.Time.view());
-    key(R"("address")");
-    text(shownAddress(r));
-    key(R"("duration")");
-    text(r.duration());
+    out += R"({"row":)";
+    number(out, s.index + 1);
+    out += R"(,"offset":)";
+    number(out, s.offset);
+    out += R"(,"length":)";
+    number(out, s.length);
+    out += R"(,"failed":)";
+    boolean(out, r.Failed);
+    out += R"(,"password":)";
+    boolean(out, r.PwdProtected);
+    out += R"(,"date":)";
+    text(out, r.Date.view());
+    out += R"(,"time":)";
+    text(out, r.Time.view());
+    out += R"(,"address":)";
+    text(out, shownAddress(r));
+    out += R"(,"duration":)";
+    text(out, r.duration());
     // No duration when the parse ended before it.
-    key(R"("duration_seconds")");
+    out += R"(,"duration_seconds":)";
     if (!r.hasDuration())
-      json_.Null();
+      out += "null";
     else
-      json_.Uint(r.DurationSeconds);
-    key(R"("received")");
-    json_.Uint(r.RecvCount);
-    key(R"("sent")");
-    json_.Uint(r.SentCount);
-    key(R"("recv_cps")");
-    json_.Int64(r.RecvCps);
-    key(R"("sent_cps")");
-    json_.Int64(r.SentCps);
-    key(R"("files")");
-    json_.StartArray();
+      number(out, r.DurationSeconds);
+    out += R"(,"received":)";
+    number(out, r.RecvCount);
+    out += R"(,"sent":)";
+    number(out, r.SentCount);
+    out += R"(,"recv_cps":)";
+    number(out, r.RecvCps);
+    out += R"(,"sent_cps":)";
+    number(out, r.SentCps);
+    out += R"(,"files":[)";
+    bool first = true;
     for (const TSRFile& f : r.files()) {
-      json_.StartObject();
-      key(R"("received")");
-      json_.Bool(f.received());
-      key(R"("name")");
-      text(f.name());
-      key(R"("size")");
-      json_.Int64(f.Size);
-      key(R"("cps")");
-      json_.Int64(f.Cps);
-      json_.EndObject();
+      out += first ? R"({"received":)" : R"(,{"received":)";
+      first = false;
+      boolean(out, f.received());
+      out += R"(,"name":)";
+      text(out, f.name());
+      out += R"(,"size":)";
+      number(out, f.Size);
+      out += R"(,"cps":)";
+      number(out, f.Cps);
+      out += '}';
     }
-    json_.EndArray();
-    key(R"("error")");
+    out += R"(],"error":)";
     if (s.error)
-      text(*s.error);
+      text(out, *s.error);
     else
-      json_.Null();
-    json_.EndObject();
-    out.append(buffer_.GetString(), buffer_.GetSize());
-    out += '\n';
+      out += "null";
+    out += "}\n";
   }
 
  private:
-  // A key, given quoted: it needs no escapes, so it is written as it stands.
-  void key(std::string_view quoted) {
-    json_.RawValue(quoted.data(), quoted.size(), rapidjson::kStringType);
+  template <typename Integer>
+  static void number(std::string& out, Integer n) {
+    std::array<char, 24> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+    out.append(digits.data(), end);
   }
-  void text(std::string_view single) {
+  static void boolean(std::string& out, bool b) { out += b ? "true" : "false"; }
+  // A JSON string of the log's text: decoded, then quoted and escaped by the writer.
+  void text(std::string& out, std::string_view single) {
     const std::string_view utf8 = decoder_.utf8(single, scratch_);
+    buffer_.Clear();
+    json_.Reset(buffer_);
     json_.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+    out.append(buffer_.GetString(), buffer_.GetSize());
   }
 
   TextDecoder& decoder_;

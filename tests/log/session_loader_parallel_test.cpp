@@ -274,9 +274,11 @@ TEST_P(ParallelLoadTest, TwoStagesSeeEveryRunOnceInOrder) {
     std::vector<std::pair<std::size_t, std::string>> errors;
   };
   std::atomic<bool> workerInRange{true};
+  // A copy: clang 14 cannot capture a structured binding in a lambda.
+  const std::size_t threadCount = threads;
   RunStages stages;
   stages.prepare = [&](std::size_t worker, const ParsedRun& run, std::any& product) {
-    if (worker >= threads) workerInRange = false;
+    if (worker >= threadCount) workerInRange = false;
     // An earlier run's product is handed back to be reused.
     if (product.has_value() && !std::any_cast<Checked>(&product)) workerInRange = false;
     Checked& c = product.emplace<Checked>();

@@ -2,6 +2,9 @@
 // what they hold, whichever storage holds it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,8 +27,7 @@ TRec full(RecordArena& arena, bool withDuration = true) {
   r.SentCps = -4;
   r.setAddress(arena.intern("2:5020/7"));
   if (withDuration) r.setDuration(3725, '.', true);
-  const std::vector<TSRFile> files{TSRFile::received(100, 1000),
-                                   TSRFile::sent(4, 20, arena.text("OUT.ZIP")),
+  const std::vector<TSRFile> files{TSRFile::received(100, 1000), TSRFile::sent(4, 20, "OUT.ZIP"),
                                    TSRFile::received(500, 7)};
   r.setFiles(arena.keep(files));
   return r;
@@ -56,7 +58,7 @@ TEST(SessionRecordTest, EqualByValueAndEveryFieldCounts) {
       {"separator", [](TRec& r) { r.setDuration(3725, ':', true); }},
       {"leading zero", [](TRec& r) { r.setDuration(3725, '.', false); }},
       {"no duration", [&](TRec& r) { r = full(other, false); }},
-      {"fewer files", [](TRec& r) { r.setFiles(r.files().first(2)); }},
+      {"fewer files", [](TRec& r) { r.setFiles(TransferList(r.files().data(), 2)); }},
       {"no files", [](TRec& r) { r.clearFiles(); }},
       {"a file's size",
        [&](TRec& r) {
@@ -73,7 +75,7 @@ TEST(SessionRecordTest, EqualByValueAndEveryFieldCounts) {
       {"a file's name",
        [&](TRec& r) {
          std::vector<TSRFile> files(r.files().begin(), r.files().end());
-         files[1] = TSRFile::sent(4, 20, other.text("OUT.ZIQ"));
+         files[1] = TSRFile::sent(4, 20, "OUT.ZIQ");
          r.setFiles(other.keep(files));
        }},
   };
@@ -97,20 +99,34 @@ TEST(RecordArenaTest, TextsOfAnyLengthAndInterning) {
   const char* first = arena.intern("2:5020/7");
   EXPECT_EQ(arena.intern(std::string("2:5020/7")), first);
   EXPECT_NE(arena.intern("2:5020/8"), first);
-  // Many lists, some larger than a block: each keeps its transfers while more are added.
-  std::vector<std::span<const TSRFile>> kept;
+  // Many lists, some larger than a block, with numbers of every width and sign and names
+  // of any length: each reads back as it was given while more are added.
+  const std::vector<std::int64_t> numbers{0,    1,       -1,        63,        64,
+                                          -64,  -65,     127,       128,       300,
+                                          -300, 1 << 20, INT64_MAX, INT64_MIN, 7'000'000'000};
+  const std::string longName(300, 'q');
+  std::vector<std::vector<TSRFile>> given;
+  std::vector<TransferList> kept;
   for (std::size_t n : {1u, 3000u, 2u, 50000u, 5u}) {
     std::vector<TSRFile> files;
-    for (std::size_t i = 0; i < n; ++i)
-      files.push_back(
-          TSRFile::received(static_cast<std::int64_t>(i), static_cast<std::int64_t>(n)));
-    kept.push_back(arena.keep(files));
-  }
-  for (const auto& files : kept)
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      ASSERT_EQ(files[i].Cps, static_cast<std::int64_t>(i));
-      ASSERT_EQ(files[i].Size, static_cast<std::int64_t>(files.size()));
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::int64_t cps = numbers[i % numbers.size()];
+      const std::int64_t size = numbers[(i / numbers.size() + i) % numbers.size()];
+      if (i % 3 == 0)
+        files.push_back(TSRFile::received(cps, size));
+      else if (i % 3 == 1)
+        files.push_back(TSRFile::sent(cps, size));
+      else
+        files.push_back(
+            TSRFile::sent(cps, size, i % 7 == 0 ? std::string_view(longName) : "B.ARC"));
     }
+    kept.push_back(arena.keep(files));
+    given.push_back(std::move(files));
+  }
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    ASSERT_EQ(kept[k].size(), given[k].size());
+    EXPECT_TRUE(std::ranges::equal(kept[k], given[k])) << "list " << k;
+  }
   EXPECT_EQ(pooledText(first), "2:5020/7");
 }
 

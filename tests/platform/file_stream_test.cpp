@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,10 @@ class FileStreamTest : public ::testing::Test {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dir_ = fs::temp_directory_path() / ("karvex_fs_" + name);
+    // A random part as well: another run of the same test, from another checkout of the
+    // machine, may be at work at the same time.
+    dir_ = fs::temp_directory_path() /
+           ("karvex_fs_" + name + "_" + std::to_string(std::random_device{}()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
