@@ -95,12 +95,8 @@ xdotool windowfocus --sync "$main" key alt+s
 setup=$(window_named Setup)
 [ "$(where "$setup" | cut -d' ' -f1) $(client_size "$setup")" = "246,187 322x137" ] ||
   fail "the Setup dialog is at $(where "$setup") with a client area of $(client_size "$setup")"
-# The icon may be set on the window a moment after it shows.
-for _ in $(seq 20); do
-  xprop -id "$setup" _NET_WM_ICON | grep -q '=' && break
-  sleep 0.1
-done
-xprop -id "$setup" _NET_WM_ICON | grep -q '=' || fail "the Setup window shows no icon"
+icon=$(xprop -id "$setup" _NET_WM_ICON 2>&1 | head -c 200) || true
+[[ $icon == *=* ]] || fail "the Setup window shows no icon: $icon"
 xdotool mousemove --sync --window "$setup" $((184 + 12)) $((8 + 10)) click 1
 open_dialog=$(window_named Open)
 xdotool windowfocus --sync "$open_dialog"
