@@ -79,7 +79,10 @@ const char* RecordArena::text(std::string_view text) {
   return to;
 }
 
+RecordArena::RecordArena(bool interning) : interning_(interning) {}
+
 const char* RecordArena::intern(std::string_view text) {
+  if (!interning_) return this->text(text);
   if (const auto found = interned_.find(text); found != interned_.end()) return found->second;
   const char* kept = this->text(text);
   interned_.emplace(pooledText(kept), kept);

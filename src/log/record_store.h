@@ -45,7 +45,9 @@ struct PooledLiteral {
 // Storage used by one thread at a time.
 class RecordArena {
  public:
-  RecordArena() = default;
+  // interning: whether intern() looks for a text already held; without it, it stores each
+  // text as text() does (for storage that lives too short for repeats to pay).
+  explicit RecordArena(bool interning = true);
   RecordArena(const RecordArena&) = delete;
   RecordArena& operator=(const RecordArena&) = delete;
   RecordArena(RecordArena&&) = default;
@@ -74,6 +76,7 @@ class RecordArena {
   std::unordered_map<std::string_view, const char*> interned_;
   std::vector<TSRFile> scratch_;
   std::vector<std::uint8_t> encoded_;
+  bool interning_ = true;
 };
 
 // The storage of a load into a caller's records: an arena per thread of the load, kept

@@ -21,40 +21,47 @@ constexpr std::size_t MarkerGap = 7;
 // The scan looks at 64 positions at a time and reads this many bytes from the first.
 constexpr std::size_t ScanReach = 64 + MarkerGap;
 
-// What the scan looks for at 64 positions, as bits 0 to 63.
+// What the scan looks for at 64 positions, as bits 0 to 63. Markers and keyword
+// candidates share a mask: a marker begins with "S", a keyword candidate never does.
 struct Hits {
   std::uint64_t lineFeed = 0;
   std::uint64_t zero = 0;
-  std::uint64_t marker = 0;
-  std::uint64_t keyword = 0;
+  std::uint64_t markerOrKeyword = 0;
 };
 
 // The hits of the positions at to at + 63; reads at[0] to at[ScanReach - 1].
 Hits hits64(const char* at, bool wantKeywords) {
   Hits h;
 #if defined(__SSE2__)
-  const auto is = [](__m128i v, char c) {
-    return static_cast<std::uint64_t>(
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))));
+  const auto bits = [](__m128i v) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v)));
   };
+  const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  __m128i here[4];
   for (int k = 0; k < 4; ++k) {
     const char* const p = at + 16 * k;
     const int shift = 16 * k;
-    const __m128i here = load16(p);
-    h.lineFeed |= is(here, '\n') << shift;
-    h.zero |= is(here, '\0') << shift;
-    h.marker |= (is(here, 'S') & is(load16(p + MarkerGap), ' ')) << shift;
+    here[k] = load16(p);
+    h.lineFeed |= bits(is(here[k], '\n')) << shift;
+    __m128i rare = _mm_and_si128(is(here[k], 'S'), is(load16(p + MarkerGap), ' '));
     if (wantKeywords)
-      h.keyword |= std::uint64_t{keywordCandidates16(here, load16(p + 1), load16(p + 3), true)}
-                   << shift;
+      rare =
+          _mm_or_si128(rare, keywordCandidateBytes16(here[k], load16(p + 1), load16(p + 3), true));
+    h.markerOrKeyword |= bits(rare) << shift;
   }
+  // Zero bytes are rare: one test for all 64, by their least byte.
+  const __m128i least =
+      _mm_min_epu8(_mm_min_epu8(here[0], here[1]), _mm_min_epu8(here[2], here[3]));
+  if (_mm_movemask_epi8(is(least, '\0')) != 0)
+    for (int k = 0; k < 4; ++k) h.zero |= bits(is(here[k], '\0')) << (16 * k);
 #else
   for (int i = 0; i < 64; ++i) {
     const std::uint64_t bit = std::uint64_t{1} << i;
     if (at[i] == '\n') h.lineFeed |= bit;
     if (at[i] == '\0') h.zero |= bit;
-    if (at[i] == 'S' && at[i + MarkerGap] == ' ') h.marker |= bit;
-    if (wantKeywords && isKeywordCandidate(at[i], at[i + 1], at[i + 3])) h.keyword |= bit;
+    if ((at[i] == 'S' && at[i + MarkerGap] == ' ') ||
+        (wantKeywords && isKeywordCandidate(at[i], at[i + 1], at[i + 3])))
+      h.markerOrKeyword |= bit;
   }
 #endif
   return h;
@@ -88,23 +95,22 @@ class Cutter {
  private:
   // The hits of the positions base to base + 63; true once a marker decided the end.
   bool batch(const Hits& h, std::size_t base) {
-    if ((h.lineFeed | h.zero | h.marker | h.keyword) == 0) return false;
+    if ((h.lineFeed | h.zero | h.markerOrKeyword) == 0) return false;
     if (h.zero != 0 && zeroAt_ == npos) zeroAt_ = base + std::countr_zero(h.zero);
-    for (std::uint64_t k = h.keyword; k != 0; k &= k - 1)
-      candidates_->push_back(b_ + base + std::countr_zero(k));
     // Markers count before the first zero byte only. The first completion decides unless
-    // an abort came before it: the first marker of either kind decides.
-    for (std::uint64_t m = h.marker; m != 0; m &= m - 1) {
+    // an abort came before it: the first marker of either kind decides. Candidates after it
+    // are of no line.
+    for (std::uint64_t m = h.markerOrKeyword; m != 0 && end_ == npos; m &= m - 1) {
       const std::size_t s = base + std::countr_zero(m);
-      if (s > zeroAt_) break;
-      if (isAt(s, CompletedMarker)) {
-        end_ = s;
-        break;
-      }
-      if (isAt(s, AbortedMarker)) {
-        end_ = s;
-        failed_ = true;
-        break;
+      if (b_[s] != 'S') {
+        candidates_->push_back(b_ + s);
+      } else if (s < zeroAt_) {
+        if (isAt(s, CompletedMarker)) {
+          end_ = s;
+        } else if (isAt(s, AbortedMarker)) {
+          end_ = s;
+          failed_ = true;
+        }
       }
     }
     // Line feeds are looked for at indices 1 to e - 2. A line feed right after the one

@@ -65,9 +65,10 @@ struct Run {
   std::size_t failedAt = NoSession;  // the session it arose in
   std::size_t cutAt = NoSession;     // the first session past the file's new end
   std::vector<TRec> records;         // a streamed load's records of the run, from first on
-  RecordArena arena;                 // and what they point to
-  std::any product;                  // what a two-stage load's caller made of it
-  bool prepared = false;             // product is this run's
+  // What they point to; a run's records live too short for interning to pay.
+  RecordArena arena{false};
+  std::any product;       // what a two-stage load's caller made of it
+  bool prepared = false;  // product is this run's
 };
 
 // What the caller of a load does with each session: a load into the caller's array calls

@@ -28,6 +28,14 @@ std::size_t find(std::string_view line, std::string_view what, std::size_t from 
   return line.find(what, from);
 }
 
+// The first " '" of line: the first quote with a blank before it. A search for the pair
+// would stop at every blank of the line; quotes are few.
+std::size_t findBlankQuote(std::string_view line) {
+  for (std::size_t q = line.find('\'', 1); q != npos; q = line.find('\'', q + 1))
+    if (line[q - 1] == ' ') return q - 1;
+  return npos;
+}
+
 bool contains(std::string_view text, std::string_view what) {
   return find(text, what) != npos;
 }
@@ -184,7 +192,7 @@ void readSent(std::string_view line, std::size_t m, TRec& rec, RecordArena& aren
     cps = ownSpeed(line, m);
   } else {
     // The name after the first " '" (from offset 1 without one) up to the next quote.
-    const std::size_t quote = find(line, " '");
+    const std::size_t quote = findBlankQuote(line);
     const std::size_t from = quote == npos ? 1 : quote + 2;
     const std::size_t to = find(line, "'", from);
     const std::string_view name =

@@ -4,7 +4,6 @@
 #include <array>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 #include "report/report_writers.h"
 
@@ -69,30 +68,34 @@ void writeTsv(std::FILE* out, TextDecoder& decoder, const char* keyName, const S
   }
 }
 
+// Two passes over the groups, the first for the columns' widths, so that no table of all
+// the rows' texts is kept (a log of years has a group for every day).
 void writeTable(std::FILE* out, TextDecoder& decoder, const char* keyName, const StatsTable& table,
                 const GroupStats& total) {
   using Row = std::array<std::string, Fields + 1>;
-  std::vector<Row> rows;
-  rows.reserve(table.groups().size() + 2);
-  const auto addRow = [&rows](std::string key, const GroupStats& s) {
+  const auto rowOf = [](std::string key, const GroupStats& s) {
     Row row;
     row[0] = std::move(key);
     const auto n = numbers(s);
     std::copy(n.begin(), n.end(), row.begin() + 1);
-    rows.push_back(std::move(row));
+    return row;
   };
   Row heading;
   heading[0] = keyName;
   std::copy(kNames.begin(), kNames.end(), heading.begin() + 1);
-  rows.push_back(heading);
-  for (const StatsGroup& g : table.groups()) addRow(plainKey(decoder, g.key), g.stats);
-  addRow("total", total);
+  // Every row: the heading, the groups, the total.
+  const auto forEachRow = [&](const auto& use) {
+    use(heading);
+    for (const StatsGroup& g : table.groups()) use(rowOf(plainKey(decoder, g.key), g.stats));
+    use(rowOf("total", total));
+  };
 
   std::array<std::size_t, Fields + 1> width{};
-  for (const Row& row : rows)
+  forEachRow([&width](const Row& row) {
     for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], widthOf(row[c]));
+  });
   std::string line;
-  for (const Row& row : rows) {
+  forEachRow([&](const Row& row) {
     line.clear();
     // The key on the left, the numbers on the right.
     line += row[0];
@@ -103,7 +106,7 @@ void writeTable(std::FILE* out, TextDecoder& decoder, const char* keyName, const
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     put(out, line + "\n");
-  }
+  });
 }
 
 }  // namespace

@@ -641,6 +641,35 @@ TEST(ParseTest, SizesReadAsTheirTextLessCommas) {
   }
 }
 
+// A sent file's name is what follows the line's first " '" (offset 1 without one) up to
+// the next quote, whatever blanks and quotes come before.
+TEST(ParseTest, SentNameFollowsTheFirstBlankAndQuote) {
+  std::mt19937 rng(1423);
+  const std::string pieces[] = {" ", "'", "x", " '", "''", "ab", "  "};
+  for (int round = 0; round < 3000; ++round) {
+    std::string tail;
+    for (int i = static_cast<int>(rng() % 10); i > 0; --i)
+      tail += pieces[rng() % std::size(pieces)];
+    const std::string sent = line("10:00:04", " Sent" + tail);
+    const std::string_view text = sent;
+    const std::size_t quote = text.find(" '");
+    const std::size_t from = quote == std::string_view::npos ? 1 : quote + 2;
+    const std::size_t to = text.find('\'', from);
+    const std::string name(
+        text.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from));
+    // Names the sending line could not carry: a line end, or a keyword of its own.
+    if (name.empty() || name.find_first_of("\r\n") != std::string::npos ||
+        name.find(" Sent") != std::string::npos)
+      continue;
+    const std::vector<std::string> lines = {firstLine("10:00:00"),
+                                            line("10:00:00", " Sending 'OUT\\" + name + "' (8b)"),
+                                            sent, lastLine("10:00:09")};
+    const std::string parsed = parsedText(lines, pinnedFormat());
+    ASSERT_NE(parsed.find("\nS " + name + " 8 2\n"), std::string::npos)
+        << testing::PrintToString(sent) << " gave " << parsed;
+  }
+}
+
 // Log clocks "hh:mm:ss" are counted in whole seconds; the general reading of a clock
 // gives the same durations, speeds and errors. An AM marker that begins with a digit
 // sends every text the general way, and reads no clock of these differently.

@@ -99,6 +99,11 @@ TEST(RecordArenaTest, TextsOfAnyLengthAndInterning) {
   const char* first = arena.intern("2:5020/7");
   EXPECT_EQ(arena.intern(std::string("2:5020/7")), first);
   EXPECT_NE(arena.intern("2:5020/8"), first);
+  // Without interning each text is stored again, and reads the same.
+  RecordArena plain(false);
+  const char* once = plain.intern("2:5020/7");
+  EXPECT_NE(plain.intern("2:5020/7"), once);
+  EXPECT_EQ(pooledText(once), "2:5020/7");
   // Many lists, some larger than a block, with numbers of every width and sign and names
   // of any length: each reads back as it was given while more are added.
   const std::vector<std::int64_t> numbers{0,    1,       -1,        63,        64,
