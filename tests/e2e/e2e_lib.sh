@@ -140,6 +140,36 @@ window_named() {
   fail "no window named $1 appeared: $(cat "$work/program.log")"
 }
 
+# The main window once it shows at outer size $1 (WxH), while every other window named
+# Karvex but the load's progress window (115x67) is a message box, answered with Enter.
+# Prints the window and how many message boxes were answered: "WINDOW COUNT".
+main_window_answering() {
+  local want=$1 main="" seen="" w geo
+  for _ in $(seq 300); do
+    alive
+    for w in $(xdotool search --onlyvisible --name '^Karvex$' 2>/dev/null); do
+      geo=$(outer "$w" 2>/dev/null) || continue
+      case "$geo" in
+        *" $want") main=$w ;;
+        *" 115x67") ;; # the progress window of the load, untitled, so named after the program
+        *)
+          case " $seen " in
+            *" $w "*) ;;
+            *) seen="$seen $w" ;;
+          esac
+          xdotool windowfocus --sync "$w" key Return 2>/dev/null || true
+          ;;
+      esac
+    done
+    if [ -n "$main" ]; then
+      echo "$main $(wc -w <<<"$seen")"
+      return
+    fi
+    sleep 0.1
+  done
+  fail "no $want window named Karvex appeared: $(program_log)"
+}
+
 # Saves a picture of window $1 as $work/$2.png, and a copy in $KARVEX_SCREENSHOT_DIR if set.
 shoot() {
   import -window "$1" "$work/$2.png"

@@ -50,23 +50,8 @@ click "$setup" $((224 + 44)) $((72 + 12))  # Ok
 
 # 3. The main window on the chosen log. The sample log holds one session with a number that
 #    cannot be read; its load ends with one more message box, captioned Karvex too.
-wid=""
-messages=0
-for _ in $(seq 300); do
-  alive
-  for w in $(xdotool search --onlyvisible --name '^Karvex$' 2>/dev/null); do
-    geo=$(outer "$w" 2>/dev/null) || continue
-    if [ "${geo#* }" = 423x329 ]; then
-      wid=$w
-    else
-      messages=$((messages + 1))
-      xdotool windowfocus --sync "$w" key Return
-    fi
-  done
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no 423x329 main window appeared: $(cat "$work/program.log")"
+found=$(main_window_answering 423x329)
+read -r wid messages <<<"$found"
 [ "$messages" -ge 1 ] || fail "no message about the sample's unreadable session"
 grep -q '"Log0"' "$reg" || fail "Ok stored no Log0: $(cat "$reg")"
 

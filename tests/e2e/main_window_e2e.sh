@@ -32,32 +32,10 @@ stored() {
 # message box (captioned Karvex like the main window) before the main window shows, and
 # never more than one, however many sessions have such errors.
 open_main() {
-  local want=$1 messages=0 seen="" geo
+  local want=$1 found messages
   start_program "$program" "$work/config" "$work/program.log"
-  wid=""
-  for _ in $(seq 300); do
-    alive
-    for w in $(xdotool search --onlyvisible --name '^Karvex$' 2>/dev/null); do
-      geo=$(outer "$w" 2>/dev/null) || continue
-      case "$geo" in
-        *" $want") wid=$w ;;
-        *" 115x67") ;; # the progress window of the load, untitled, so named after the program
-        *)
-          case " $seen " in
-            *" $w "*) ;;
-            *)
-              seen="$seen $w"
-              messages=$((messages + 1))
-              ;;
-          esac
-          xdotool windowfocus --sync "$w" key Return 2>/dev/null || true
-          ;;
-      esac
-    done
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no $want window named Karvex appeared: $(cat "$work/program.log")"
+  found=$(main_window_answering "$want")
+  read -r wid messages <<<"$found"
   [ "$messages" -le 1 ] || fail "expected at most one message box about unreadable sessions, saw $messages"
   # A frame that comes late must not change the size once it has settled.
   sleep 0.5

@@ -42,21 +42,8 @@ stored() {
 
 # The main window at its stored size; the sample's one unreadable session is reported in a
 # message box captioned Karvex as well.
-main=""
-for _ in $(seq 300); do
-  alive
-  for w in $(xdotool search --onlyvisible --name '^Karvex$' 2>/dev/null); do
-    geo=$(where "$w" 2>/dev/null) || continue
-    case "$geo" in
-      *" 500x400") main=$w ;;
-      *" 115x67") ;; # the progress window of the load
-      *) xdotool windowfocus --sync "$w" key Return 2>/dev/null || true ;;
-    esac
-  done
-  [ -n "$main" ] && break
-  sleep 0.1
-done
-[ -n "$main" ] || fail "no 500x400 main window appeared: $(cat "$work/program.log")"
+found=$(main_window_answering 500x400)
+main=${found% *}
 sleep 0.3
 IFS=x read -r cw ch <<<"$(client_size "$main")"
 
@@ -108,7 +95,8 @@ xdotool windowfocus --sync "$main" key alt+s
 setup=$(window_named Setup)
 [ "$(where "$setup" | cut -d' ' -f1) $(client_size "$setup")" = "246,187 322x137" ] ||
   fail "the Setup dialog is at $(where "$setup") with a client area of $(client_size "$setup")"
-xprop -id "$setup" _NET_WM_ICON | grep -q '=' || fail "the Setup window shows no icon"
+icon=$(xprop -id "$setup" _NET_WM_ICON 2>&1 | head -c 200) || true
+[[ $icon == *=* ]] || fail "the Setup window shows no icon: $icon"
 xdotool mousemove --sync --window "$setup" $((184 + 12)) $((8 + 10)) click 1
 open_dialog=$(window_named Open)
 xdotool windowfocus --sync "$open_dialog"

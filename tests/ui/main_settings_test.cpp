@@ -21,17 +21,6 @@
 namespace karvex::test {
 namespace {
 
-QStringList items(const QComboBox& list) {
-  QStringList out;
-  for (int i = 0; i < list.count(); ++i) out << list.itemText(i);
-  return out;
-}
-QStringList items(const QListWidget& list) {
-  QStringList out;
-  for (int i = 0; i < list.count(); ++i) out << list.item(i)->text();
-  return out;
-}
-
 // What the user does in the Setup dialog: deletes rows (by index, in order), types and
 // adds paths, then presses Ok or Cancel.
 struct DialogAnswer {

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QFile>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -37,6 +38,18 @@ inline const QColor kGrey(153, 153, 153);  // the header row
 inline const QColor kBlue(0, 0, 255);
 inline const QColor kFlagRed(255, 2, 2);
 inline const QColor kFlagCyan(0, 253, 253);
+
+// The entries of a list, in order.
+inline QStringList items(const QComboBox& list) {
+  QStringList out;
+  for (int i = 0; i < list.count(); ++i) out << list.itemText(i);
+  return out;
+}
+inline QStringList items(const QListWidget& list) {
+  QStringList out;
+  for (int i = 0; i < list.count(); ++i) out << list.item(i)->text();
+  return out;
+}
 
 // Log lines: a mark line, then lines with the clock time at offsets 14-21.
 inline std::string markLine(const std::string& time, const std::string& date = "21 Dec 2026") {

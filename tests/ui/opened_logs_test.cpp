@@ -19,12 +19,6 @@
 namespace karvex::test {
 namespace {
 
-QStringList items(const QComboBox& list) {
-  QStringList out;
-  for (int i = 0; i < list.count(); ++i) out << list.itemText(i);
-  return out;
-}
-
 SessionText at(const char* time) {
   SessionText s;
   s.time = time;

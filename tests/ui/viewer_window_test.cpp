@@ -49,6 +49,23 @@ class ViewerTest : public ::testing::Test {
     }
   }
 
+  // Shows the viewer modally and closes it with its button; the outer frame it had.
+  static QRect shownFrame(TForm1& form) {
+    QRect shown;
+    const ModalWatch watch([&](QWidget*) {
+      QApplication::processEvents();
+      shown = form.frameGeometry();
+      form.Button1->click();
+    });
+    form.ShowModal();
+    return shown;
+  }
+  // The outer frame the settings hold.
+  QRect storedFrame() const {
+    return {settings.integer("left").value_or(-1), settings.integer("top").value_or(-1),
+            settings.integer("width").value_or(-1), settings.integer("height").value_or(-1)};
+  }
+
   SettingsRoot settings;
   std::vector<QString> reported;
 };
@@ -124,19 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ViewerTest, TheStoredGeometryIsTheOuterFrameOnceShown) {
   store({{"left", 300}, {"top", 200}, {"width", 640}, {"height", 480}});
   TForm1 form;
-  QRect shown;
-  const ModalWatch watch([&](QWidget*) {
-    QApplication::processEvents();
-    shown = form.frameGeometry();
-    form.Button1->click();
-  });
-  form.ShowModal();
-  EXPECT_EQ(shown, QRect(300, 200, 640, 480));
+  EXPECT_EQ(shownFrame(form), QRect(300, 200, 640, 480));
   // Closed where it was opened: the stored values come back unchanged.
-  EXPECT_EQ(settings.integer("left"), 300);
-  EXPECT_EQ(settings.integer("top"), 200);
-  EXPECT_EQ(settings.integer("width"), 640);
-  EXPECT_EQ(settings.integer("height"), 480);
+  EXPECT_EQ(storedFrame(), QRect(300, 200, 640, 480));
 }
 
 // A hand-edited position comes back as the window really had it: on the screen, and not
@@ -145,18 +152,8 @@ TEST_F(ViewerTest, StoresThePlaceItReallyHadAfterAPositionOffTheScreen) {
   store({{"left", INT32_MAX}, {"top", INT32_MIN}, {"width", 0x7fffffff}, {"height", 300}});
   TForm1 form;
   ASSERT_EQ(form.screen()->availableGeometry(), QRect(0, 0, 800, 800));
-  QRect shown;
-  const ModalWatch watch([&](QWidget*) {
-    QApplication::processEvents();
-    shown = form.frameGeometry();
-    form.Button1->click();
-  });
-  form.ShowModal();
-  EXPECT_EQ(shown, QRect(800 - 64, 0, 800, 300));
-  EXPECT_EQ(settings.integer("left"), 800 - 64);
-  EXPECT_EQ(settings.integer("top"), 0);
-  EXPECT_EQ(settings.integer("width"), 800);
-  EXPECT_EQ(settings.integer("height"), 300);
+  EXPECT_EQ(shownFrame(form), QRect(800 - 64, 0, 800, 300));
+  EXPECT_EQ(storedFrame(), QRect(800 - 64, 0, 800, 300));
 }
 
 // --- Closing --------------------------------------------------------------------------
@@ -196,10 +193,7 @@ TEST_P(ViewerCloseTest, ClosesAndStoresItsOuterFrame) {
   ASSERT_TRUE(acted);
   EXPECT_FALSE(form.isVisible());
   const QRect outer = form.frameGeometry();
-  EXPECT_EQ(settings.integer("left"), outer.left());
-  EXPECT_EQ(settings.integer("top"), outer.top());
-  EXPECT_EQ(settings.integer("width"), outer.width());
-  EXPECT_EQ(settings.integer("height"), outer.height());
+  EXPECT_EQ(storedFrame(), outer);
   EXPECT_EQ(outer.topLeft(), QPoint(321, 234));
   EXPECT_TRUE(reported.empty());
 }
