@@ -1,7 +1,9 @@
 #include "platform/convert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -43,22 +45,22 @@ char lowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-[[noreturn]] void throwInteger(std::string_view text) {
+// "'<text>' is not a valid <what>", built without a format: the text is the log's.
+[[noreturn]] void throwNotValid(std::string_view text, std::string_view what) {
   std::string msg;
-  msg.reserve(text.size() + 32);
+  msg.reserve(text.size() + what.size() + 20);
   msg += '\'';
   msg += text;
-  msg += "' is not a valid integer value";
+  msg += "' is not a valid ";
+  msg += what;
   throw EConvertError(msg);
 }
 
+[[noreturn]] void throwInteger(std::string_view text) {
+  throwNotValid(text, "integer value");
+}
 [[noreturn]] void throwTime(std::string_view text) {
-  std::string msg;
-  msg.reserve(text.size() + 24);
-  msg += '\'';
-  msg += text;
-  msg += "' is not a valid time";
-  throw EConvertError(msg);
+  throwNotValid(text, "time");
 }
 
 // The magnitude is gathered as unsigned so that the most negative value, whose
@@ -426,6 +428,18 @@ struct FormatBuilder {
   }
 };
 
+// The conversions that stand for one field of a time, and the token each becomes.
+struct TimeField {
+  char conversion;
+  std::string_view token;
+  bool hour;
+  bool minute;
+};
+constexpr TimeField kTimeFields[] = {{'H', "hh", true, false},    {'I', "hh", true, false},
+                                     {'k', "h", true, false},     {'l', "h", true, false},
+                                     {'M', "nn", false, true},    {'S', "ss", false, false},
+                                     {'p', "ampm", false, false}, {'P', "ampm", false, false}};
+
 void translateStrftime(std::string_view f, std::string_view ampmFormat, bool nested,
                        FormatBuilder& b) {
   for (std::size_t i = 0; i < f.size(); ++i) {
@@ -440,49 +454,22 @@ void translateStrftime(std::string_view f, std::string_view ampmFormat, bool nes
             (f[i] >= '1' && f[i] <= '9') || f[i] == 'E' || f[i] == 'O'))
       ++i;
     if (i >= f.size()) break;
+    const auto field = std::find_if(std::begin(kTimeFields), std::end(kTimeFields),
+                                    [c = f[i]](const TimeField& t) { return t.conversion == c; });
+    if (field != std::end(kTimeFields)) {
+      b.token(field->token, field->hour, field->minute);
+      continue;
+    }
     switch (f[i]) {
-      case 'H':
-      case 'I':
-        b.token("hh", true, false);
-        break;
-      case 'k':
-      case 'l':
-        b.token("h", true, false);
-        break;
-      case 'M':
-        b.token("nn", false, true);
-        break;
-      case 'S':
-        b.token("ss", false, false);
-        break;
-      case 'p':
-      case 'P':
-        b.token("ampm", false, false);
-        break;
+      // The composite conversions as the fields they stand for.
       case 'T':
-        b.token("hh", true, false);
-        b.text(":");
-        b.token("nn", false, true);
-        b.text(":");
-        b.token("ss", false, false);
+        translateStrftime("%H:%M:%S", {}, true, b);
         break;
       case 'R':
-        b.token("hh", true, false);
-        b.text(":");
-        b.token("nn", false, true);
+        translateStrftime("%H:%M", {}, true, b);
         break;
       case 'r':
-        if (!nested && !ampmFormat.empty()) {
-          translateStrftime(ampmFormat, {}, true, b);
-        } else {
-          b.token("hh", true, false);
-          b.text(":");
-          b.token("nn", false, true);
-          b.text(":");
-          b.token("ss", false, false);
-          b.text(" ");
-          b.token("ampm", false, false);
-        }
+        translateStrftime(!nested && !ampmFormat.empty() ? ampmFormat : "%I:%M:%S %p", {}, true, b);
         break;
       case 'n':
       case 't':

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <optional>
 #include <system_error>
 
 #include "log/grid_columns.h"
@@ -41,75 +42,65 @@ class JsonFormatter : public SessionFormatter {
 
   void session(const SessionOut& s, std::string& out) override {
     const TRec& r = *s.rec;
-    out += R"({"row":)";
-    number(out, s.index + 1);
-    out += R"(,"offset":)";
-    number(out, s.offset);
-    out += R"(,"length":)";
-    number(out, s.length);
-    out += R"(,"failed":)";
-    boolean(out, r.Failed);
-    out += R"(,"password":)";
-    boolean(out, r.PwdProtected);
-    out += R"(,"date":)";
-    text(out, r.Date.view());
-    out += R"(,"time":)";
-    text(out, r.Time.view());
-    out += R"(,"address":)";
-    text(out, shownAddress(r));
-    out += R"(,"duration":)";
-    text(out, r.duration());
+    field(out, R"({"row":)", s.index + 1);
+    field(out, R"(,"offset":)", s.offset);
+    field(out, R"(,"length":)", s.length);
+    field(out, R"(,"failed":)", r.Failed);
+    field(out, R"(,"password":)", r.PwdProtected);
+    field(out, R"(,"date":)", r.Date.view());
+    field(out, R"(,"time":)", r.Time.view());
+    field(out, R"(,"address":)", shownAddress(r));
+    field(out, R"(,"duration":)", std::string_view(r.duration()));
     // No duration when the parse ended before it.
-    out += R"(,"duration_seconds":)";
-    if (!r.hasDuration())
-      out += "null";
-    else
-      number(out, r.DurationSeconds);
-    out += R"(,"received":)";
-    number(out, r.RecvCount);
-    out += R"(,"sent":)";
-    number(out, r.SentCount);
-    out += R"(,"recv_cps":)";
-    number(out, r.RecvCps);
-    out += R"(,"sent_cps":)";
-    number(out, r.SentCps);
+    field(out, R"(,"duration_seconds":)",
+          r.hasDuration() ? std::optional(r.DurationSeconds) : std::nullopt);
+    field(out, R"(,"received":)", r.RecvCount);
+    field(out, R"(,"sent":)", r.SentCount);
+    field(out, R"(,"recv_cps":)", r.RecvCps);
+    field(out, R"(,"sent_cps":)", r.SentCps);
     out += R"(,"files":[)";
     bool first = true;
     for (const TSRFile& f : r.files()) {
-      out += first ? R"({"received":)" : R"(,{"received":)";
+      field(out, first ? R"({"received":)" : R"(,{"received":)", f.received());
       first = false;
-      boolean(out, f.received());
-      out += R"(,"name":)";
-      text(out, f.name());
-      out += R"(,"size":)";
-      number(out, f.Size);
-      out += R"(,"cps":)";
-      number(out, f.Cps);
+      field(out, R"(,"name":)", f.name());
+      field(out, R"(,"size":)", f.Size);
+      field(out, R"(,"cps":)", f.Cps);
       out += '}';
     }
-    out += R"(],"error":)";
-    if (s.error)
-      text(out, *s.error);
-    else
-      out += "null";
+    field(out, R"(],"error":)", s.error ? std::optional<std::string_view>(*s.error) : std::nullopt);
     out += "}\n";
   }
 
  private:
+  // A key, with the comma or brace before it, and its value.
+  template <typename Value>
+  void field(std::string& out, std::string_view key, const Value& value) {
+    out += key;
+    put(out, value);
+  }
+
   template <typename Integer>
-  static void number(std::string& out, Integer n) {
+  static void put(std::string& out, Integer n) {
     std::array<char, 24> digits{};
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
     out.append(digits.data(), end);
   }
-  static void boolean(std::string& out, bool b) { out += b ? "true" : "false"; }
+  static void put(std::string& out, bool b) { out += b ? "true" : "false"; }
   // A JSON string of the log's text: decoded, then quoted and escaped by the writer.
-  void text(std::string& out, std::string_view single) {
+  void put(std::string& out, std::string_view single) {
     const std::string_view utf8 = decoder_.utf8(single, scratch_);
     buffer_.Clear();
     json_.Reset(buffer_);
     json_.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
     out.append(buffer_.GetString(), buffer_.GetSize());
+  }
+  template <typename Value>
+  void put(std::string& out, const std::optional<Value>& value) {
+    if (value)
+      put(out, *value);
+    else
+      out += "null";
   }
 
   TextDecoder& decoder_;
@@ -128,23 +119,38 @@ void appendField(std::string& out, TextDecoder& decoder, std::string_view single
     if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
 }
 
-// The grid's columns, then the error, each followed by a tab but the last.
-class TsvFormatter : public SessionFormatter {
+// The grid's cells of a session, each followed by a tab: the table's rows.
+class TableFormatter : public SessionFormatter {
  public:
-  explicit TsvFormatter(TextDecoder& decoder) : decoder_(decoder) {}
+  explicit TableFormatter(TextDecoder& decoder) : decoder_(decoder) {}
 
   void session(const SessionOut& s, std::string& out) override {
     for (const std::string& cell : gridRow(*s.rec)) {
-      appendField(out, decoder_, cell, scratch_);
+      field(out, cell);
       out += '\t';
     }
-    if (s.error) appendField(out, decoder_, *s.error, scratch_);
-    out += '\n';
+  }
+
+ protected:
+  void field(std::string& out, std::string_view single) {
+    appendField(out, decoder_, single, scratch_);
   }
 
  private:
   TextDecoder& decoder_;
   std::string scratch_;
+};
+
+// The grid's columns, then the error, each followed by a tab but the last.
+class TsvFormatter : public TableFormatter {
+ public:
+  using TableFormatter::TableFormatter;
+
+  void session(const SessionOut& s, std::string& out) override {
+    TableFormatter::session(s, out);
+    if (s.error) field(out, *s.error);
+    out += '\n';
+  }
 };
 
 class TsvWriter : public ReportWriter {
@@ -199,23 +205,6 @@ qsizetype widthOf(std::string_view utf8) {
 }
 
 constexpr std::size_t TableColumns = 10;
-
-// The table's cells of a session, each followed by a tab.
-class TableFormatter : public SessionFormatter {
- public:
-  explicit TableFormatter(TextDecoder& decoder) : decoder_(decoder) {}
-
-  void session(const SessionOut& s, std::string& out) override {
-    for (const std::string& cell : gridRow(*s.rec)) {
-      appendField(out, decoder_, cell, scratch_);
-      out += '\t';
-    }
-  }
-
- private:
-  TextDecoder& decoder_;
-  std::string scratch_;
-};
 
 // Keeps every row, since the widths are known only at the end: all cells in one UTF-8
 // buffer, each followed by a tab, so that a large log costs about its output in memory.

@@ -11,6 +11,7 @@
 #include "platform/qt/typed_char.h"
 #include "platform/registry.h"
 #include "ui/settings_key.h"
+#include "ui/stored_integers.h"
 
 namespace karvex {
 
@@ -69,14 +70,6 @@ TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
 }
 
-int TForm1::ShowModal() {
-  return exec();
-}
-
-void TForm1::Button1Click() {
-  close();
-}
-
 void TForm1::FormKeyPress(char& Key) {
   if (Key == kEsc) close();
 }
@@ -110,12 +103,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose() {
-  TRegistry registry;
-  registry.OpenKey(kSettingsKey, false);
-  registry.WriteInteger("left", Left());
-  registry.WriteInteger("top", Top());
-  registry.WriteInteger("height", Height());
-  registry.WriteInteger("width", Width());
+  storeIntegers(false,
+                {{"left", Left()}, {"top", Top()}, {"height", Height()}, {"width", Width()}});
 }
 
 // Every way of closing ends here: the button, Esc and the close box.

@@ -33,12 +33,12 @@ class TForm1 : public QDialog {
   ~TForm1() override;
 
   // Shows the viewer modally until it closes; 2 for any way of closing it.
-  int ShowModal();
+  int ShowModal() { return exec(); }
 
   QPushButton* Button1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
 
-  void Button1Click();
+  void Button1Click() { close(); }
   void FormKeyPress(char& Key);
   void FormResize();
   void FormCreate();

@@ -63,14 +63,6 @@ TForm2::~TForm2() {
   if (Form2 == this) Form2 = nullptr;
 }
 
-int TForm2::ShowModal() {
-  return exec();
-}
-
-void TForm2::Button1Click() {
-  close();
-}
-
 void TForm2::Label4Click() {
   ShellExecuteA(this, "open", "mailto:" + Label4->text());
 }

@@ -17,7 +17,7 @@ class TForm2 : public TToolDialog {
   ~TForm2() override;
 
   // Shows the window modally until it closes; 2 for any way of closing it.
-  int ShowModal();
+  int ShowModal() { return exec(); }
 
   QLabel* Image1 = nullptr;
   QLabel* Label1 = nullptr;  // program and author
@@ -26,7 +26,7 @@ class TForm2 : public TToolDialog {
   QLabel* Label4 = nullptr;  // e-mail address, the link
   QPushButton* Button1 = nullptr;
 
-  void Button1Click();
+  void Button1Click() { close(); }
   void Label4Click();
 
  protected:

@@ -21,8 +21,8 @@ class TFSetup : public TToolDialog {
   Q_OBJECT
 
  public:
-  static constexpr int mrOk = 1;
-  static constexpr int mrCancel = 2;
+  // The modal results ShowModal gives.
+  enum ModalResult { mrOk = 1, mrCancel = 2 };
 
   explicit TFSetup(QWidget* owner = nullptr);
   ~TFSetup() override;

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include "log/session_index.h"
 #include "platform/qt/app_errors.h"
@@ -27,6 +28,7 @@
 #include "stats/units.h"
 #include "ui/Karvex_ps.h"
 #include "ui/settings_key.h"
+#include "ui/stored_integers.h"
 
 #if KARVEX_WITH_CHARTS
 #include <QBarCategoryAxis>
@@ -97,22 +99,16 @@ QTableView* makeTable(QWidget* parent, StatsModel* model, QSortFilterProxyModel*
 
 // The columns that show one of the group's counts as it is, sorted by its value.
 std::optional<std::uint64_t> countOf(const GroupStats& s, int column) {
-  switch (column) {
-    case StatsModel::SessionsColumn:
-      return s.sessions;
-    case StatsModel::FailedColumn:
-      return s.failed;
-    case StatsModel::PasswordColumn:
-      return s.password;
-    case StatsModel::ReceivedColumn:
-      return s.received;
-    case StatsModel::SentColumn:
-      return s.sent;
-    case StatsModel::ErrorsColumn:
-      return s.errors;
-    default:
-      return std::nullopt;
-  }
+  static constexpr std::pair<int, std::uint64_t GroupStats::*> kCounts[] = {
+      {StatsModel::SessionsColumn, &GroupStats::sessions},
+      {StatsModel::FailedColumn, &GroupStats::failed},
+      {StatsModel::PasswordColumn, &GroupStats::password},
+      {StatsModel::ReceivedColumn, &GroupStats::received},
+      {StatsModel::SentColumn, &GroupStats::sent},
+      {StatsModel::ErrorsColumn, &GroupStats::errors}};
+  for (const auto& [shown, count] : kCounts)
+    if (shown == column) return s.*count;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -404,12 +400,10 @@ void TStatsForm::FormCreate() {
 }
 
 void TStatsForm::FormClose() {
-  TRegistry registry;
-  registry.OpenKey(kSettingsKey, true);
-  registry.WriteInteger("StatsLeft", Left());
-  registry.WriteInteger("StatsTop", Top());
-  registry.WriteInteger("StatsWidth", Width());
-  registry.WriteInteger("StatsHeight", Height());
+  storeIntegers(true, {{"StatsLeft", Left()},
+                       {"StatsTop", Top()},
+                       {"StatsWidth", Width()},
+                       {"StatsHeight", Height()}});
 }
 
 QSize TStatsForm::frameExtra() const {
