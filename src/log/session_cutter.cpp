@@ -39,7 +39,7 @@ Hits hits64(const char* at, bool wantKeywords) {
   const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
   __m128i here[4];
   for (int k = 0; k < 4; ++k) {
-    const char* const p = at + 16 * k;
+    const char* const p = at + std::ptrdiff_t{16} * k;
     const int shift = 16 * k;
     here[k] = load16(p);
     h.lineFeed |= bits(is(here[k], '\n')) << shift;

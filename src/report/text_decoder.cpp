@@ -59,7 +59,7 @@ void TextDecoder::buildTable() {
     std::copy(utf8.begin(), utf8.end(), entry.begin() + 1);
   }
   std::string pairs;
-  pairs.reserve(2 * 256 * 256);
+  pairs.reserve(std::size_t{2} * 256 * 256);
   for (int a = 0; a < 256; ++a)
     for (int b = 0; b < 256; ++b) {
       pairs += static_cast<char>(a);
