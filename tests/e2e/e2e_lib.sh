@@ -19,13 +19,15 @@ trap cleanup EXIT
 
 # Starts Xvfb on a display it picks itself (written to fd 3) and exports DISPLAY once the
 # server takes connections. Another X server starting at the same moment can take the
-# display first; then this one ends, and it is started again.
+# display first; then this one ends, and it is started again. -noreset: by default the
+# server resets when its last client leaves, and refuses connections while it does, so
+# the program started right after the readiness check could find no display.
 # $1: a folder for its files.
 start_xvfb() {
   local dir=$1 xvfb_pid
   for _attempt in 1 2 3; do
     : >"$dir/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
     xvfb_pid=$!
     pids+=("$xvfb_pid")
     for _ in $(seq 100); do
