@@ -100,28 +100,8 @@ class GridModel : public QAbstractTableModel {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
   }
 
-  void setRows(int rows) {
-    if (rows > rows_) {
-      beginInsertRows(QModelIndex(), rows_, rows - 1);
-      rows_ = rows;
-      endInsertRows();
-    } else if (rows < rows_) {
-      beginRemoveRows(QModelIndex(), rows, rows_ - 1);
-      rows_ = rows;
-      endRemoveRows();
-    }
-  }
-  void setCols(int cols) {
-    if (cols > cols_) {
-      beginInsertColumns(QModelIndex(), cols_, cols - 1);
-      cols_ = cols;
-      endInsertColumns();
-    } else if (cols < cols_) {
-      beginRemoveColumns(QModelIndex(), cols, cols_ - 1);
-      cols_ = cols;
-      endRemoveColumns();
-    }
-  }
+  void setRows(int rows) { resize(rows_, rows, Qt::Vertical); }
+  void setCols(int cols) { resize(cols_, cols, Qt::Horizontal); }
   void cellChanged(int col, int row) {
     if (row == 0) {
       emit headerDataChanged(Qt::Horizontal, col, col);
@@ -136,6 +116,21 @@ class GridModel : public QAbstractTableModel {
   }
 
  private:
+  // Rows or columns are added at the end or taken from it, with the notices Qt's views
+  // need before and after.
+  void resize(int& count, int to, Qt::Orientation along) {
+    const bool rows = along == Qt::Vertical;
+    if (to > count) {
+      rows ? beginInsertRows({}, count, to - 1) : beginInsertColumns({}, count, to - 1);
+      count = to;
+      rows ? endInsertRows() : endInsertColumns();
+    } else if (to < count) {
+      rows ? beginRemoveRows({}, to, count - 1) : beginRemoveColumns({}, to, count - 1);
+      count = to;
+      rows ? endRemoveRows() : endRemoveColumns();
+    }
+  }
+
   const TStringGrid& grid_;
   int rows_ = 0;
   int cols_ = 0;
