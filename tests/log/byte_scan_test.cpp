@@ -12,6 +12,7 @@
 
 #include "log/line_keywords.h"
 #include "log/session_cutter.h"
+#include "searched_keywords.h"
 
 namespace karvex {
 namespace {
@@ -46,18 +47,6 @@ TEST(ScanPairsTest, FindsEveryPairInTheRangeInOrder) {
       EXPECT_EQ(stopped, expected.size() == 4);
     }
   }
-}
-
-// What each keyword's first offset is by six plain searches.
-LineKeywords searchedKeywords(std::string_view line, bool wantPassword) {
-  LineKeywords k;
-  k.address = line.find(AddressKeyword);
-  if (wantPassword) k.password = line.find(PasswordKeyword);
-  k.receiving = line.find(ReceivingKeyword);
-  k.sending = line.find(SendingKeyword);
-  k.received = line.find(ReceivedKeyword);
-  k.sent = line.find(SentKeyword);
-  return k;
 }
 
 void expectSameKeywords(std::string_view line, bool wantPassword) {

@@ -1,6 +1,7 @@
 #include "log/session_cutter.h"
 
 #include "log/line_keywords.h"
+#include "searched_keywords.h"
 
 #include <gtest/gtest.h>
 
@@ -153,18 +154,6 @@ SessionCut searchedCut(std::string_view bytes, std::vector<std::string>& lines) 
   }
   add(s, cut.end >= 1 && cut.end - 1 > s ? cut.end - 1 : s);
   return cut;
-}
-
-// The keywords of a line by six plain searches.
-LineKeywords searchedKeywords(std::string_view line, bool wantPassword) {
-  LineKeywords k;
-  k.address = line.find(AddressKeyword);
-  if (wantPassword) k.password = line.find(PasswordKeyword);
-  k.receiving = line.find(ReceivingKeyword);
-  k.sending = line.find(SendingKeyword);
-  k.received = line.find(ReceivedKeyword);
-  k.sent = line.find(SentKeyword);
-  return k;
 }
 
 std::string shownKeywords(const LineKeywords& k) {

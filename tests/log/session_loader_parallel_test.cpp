@@ -159,6 +159,38 @@ std::vector<std::size_t> upTo(std::size_t n) {
   return v;
 }
 
+// A log of the case's kind, indexed and then, if the case says so, cut short in the
+// middle of a session well before its end; with what a load of one session at a time
+// gives, and how many sessions start before the end that is left (they are read, none
+// after them).
+struct PreparedLog {
+  PreparedLog(LogKind kind, bool cutShort)
+      : content(logOf(kind)), log(content), offsets(indexOf(log.name())) {
+    if (cutShort) {
+      content.resize(content.size() * 3 / 5);
+      std::filesystem::resize_file(log.path(), content.size());
+    }
+    expected = loadOneByOne(content, offsets);
+    while (present < sessionCount(offsets) &&
+           offsets[present] < static_cast<Offset>(content.size()))
+      ++present;
+  }
+
+  // The errors of the sessions that are read.
+  std::vector<std::pair<std::size_t, std::string>> presentErrors() const {
+    std::vector<std::pair<std::size_t, std::string>> errors;
+    for (const auto& e : expected.errors)
+      if (e.first < present) errors.push_back(e);
+    return errors;
+  }
+
+  std::string content;
+  TempLogFile log;
+  std::vector<Offset> offsets;
+  Expected expected;
+  std::size_t present = 0;
+};
+
 // log, file cut short after the index, read window, threads
 using ParallelCase = std::tuple<LogKind, bool, std::size_t, std::size_t>;
 
@@ -166,24 +198,15 @@ class ParallelLoadTest : public testing::TestWithParam<ParallelCase> {};
 
 TEST_P(ParallelLoadTest, GivesWhatALoadOfOneSessionAtATimeGives) {
   const auto [kind, cutShort, window, threads] = GetParam();
-  std::string content = logOf(kind);
-  TempLogFile log(content);
-  const std::vector<Offset> offsets = indexOf(log.name());
+  const PreparedLog prepared(kind, cutShort);
+  const std::vector<Offset>& offsets = prepared.offsets;
   ASSERT_GE(sessionCount(offsets), 3u);
-  if (cutShort) {
-    // In the middle of a session, well before the end.
-    content.resize(content.size() * 3 / 5);
-    std::filesystem::resize_file(log.path(), content.size());
-  }
-  const Expected expected = loadOneByOne(content, offsets);
-  // Sessions that start before the end of what is left are read; none after them.
-  std::size_t present = 0;
-  while (present < sessionCount(offsets) && offsets[present] < static_cast<Offset>(content.size()))
-    ++present;
+  const Expected& expected = prepared.expected;
+  const std::size_t present = prepared.present;
 
   SessionArray sessions(offsets.size());
   std::vector<std::size_t> visited;
-  TFileStream file(log.name());
+  TFileStream file(prepared.log.name());
   const LoadResult result = loadSessions(
       file, offsets, sessions, pinnedFormat(), [&](std::size_t k) { visited.push_back(k); }, window,
       threads);
@@ -195,9 +218,7 @@ TEST_P(ParallelLoadTest, GivesWhatALoadOfOneSessionAtATimeGives) {
   EXPECT_FALSE(differs) << difference(sessions, expected.records, present, differs);
   std::vector<std::pair<std::size_t, std::string>> got;
   for (const SessionError& e : result.errors) got.emplace_back(e.index, e.message);
-  std::vector<std::pair<std::size_t, std::string>> wantErrors;
-  for (const auto& e : expected.errors)
-    if (e.first < present) wantErrors.push_back(e);
+  const auto wantErrors = prepared.presentErrors();
   EXPECT_EQ(got, wantErrors);
   // Every kind of conversion error is among them (the few-sessions log has one).
   EXPECT_GE(wantErrors.size(), kind == LogKind::FewSessions ? 1u : cutShort ? 5u : 10u);
@@ -207,22 +228,15 @@ TEST_P(ParallelLoadTest, GivesWhatALoadOfOneSessionAtATimeGives) {
 // the memory of none of them is the caller's.
 TEST_P(ParallelLoadTest, StreamedGivesTheSameRecordsAndErrors) {
   const auto [kind, cutShort, window, threads] = GetParam();
-  std::string content = logOf(kind);
-  TempLogFile log(content);
-  const std::vector<Offset> offsets = indexOf(log.name());
-  if (cutShort) {
-    content.resize(content.size() * 3 / 5);
-    std::filesystem::resize_file(log.path(), content.size());
-  }
-  const Expected expected = loadOneByOne(content, offsets);
-  std::size_t present = 0;
-  while (present < sessionCount(offsets) && offsets[present] < static_cast<Offset>(content.size()))
-    ++present;
+  const PreparedLog prepared(kind, cutShort);
+  const std::vector<Offset>& offsets = prepared.offsets;
+  const Expected& expected = prepared.expected;
+  const std::size_t present = prepared.present;
 
   std::vector<std::size_t> visited;
   std::vector<std::string> differences;  // what the record points to lasts only in the sink
   std::vector<std::pair<std::size_t, std::string>> errors;
-  TFileStream file(log.name());
+  TFileStream file(prepared.log.name());
   const LoadResult result = streamSessions(
       file, offsets, pinnedFormat(),
       [&](std::size_t k, TRec& rec, const std::string* error) {
@@ -238,9 +252,7 @@ TEST_P(ParallelLoadTest, StreamedGivesTheSameRecordsAndErrors) {
   EXPECT_TRUE(result.errors.empty());
   EXPECT_EQ(visited, upTo(present));
   EXPECT_EQ(differences, std::vector<std::string>());
-  std::vector<std::pair<std::size_t, std::string>> wantErrors;
-  for (const auto& e : expected.errors)
-    if (e.first < present) wantErrors.push_back(e);
+  const auto wantErrors = prepared.presentErrors();
   EXPECT_EQ(errors, wantErrors);
 }
 
@@ -255,17 +267,10 @@ std::string parallelCaseName(const testing::TestParamInfo<ParallelCase>& info) {
 // records and errors a plain load gives; the second takes the runs in order, back to back.
 TEST_P(ParallelLoadTest, TwoStagesSeeEveryRunOnceInOrder) {
   const auto [kind, cutShort, window, threads] = GetParam();
-  std::string content = logOf(kind);
-  TempLogFile log(content);
-  const std::vector<Offset> offsets = indexOf(log.name());
-  if (cutShort) {
-    content.resize(content.size() * 3 / 5);
-    std::filesystem::resize_file(log.path(), content.size());
-  }
-  const Expected expected = loadOneByOne(content, offsets);
-  std::size_t present = 0;
-  while (present < sessionCount(offsets) && offsets[present] < static_cast<Offset>(content.size()))
-    ++present;
+  const PreparedLog prepared(kind, cutShort);
+  const std::vector<Offset>& offsets = prepared.offsets;
+  const Expected& expected = prepared.expected;
+  const std::size_t present = prepared.present;
 
   // What the records point to lasts only in the first stage: they are compared there.
   struct Checked {
@@ -304,7 +309,7 @@ TEST_P(ParallelLoadTest, TwoStagesSeeEveryRunOnceInOrder) {
     differences.insert(differences.end(), c.differences.begin(), c.differences.end());
     errors.insert(errors.end(), c.errors.begin(), c.errors.end());
   };
-  TFileStream file(log.name());
+  TFileStream file(prepared.log.name());
   const LoadResult result = streamRuns(file, offsets, pinnedFormat(), stages, window, threads);
 
   EXPECT_TRUE(workerInRange);
@@ -312,9 +317,7 @@ TEST_P(ParallelLoadTest, TwoStagesSeeEveryRunOnceInOrder) {
   EXPECT_EQ(result.sessions, present);
   EXPECT_EQ(taken, present);
   EXPECT_EQ(differences, std::vector<std::string>());
-  std::vector<std::pair<std::size_t, std::string>> wantErrors;
-  for (const auto& e : expected.errors)
-    if (e.first < present) wantErrors.push_back(e);
+  const auto wantErrors = prepared.presentErrors();
   EXPECT_EQ(errors, wantErrors);
 }
 
