@@ -13,12 +13,6 @@
 namespace karvex::test {
 namespace {
 
-SessionText at(const char* time) {
-  SessionText s;
-  s.time = time;
-  return s;
-}
-
 std::string sessions(int count, int firstHour = 10) {
   std::vector<SessionText> list;
   for (int i = 0; i < count; ++i) {

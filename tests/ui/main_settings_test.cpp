@@ -37,12 +37,6 @@ DialogAnswer okAdding(QStringList add) {
 const DialogAnswer kOk{true};
 const DialogAnswer kCancel{false};
 
-SessionText at(const char* time) {
-  SessionText s;
-  s.time = time;
-  return s;
-}
-
 struct DialogSeen {
   TFSetup* dialog = nullptr;
   QWidget* owner = nullptr;

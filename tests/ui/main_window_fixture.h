@@ -71,6 +71,14 @@ struct SessionText {
   int sentSize = 3000;              // bytes of each
 };
 
+// A session of the defaults that starts at time and names address ("" for none).
+inline SessionText at(const char* time, const char* address = "") {
+  SessionText s;
+  s.time = time;
+  s.address = address;
+  return s;
+}
+
 inline std::string sessionText(const SessionText& s) {
   std::string text = markLine(s.time);
   if (!s.address.empty()) text += logLine("10:00:01", "    Address : " + s.address);

@@ -19,12 +19,6 @@
 namespace karvex::test {
 namespace {
 
-SessionText at(const char* time) {
-  SessionText s;
-  s.time = time;
-  return s;
-}
-
 class OpenedLogsTest : public MainWindowTest {
  protected:
   void SetUp() override {

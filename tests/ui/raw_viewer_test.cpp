@@ -18,13 +18,6 @@
 namespace karvex::test {
 namespace {
 
-SessionText at(const char* time, const char* address = "") {
-  SessionText s;
-  s.time = time;
-  s.address = address;
-  return s;
-}
-
 // The viewer shows the log's single-byte text with its line ends as line breaks.
 QString shownAs(const std::string& bytes) {
   QString text = TKarvex::logText(bytes);
