@@ -1,0 +1,140 @@
+// Inflating gzip logs: single and concatenated members, and where damage stops the text.
+#include "log/gzip_log.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+
+#include "temp_log_file.h"
+
+namespace karvex {
+namespace {
+
+// One gzip member holding text, as gzip or a rotation's compressor writes it.
+std::string gzipMember(const std::string& text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A text long enough to span several input and output blocks, not too regular to compress
+// to nothing.
+std::string manySessions(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += "^ 21 Dec 09:12:" + std::to_string(i % 60) + " Calling 2:5020/" + std::to_string(i * 7919 % 10007) +
+            "\r\n  Session " + std::to_string(i) + " done\r\n";
+  return text;
+}
+
+struct Inflated {
+  std::string text;
+  GunzipOutcome outcome;
+};
+
+Inflated inflateFile(const std::string& bytes) {
+  test::TempLogFile file(bytes);
+  TFileStream stream(file.name());
+  Inflated result;
+  result.outcome = gunzipLog(stream, [&](const char* data, std::size_t size) { result.text.append(data, size); });
+  return result;
+}
+
+TEST(GzipLog, MagicBytesDecideNotTheName) {
+  struct Case {
+    std::string bytes;
+    bool gzip;
+  } cases[] = {
+      {gzipMember("^ x\r\n"), true}, {"^ 21 Dec\r\n", false}, {"\x1F", false}, {"", false}, {"\x1F\x8B", true}};
+  for (const auto& c : cases) {
+    test::TempLogFile file(c.bytes);
+    TFileStream stream(file.name());
+    EXPECT_EQ(isGzipFile(stream), c.gzip) << c.bytes.size() << " bytes";
+  }
+}
+
+TEST(GzipLog, MembersReadAsOneText) {
+  const std::string a = manySessions(40000), b = manySessions(3), z = manySessions(25000);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"one member", gzipMember(a), a},
+      {"three members", gzipMember(a) + gzipMember(b) + gzipMember(z), a + b + z},
+      {"an empty member between", gzipMember(b) + gzipMember("") + gzipMember(z), b + z},
+  };
+  for (const auto& c : cases) {
+    const Inflated got = inflateFile(c.bytes);
+    EXPECT_TRUE(got.outcome.complete) << c.what << ": " << got.outcome.problem;
+    EXPECT_EQ(got.text, c.text) << c.what;
+    EXPECT_EQ(got.outcome.inflated, c.text.size()) << c.what;
+    EXPECT_EQ(got.outcome.compressedRead, c.bytes.size()) << c.what;
+  }
+}
+
+TEST(GzipLog, DamageStopsTheTextAndSaysWhere) {
+  const std::string first = manySessions(30000), second = manySessions(30000);
+  const std::string one = gzipMember(first), two = gzipMember(second);
+  std::string flipped = one + two;
+  flipped[one.size() + two.size() / 2] ^= 0x55;  // inside the second member's data
+  std::string badCrc = one;
+  badCrc[badCrc.size() - 6] ^= 0x01;  // the trailer's CRC
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* problem;
+    std::size_t atLeast;  // text that must have come through whole
+    std::size_t atMost;
+    // A flipped bit can decode to other text until the member's CRC says so, which is
+    // only at its end: then only the members before it are sure to be the real text.
+    bool onlyRealText = true;
+  } cases[] = {
+      {"cut inside the second member", one + two.substr(0, two.size() / 2), "ends early", first.size(),
+       first.size() + second.size() - 1},
+      {"cut inside the first member's header", one.substr(0, 5), "ends early", 0, 0},
+      {"a byte flipped in the second member", flipped, "damaged", first.size(), first.size() + 2 * second.size(),
+       false},
+      {"a wrong CRC", badCrc, "damaged", 0, first.size()},
+      {"text after the last member", one + "^ plain text\r\n", "not compressed", first.size(), first.size()},
+  };
+  for (const auto& c : cases) {
+    const Inflated got = inflateFile(c.bytes);
+    EXPECT_FALSE(got.outcome.complete) << c.what;
+    EXPECT_NE(got.outcome.problem.find(c.problem), std::string::npos) << c.what << ": " << got.outcome.problem;
+    EXPECT_NE(got.outcome.problem.find("at byte "), std::string::npos) << c.what;
+    EXPECT_GE(got.text.size(), c.atLeast) << c.what;
+    EXPECT_LE(got.text.size(), c.atMost) << c.what;
+    // Whatever came through is the start of the real text, never other bytes.
+    const std::size_t sure = c.onlyRealText ? got.text.size() : first.size();
+    EXPECT_EQ(got.text.substr(0, sure), (first + second).substr(0, sure)) << c.what;
+  }
+}
+
+TEST(GzipLog, ProgressReachesTheFileSize) {
+  const std::string bytes = gzipMember(manySessions(60000));
+  test::TempLogFile file(bytes);
+  TFileStream stream(file.name());
+  std::uint64_t last = 0;
+  bool forward = true;
+  gunzipLog(
+      stream, [](const char*, std::size_t) {},
+      [&](std::uint64_t done, std::int64_t size) {
+        forward = forward && done >= last && static_cast<std::int64_t>(done) <= size;
+        last = done;
+      });
+  EXPECT_TRUE(forward);
+  EXPECT_EQ(last, bytes.size());
+}
+
+}  // namespace
+}  // namespace karvex
