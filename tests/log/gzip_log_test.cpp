@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <string>
 
+#include "platform/exceptions.h"
 #include "temp_log_file.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
 
 namespace karvex {
 namespace {
@@ -31,8 +38,8 @@ std::string gzipMember(const std::string& text) {
 std::string manySessions(int count) {
   std::string text;
   for (int i = 0; i < count; ++i)
-    text += "^ 21 Dec 09:12:" + std::to_string(i % 60) + " Calling 2:5020/" + std::to_string(i * 7919 % 10007) +
-            "\r\n  Session " + std::to_string(i) + " done\r\n";
+    text += "^ 21 Dec 09:12:" + std::to_string(i % 60) + " Calling 2:5020/" +
+            std::to_string(i * 7919 % 10007) + "\r\n  Session " + std::to_string(i) + " done\r\n";
   return text;
 }
 
@@ -45,7 +52,8 @@ Inflated inflateFile(const std::string& bytes) {
   test::TempLogFile file(bytes);
   TFileStream stream(file.name());
   Inflated result;
-  result.outcome = gunzipLog(stream, [&](const char* data, std::size_t size) { result.text.append(data, size); });
+  result.outcome = gunzipLog(
+      stream, [&](const char* data, std::size_t size) { result.text.append(data, size); });
   return result;
 }
 
@@ -53,8 +61,11 @@ TEST(GzipLog, MagicBytesDecideNotTheName) {
   struct Case {
     std::string bytes;
     bool gzip;
-  } cases[] = {
-      {gzipMember("^ x\r\n"), true}, {"^ 21 Dec\r\n", false}, {"\x1F", false}, {"", false}, {"\x1F\x8B", true}};
+  } cases[] = {{gzipMember("^ x\r\n"), true},
+               {"^ 21 Dec\r\n", false},
+               {"\x1F", false},
+               {"", false},
+               {"\x1F\x8B", true}};
   for (const auto& c : cases) {
     test::TempLogFile file(c.bytes);
     TFileStream stream(file.name());
@@ -99,18 +110,20 @@ TEST(GzipLog, DamageStopsTheTextAndSaysWhere) {
     // only at its end: then only the members before it are sure to be the real text.
     bool onlyRealText = true;
   } cases[] = {
-      {"cut inside the second member", one + two.substr(0, two.size() / 2), "ends early", first.size(),
-       first.size() + second.size() - 1},
+      {"cut inside the second member", one + two.substr(0, two.size() / 2), "ends early",
+       first.size(), first.size() + second.size() - 1},
       {"cut inside the first member's header", one.substr(0, 5), "ends early", 0, 0},
-      {"a byte flipped in the second member", flipped, "damaged", first.size(), first.size() + 2 * second.size(),
-       false},
+      {"a byte flipped in the second member", flipped, "damaged", first.size(),
+       first.size() + 2 * second.size(), false},
       {"a wrong CRC", badCrc, "damaged", 0, first.size()},
-      {"text after the last member", one + "^ plain text\r\n", "not compressed", first.size(), first.size()},
+      {"text after the last member", one + "^ plain text\r\n", "not compressed", first.size(),
+       first.size()},
   };
   for (const auto& c : cases) {
     const Inflated got = inflateFile(c.bytes);
     EXPECT_FALSE(got.outcome.complete) << c.what;
-    EXPECT_NE(got.outcome.problem.find(c.problem), std::string::npos) << c.what << ": " << got.outcome.problem;
+    EXPECT_NE(got.outcome.problem.find(c.problem), std::string::npos)
+        << c.what << ": " << got.outcome.problem;
     EXPECT_NE(got.outcome.problem.find("at byte "), std::string::npos) << c.what;
     EXPECT_GE(got.text.size(), c.atLeast) << c.what;
     EXPECT_LE(got.text.size(), c.atMost) << c.what;
@@ -134,6 +147,68 @@ TEST(GzipLog, ProgressReachesTheFileSize) {
       });
   EXPECT_TRUE(forward);
   EXPECT_EQ(last, bytes.size());
+}
+
+std::size_t filesIn(const std::filesystem::path& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+TEST(InflatedLog, ReadsAsThePlainLogAndLeavesNothingBehind) {
+  const std::string text = manySessions(50000);
+  test::TempLogFile log(gzipMember(text) + gzipMember(text));
+  const std::filesystem::path cache = log.path().parent_path() / "cache";
+  {
+    TFileStream compressed(log.name());
+    InflatedLog inflated = inflateLog(compressed, cache.string());
+    EXPECT_TRUE(inflated.outcome.complete);
+    ASSERT_TRUE(inflated.stream);
+    EXPECT_EQ(inflated.stream->Size(), static_cast<std::int64_t>(2 * text.size()));
+    std::string back(2 * text.size(), '\0');
+    EXPECT_EQ(inflated.stream->ReadAt(0, back.data(), back.size()), back.size());
+    EXPECT_EQ(back, text + text);
+#ifndef _WIN32
+    EXPECT_EQ(filesIn(cache), 0u) << "the copy keeps no name while it is read";
+#endif
+  }
+  EXPECT_EQ(filesIn(cache), 0u);
+  EXPECT_EQ(filesIn(log.path().parent_path()), 2u) << "nothing is written beside the log";
+}
+
+TEST(InflatedLog, ACopyThatCannotBeMadeNamesTheLogAndLeavesNothing) {
+  test::TempLogFile log(gzipMember(manySessions(200000)));
+  const std::filesystem::path notAFolder = log.path().parent_path() / "file";
+  std::filesystem::copy_file(log.path(), notAFolder);
+  TFileStream compressed(log.name());
+  try {
+    inflateLog(compressed, (notAFolder / "cache").string());
+    ADD_FAILURE() << "a copy inside a file was made";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open file " + log.name());
+    EXPECT_NE(e.reason().find("cannot be written"), std::string::npos) << e.reason();
+  }
+#ifndef _WIN32
+  // A copy that stops part way (here: a file size limit, as a full disk would) is removed.
+  const std::filesystem::path cache = log.path().parent_path() / "cache";
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 1 << 20;
+  auto* oldHandler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  bool threw = false;
+  try {
+    inflateLog(compressed, cache.string());
+  } catch (const EFOpenError& e) {
+    threw = true;
+    EXPECT_NE(e.reason().find(cache.string()), std::string::npos) << e.reason();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(filesIn(cache), 0u);
+#endif
 }
 
 }  // namespace
