@@ -2,26 +2,11 @@
 
 #include <zlib.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <vector>
-
-#include "platform/exceptions.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace karvex {
 
@@ -31,6 +16,11 @@ constexpr std::size_t InputBlock = std::size_t{1} << 20;
 constexpr std::size_t OutputBlock = std::size_t{4} << 20;
 // 16: a gzip wrapper (header and trailer checked), not zlib's own or raw deflate.
 constexpr int GzipWindowBits = 16 + MAX_WBITS;
+
+std::string utf8Of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 struct Inflater {
   z_stream stream{};
@@ -117,143 +107,6 @@ GunzipOutcome gunzipLog(TFileStream& file, const InflatedSink& sink,
   }
   if (progress) progress(readAt, fileSize);
   return outcome;
-}
-
-}  // namespace karvex
-
-// ---- The inflated copy -----------------------------------------------------------------
-
-namespace karvex {
-
-namespace {
-
-std::filesystem::path pathOf(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string utf8Of(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-// A file of our own, created new (never one that is there already), written in order.
-class CopyWriter {
- public:
-  explicit CopyWriter(const std::filesystem::path& folder) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      path_ = folder / ("inflated-" + std::to_string(random()) + std::to_string(random()) + ".log");
-#ifdef _WIN32
-      fd_ = _wopen(path_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-#else
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-#endif
-      if (fd_ < 0 && errno != EEXIST) break;
-    }
-    if (fd_ < 0) error_ = errno;
-  }
-  ~CopyWriter() {
-    close();
-  }
-  CopyWriter(const CopyWriter&) = delete;
-  CopyWriter& operator=(const CopyWriter&) = delete;
-
-  bool opened() const {
-    return fd_ >= 0;
-  }
-  int error() const {
-    return error_;
-  }
-  const std::filesystem::path& path() const {
-    return path_;
-  }
-
-  // False, with error() set, when the bytes could not all be written.
-  bool write(const char* data, std::size_t size) {
-    while (size > 0) {
-      const std::size_t chunk = std::min<std::size_t>(size, std::size_t{1} << 30);
-#ifdef _WIN32
-      const int n = _write(fd_, data, static_cast<unsigned>(chunk));
-#else
-      const ssize_t n = ::write(fd_, data, chunk);
-      if (n < 0 && errno == EINTR) continue;
-#endif
-      if (n <= 0) {
-        error_ = n < 0 ? errno : ENOSPC;
-        return false;
-      }
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
-  bool close() {
-    if (fd_ < 0) return true;
-#ifdef _WIN32
-    const bool ok = _close(fd_) == 0;
-#else
-    const bool ok = ::close(fd_) == 0;
-#endif
-    if (!ok) error_ = errno;
-    fd_ = -1;
-    return ok;
-  }
-
- private:
-  std::filesystem::path path_;
-  int fd_ = -1;
-  int error_ = 0;
-};
-
-struct CopyFailed {
-  int error;
-};
-
-}  // namespace
-
-InflatedCopy::~InflatedCopy() {
-  if (removed_) return;
-  std::error_code ignored;
-  std::filesystem::remove(pathOf(fileName_), ignored);
-}
-
-void InflatedCopy::releaseName() {
-#ifndef _WIN32
-  std::error_code ignored;
-  removed_ = std::filesystem::remove(pathOf(fileName_), ignored);
-#endif
-}
-
-InflatedLog inflateLog(TFileStream& compressed, const std::string& folder,
-                       const GunzipProgress& progress) {
-  const std::filesystem::path dir = pathOf(folder);
-  auto fail = [&](int error) -> EFOpenError {
-    const std::string reason =
-        error == ENOSPC ? "there is not enough room in " + folder + " for its text"
-                        : "its text cannot be written to " + folder + ": " + std::strerror(error);
-    return EFOpenError("Cannot open file " + compressed.FileName(), reason);
-  };
-  std::error_code made;
-  std::filesystem::create_directories(dir, made);
-  CopyWriter writer(dir);
-  if (!writer.opened()) throw fail(writer.error());
-  InflatedLog log;
-  log.storage = std::make_unique<InflatedCopy>(utf8Of(writer.path()));
-  try {
-    log.outcome = gunzipLog(
-        compressed,
-        [&](const char* data, std::size_t size) {
-          if (!writer.write(data, size)) throw CopyFailed{writer.error()};
-        },
-        progress);
-  } catch (const CopyFailed& failed) {
-    throw fail(failed.error);  // the storage's destructor removes the part written
-  }
-  if (!writer.close()) throw fail(writer.error());
-  log.stream = std::make_unique<TFileStream>(log.storage->fileName());
-  log.storage->releaseName();
-  return log;
 }
 
 std::string cacheFolder() {

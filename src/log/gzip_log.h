@@ -1,12 +1,11 @@
 #pragma once
 // Logs kept gzip-compressed (as rotation leaves the older ones). Sessions are read by
-// their offsets in the text, so a compressed log is inflated once, front to back, into
-// storage that can be read at any offset; this is the inflating half.
+// their offsets in the text, so a compressed log is inflated once, front to back, into a
+// file of the program's own that is read at any offset (openLog does that).
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/file_stream.h"
@@ -36,36 +35,6 @@ using GunzipProgress = std::function<void(std::uint64_t compressedRead, std::int
 // last member that are not a member end the inflation with complete == false.
 GunzipOutcome gunzipLog(TFileStream& file, const InflatedSink& sink,
                         const GunzipProgress& progress = {});
-
-// The file that holds a compressed log's inflated text, of this process alone: removed
-// when this goes. Where the system lets an open file lose its name (not Windows), it is
-// removed as soon as it is open, so no way of ending the program leaves it behind.
-class InflatedCopy {
- public:
-  explicit InflatedCopy(std::string fileName) : fileName_(std::move(fileName)) {}
-  ~InflatedCopy();
-  InflatedCopy(const InflatedCopy&) = delete;
-  InflatedCopy& operator=(const InflatedCopy&) = delete;
-  const std::string& fileName() const { return fileName_; }
-  // After the stream has it open: removes the name where an open file outlives it.
-  void releaseName();
-
- private:
-  std::string fileName_;
-  bool removed_ = false;
-};
-
-struct InflatedLog {
-  std::unique_ptr<TFileStream> stream;    // the text, read as a plain log is
-  std::unique_ptr<InflatedCopy> storage;  // outlives nothing that reads stream
-  GunzipOutcome outcome;
-};
-
-// Inflates compressed into a new file in folder (UTF-8; made when missing) and opens it.
-// Throws EFOpenError "Cannot open file NAME" (NAME: the compressed log's) with the reason
-// when the copy cannot be made, a full disk included; nothing is left in folder then.
-InflatedLog inflateLog(TFileStream& compressed, const std::string& folder,
-                       const GunzipProgress& progress = {});
 
 // The user's cache folder for the program's own files (UTF-8): $XDG_CACHE_HOME or
 // ~/.cache, or %LOCALAPPDATA% on Windows, then Quillbeck/Karvex.

@@ -1,12 +1,15 @@
 // Inflating gzip logs: single and concatenated members, and where damage stops the text.
 #include "log/gzip_log.h"
 
-#include <gtest/gtest.h>
-#include <zlib.h>
+#include "log/log_open.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "gzip_text.h"
 #include "platform/exceptions.h"
 #include "temp_log_file.h"
 
@@ -19,19 +22,6 @@ namespace karvex {
 namespace {
 
 // One gzip member holding text, as gzip or a rotation's compressor writes it.
-std::string gzipMember(const std::string& text) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 // A text long enough to span several input and output blocks, not too regular to compress
 // to nothing.
@@ -151,46 +141,96 @@ TEST(GzipLog, ProgressReachesTheFileSize) {
 
 std::size_t filesIn(const std::filesystem::path& folder) {
   std::size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+  std::error_code missing;
+  for (std::filesystem::directory_iterator it(folder, missing), end; it != end; ++it) ++n;
   return n;
 }
 
-TEST(InflatedLog, ReadsAsThePlainLogAndLeavesNothingBehind) {
+// Points the user's cache folder at folder while it lives.
+class CacheFolderAt {
+ public:
+  explicit CacheFolderAt(const std::filesystem::path& folder) {
+#ifdef _WIN32
+    const char* old = std::getenv("LOCALAPPDATA");
+    old_ = old != nullptr ? old : "";
+    _putenv_s("LOCALAPPDATA", folder.string().c_str());
+#else
+    const char* old = std::getenv("XDG_CACHE_HOME");
+    old_ = old != nullptr ? old : "";
+    setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+#endif
+  }
+  ~CacheFolderAt() {
+#ifdef _WIN32
+    _putenv_s("LOCALAPPDATA", old_.c_str());
+#else
+    if (old_.empty())
+      unsetenv("XDG_CACHE_HOME");
+    else
+      setenv("XDG_CACHE_HOME", old_.c_str(), 1);
+#endif
+  }
+  CacheFolderAt(const CacheFolderAt&) = delete;
+  CacheFolderAt& operator=(const CacheFolderAt&) = delete;
+
+ private:
+  std::string old_;
+};
+
+TEST(GzipLogOpen, ReadsAsThePlainLogAndLeavesNothingBehind) {
   const std::string text = manySessions(50000);
   test::TempLogFile log(gzipMember(text) + gzipMember(text));
   const std::filesystem::path cache = log.path().parent_path() / "cache";
+  const CacheFolderAt cacheHere(cache);
+  const std::filesystem::path copies = std::filesystem::path(cacheFolder());
+  EXPECT_EQ(copies.parent_path().parent_path(), cache);
   {
-    TFileStream compressed(log.name());
-    InflatedLog inflated = inflateLog(compressed, cache.string());
-    EXPECT_TRUE(inflated.outcome.complete);
-    ASSERT_TRUE(inflated.stream);
-    EXPECT_EQ(inflated.stream->Size(), static_cast<std::int64_t>(2 * text.size()));
+    OpenedLog opened = openLog(log.name());
+    EXPECT_TRUE(opened.inflated);
+    EXPECT_FALSE(opened.followable);
+    EXPECT_TRUE(opened.stoppedEarly.empty()) << opened.stoppedEarly;
+    ASSERT_TRUE(opened.stream);
+    EXPECT_EQ(opened.stream->Size(), static_cast<std::int64_t>(2 * text.size()));
     std::string back(2 * text.size(), '\0');
-    EXPECT_EQ(inflated.stream->ReadAt(0, back.data(), back.size()), back.size());
+    EXPECT_EQ(opened.stream->ReadAt(0, back.data(), back.size()), back.size());
     EXPECT_EQ(back, text + text);
-#ifndef _WIN32
-    EXPECT_EQ(filesIn(cache), 0u) << "the copy keeps no name while it is read";
-#endif
   }
-  EXPECT_EQ(filesIn(cache), 0u);
+  EXPECT_EQ(filesIn(copies), 0u);
   EXPECT_EQ(filesIn(log.path().parent_path()), 2u) << "nothing is written beside the log";
 }
 
-TEST(InflatedLog, ACopyThatCannotBeMadeNamesTheLogAndLeavesNothing) {
+TEST(GzipLogOpen, ALogCutShortOpensWithWhereItStops) {
+  const std::string text = manySessions(50000);
+  const std::string member = gzipMember(text);
+  test::TempLogFile log(member.substr(0, member.size() / 2));
+  const CacheFolderAt cacheHere(log.path().parent_path() / "cache");
+  OpenedLog opened = openLog(log.name());
+  EXPECT_NE(opened.stoppedEarly.find("ends early"), std::string::npos) << opened.stoppedEarly;
+  const auto size = static_cast<std::size_t>(opened.stream->Size());
+  EXPECT_GT(size, 0u);
+  std::string back(size, '\0');
+  opened.stream->ReadAt(0, back.data(), size);
+  EXPECT_EQ(back, text.substr(0, size));
+}
+
+TEST(GzipLogOpen, ACopyThatCannotBeMadeNamesTheLogAndTheFolder) {
   test::TempLogFile log(gzipMember(manySessions(200000)));
   const std::filesystem::path notAFolder = log.path().parent_path() / "file";
   std::filesystem::copy_file(log.path(), notAFolder);
-  TFileStream compressed(log.name());
-  try {
-    inflateLog(compressed, (notAFolder / "cache").string());
-    ADD_FAILURE() << "a copy inside a file was made";
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open file " + log.name());
-    EXPECT_NE(e.reason().find("cannot be written"), std::string::npos) << e.reason();
+  {
+    const CacheFolderAt cacheInAFile(notAFolder);
+    try {
+      openLog(log.name());
+      ADD_FAILURE() << "a copy inside a file was made";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open file " + log.name());
+      EXPECT_NE(e.reason().find(cacheFolder()), std::string::npos) << e.reason();
+    }
   }
 #ifndef _WIN32
-  // A copy that stops part way (here: a file size limit, as a full disk would) is removed.
+  // A copy that stops part way (here at a file size limit, as at a full disk) is removed.
   const std::filesystem::path cache = log.path().parent_path() / "cache";
+  const CacheFolderAt cacheHere(cache);
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
   rlimit small = saved;
@@ -199,15 +239,15 @@ TEST(InflatedLog, ACopyThatCannotBeMadeNamesTheLogAndLeavesNothing) {
   setrlimit(RLIMIT_FSIZE, &small);
   bool threw = false;
   try {
-    inflateLog(compressed, cache.string());
+    openLog(log.name());
   } catch (const EFOpenError& e) {
     threw = true;
-    EXPECT_NE(e.reason().find(cache.string()), std::string::npos) << e.reason();
+    EXPECT_NE(e.reason().find(cacheFolder()), std::string::npos) << e.reason();
   }
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(threw);
-  EXPECT_EQ(filesIn(cache), 0u);
+  EXPECT_EQ(filesIn(cacheFolder()), 0u);
 #endif
 }
 
