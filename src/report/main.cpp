@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "karvex_licence.h"
 #include "log/grid_columns.h"
 #include "log/log_open.h"
 #include "log/session_index.h"
@@ -254,7 +255,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (parser.isSet(versionOption)) {
-    std::fputs("karvex-report " KARVEX_VERSION "\n", stdout);
+    std::fputs("karvex-report " KARVEX_VERSION "\n" KARVEX_LICENCE_LINES, stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   const QStringList positional = parser.positionalArguments();
