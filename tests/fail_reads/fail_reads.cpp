@@ -2,9 +2,11 @@
 // with KARVEX_FAIL_READS=OFFSET:PATH, a positioned read of that file (the same file,
 // whatever name it was opened by) fails with EIO at OFFSET and past it, and a read that
 // reaches OFFSET stops short before it, as a read over a bad block does. Without the
-// variable every read is the system's own.
+// variable every read is the system's own. With KARVEX_FAIL_READS_WHILE=FILE as well, the
+// reads fail only while FILE exists: a test makes the disk fail while a program it runs
+// is at work.
 //
-// The variable is read at each read, so a test program may set it between loads.
+// The variables are read at each read, so a test program may set them between loads.
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -32,6 +34,9 @@ off_t failingFrom(int fd, off_t offset) {
   char* rest = nullptr;
   const long long from = std::strtoll(spec, &rest, 10);
   if (rest == spec || *rest != ':' || from < 0) return -1;
+  const char* trigger = std::getenv("KARVEX_FAIL_READS_WHILE");  // NOLINT(concurrency-mt-unsafe)
+  struct stat exists {};
+  if (trigger != nullptr && ::stat(trigger, &exists) != 0) return -1;
   struct stat named {};
   struct stat open {};
   if (::stat(rest + 1, &named) != 0 || ::fstat(fd, &open) != 0) return -1;
