@@ -67,8 +67,9 @@ struct Run {
   std::vector<TRec> records;         // a streamed load's records of the run, from first on
   // What they point to; a run's records live too short for interning to pay.
   RecordArena arena{false};
-  std::any product;       // what a two-stage load's caller made of it
-  bool prepared = false;  // product is this run's
+  std::string_view bytes;  // what was read of it, while its thread's buffer holds it
+  std::any product;        // what a two-stage load's caller made of it
+  bool prepared = false;   // product is this run's
 };
 
 // What the caller of a load does with each session: a load into the caller's array calls
@@ -110,6 +111,7 @@ class ParallelLoad {
           if (stages_) {
             ParsedRun taken = handedOver(run, end);
             if (stages_->prepare) taken.records = {};  // released after the first stage
+            taken.bytes = {};
             if (run.prepared || !stages_->prepare) stages_->take(taken, run.product);
             next = end;
           } else {
@@ -286,7 +288,8 @@ class ParallelLoad {
         std::find_if(run.errors.begin(), run.errors.end(),
                      [end](const SessionError& e) { return e.index >= end; }) -
         run.errors.begin());
-    return {run.first, std::span(run.records.data(), count), std::span(run.errors.data(), errors)};
+    return {run.first, std::span(run.records.data(), count), std::span(run.errors.data(), errors),
+            run.bytes};
   }
 
   // Parses the run, then has a two-stage load's first stage made of it on this thread.
@@ -318,6 +321,7 @@ class ParallelLoad {
         run.records.resize(run.last - run.first);
         run.arena.clear();
       }
+      run.bytes = {};
       const Offset start = offsets_[run.first];
       const auto span = static_cast<std::size_t>(offsets_[run.last] - start);
       if (run.last == run.first + 1 && span > runBytes_) {
@@ -326,6 +330,7 @@ class ParallelLoad {
       }
       if (space.buffer.size() < span) space.buffer.resize(span);
       const std::size_t got = read_(start, space.buffer.data(), span);
+      run.bytes = std::string_view(space.buffer.data(), got);
       for (; k < run.last; ++k) {
         if (k > stopAfter_.load(std::memory_order_relaxed)) return k;
         const auto from = static_cast<std::size_t>(offsets_[k] - start);

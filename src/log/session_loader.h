@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log/session_index.h"
@@ -101,6 +102,9 @@ struct ParsedRun {
   std::size_t first = 0;
   std::span<TRec> records;
   std::span<const SessionError> errors;
+  // The run's bytes from its first session's offset on, as far as the file gave them, for
+  // the first stage; empty for a session larger than a run, which is read in blocks.
+  std::string_view bytes;
 };
 
 // streamSessions in two stages, for a caller whose work per session costs about as much
