@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -110,17 +111,16 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {
     return file.ReadAt(offset, buffer, count);
   };
-  // Whether session k of the run has the text: searched in the bytes the run was read
-  // into, or, for a session too large for a run, read again in blocks.
-  const auto textMatches = [&](std::size_t worker, const ParsedRun& run, std::size_t k) {
-    const Offset start = offsets[k];
-    const auto length = static_cast<std::size_t>(offsets[k + 1] - start);
-    if (run.bytes.empty()) return matchers[worker]->matches(read, start, length);
-    const auto from = static_cast<std::size_t>(start - offsets[run.first]);
-    return matchers[worker]->matches(run.bytes.substr(from, length));
-  };
 
   RunStages stages;
+  // Only the sessions whose text matches are parsed: searched in the bytes their run was
+  // read into, or, for a session too large for a run, read again in blocks.
+  if (options.search)
+    stages.select = [&](std::size_t worker, std::size_t k, std::string_view bytes) {
+      if (!bytes.empty()) return matchers[worker]->matches(bytes);
+      return matchers[worker]->matches(read, offsets[k],
+                                       static_cast<std::size_t>(offsets[k + 1] - offsets[k]));
+    };
   stages.prepare = [&](std::size_t worker, const ParsedRun& run, std::any& product) {
     auto* out = std::any_cast<RunOutput>(&product);
     if (out == nullptr) out = &product.emplace<RunOutput>();
@@ -135,8 +135,8 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
       while (error != run.errors.end() && error->index < k) ++error;
       const std::string* message =
           error != run.errors.end() && error->index == k ? &error->message : nullptr;
+      if (!run.chosen.empty() && run.chosen[i] == 0) continue;
       if (!options.filter.matches(rec, *decoders[worker])) continue;
-      if (options.search && !textMatches(worker, run, k)) continue;
       if (!writer) {
         // Only the groups that are printed are summed.
         const GroupStats sums = sessionStats(rec, message != nullptr);

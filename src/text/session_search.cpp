@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "log/byte_scan.h"
+
 namespace karvex::text {
 
 namespace {
@@ -91,6 +93,18 @@ SessionSearch::SessionSearch(const SearchQuery& query, const TextDecoder& decode
   shift_.fill(m == 0 ? 1 : m);
   for (std::size_t i = 0; i + 1 < m; ++i)
     shift_[static_cast<unsigned char>(needle_[i])] = m - 1 - i;
+  if (m == 0) return;
+  const auto bytesFor = [this](char folded, std::array<char, 2>& out) {
+    std::size_t n = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+      if (fold_[b] != static_cast<unsigned char>(folded)) continue;
+      if (n == 2) return false;
+      out[n++] = static_cast<char>(b);
+    }
+    if (n == 1) out[1] = out[0];
+    return n > 0;
+  };
+  byPairs_ = bytesFor(needle_.front(), firstBytes_) && bytesFor(needle_.back(), lastBytes_);
 }
 
 SessionSearch::~SessionSearch() = default;
@@ -113,17 +127,47 @@ std::size_t SessionMatcher::findBytes(std::string_view bytes) const {
   if (m == 0) return 0;
   if (bytes.size() < m) return std::string_view::npos;
   const auto& fold = search_.fold_;
-  const auto& shift = search_.shift_;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* want = reinterpret_cast<const unsigned char*>(needle.data());
+  const auto equalAt = [&](std::size_t pos) {
+    for (std::size_t i = 0; i < m; ++i)
+      if (fold[data[pos + i]] != want[i]) return false;
+    return true;
+  };
+#if defined(__SSE2__)
+  // Where the first and the last byte both fit, sixteen positions at a time: on a log's
+  // text that leaves few candidates to compare whole.
+  const std::size_t to = bytes.size() - m + 1;
+  if (search_.byPairs_ && to >= 16) {
+    const char* b = bytes.data();
+    const std::size_t gap = m - 1;
+    const __m128i first0 = _mm_set1_epi8(search_.firstBytes_[0]);
+    const __m128i first1 = _mm_set1_epi8(search_.firstBytes_[1]);
+    const __m128i last0 = _mm_set1_epi8(search_.lastBytes_[0]);
+    const __m128i last1 = _mm_set1_epi8(search_.lastBytes_[1]);
+    const auto hits16 = [&](std::size_t at) {
+      const __m128i head = load16(b + at);
+      const __m128i tail = load16(b + at + gap);
+      const __m128i firstFits =
+          _mm_or_si128(_mm_cmpeq_epi8(head, first0), _mm_cmpeq_epi8(head, first1));
+      const __m128i lastFits =
+          _mm_or_si128(_mm_cmpeq_epi8(tail, last0), _mm_cmpeq_epi8(tail, last1));
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(firstFits, lastFits)));
+    };
+    std::size_t found = std::string_view::npos;
+    forEachHit(0, to, hits16, [&](std::size_t pos) {
+      if (!equalAt(pos)) return false;
+      found = pos;
+      return true;
+    });
+    return found;
+  }
+#endif
+  const auto& shift = search_.shift_;
   const unsigned char last = want[m - 1];
   for (std::size_t pos = 0; pos + m <= bytes.size();) {
     const unsigned char c = fold[data[pos + m - 1]];
-    if (c == last) {
-      std::size_t i = 0;
-      while (i + 1 < m && fold[data[pos + i]] == want[i]) ++i;
-      if (i + 1 == m) return pos;
-    }
+    if (c == last && equalAt(pos)) return pos;
     pos += shift[c];
   }
   return std::string_view::npos;

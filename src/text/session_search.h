@@ -45,6 +45,10 @@ class SessionSearch {
   std::string needle_;       // in the code page, folded
   std::array<unsigned char, 256> fold_{};
   std::array<std::size_t, 256> shift_{};
+  // The bytes the needle's first and last bytes stand for (each in at most two cases), so
+  // that candidates are found sixteen bytes at a time; false when a letter has more.
+  bool byPairs_ = false;
+  std::array<char, 2> firstBytes_{}, lastBytes_{};
   std::string pattern_;  // for the decoded text
   bool patternCaseless_ = false;
 };
