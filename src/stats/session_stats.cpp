@@ -20,6 +20,19 @@ GroupStats& GroupStats::operator+=(const GroupStats& o) {
   return *this;
 }
 
+GroupStats& GroupStats::operator-=(const GroupStats& o) {
+  sessions -= o.sessions;
+  failed -= o.failed;
+  password -= o.password;
+  received -= o.received;
+  sent -= o.sent;
+  receivedBytes -= o.receivedBytes;
+  sentBytes -= o.sentBytes;
+  durationSeconds -= o.durationSeconds;
+  errors -= o.errors;
+  return *this;
+}
+
 GroupStats sessionStats(const TRec& rec, bool error) {
   GroupStats s;
   s.sessions = 1;
@@ -34,10 +47,10 @@ GroupStats sessionStats(const TRec& rec, bool error) {
   return s;
 }
 
-void StatsTable::add(std::string_view key, const GroupStats& stats) {
+std::size_t StatsTable::add(std::string_view key, const GroupStats& stats) {
   if (last_ < groups_.size() && groups_[last_].key == key) {
     groups_[last_].stats += stats;
-    return;
+    return last_;
   }
   if (2 * (groups_.size() + 1) > slots_.size()) grow();
   const std::size_t hash = std::hash<std::string_view>{}(key);
@@ -48,13 +61,30 @@ void StatsTable::add(std::string_view key, const GroupStats& stats) {
       groups_.push_back({std::string(key), stats});
       slot = {hash, static_cast<std::uint32_t>(groups_.size())};
       last_ = groups_.size() - 1;
-      return;
+      return last_;
     }
     if (slot.hash == hash && groups_[slot.group - 1].key == key) {
       last_ = slot.group - 1;
       groups_[last_].stats += stats;
-      return;
+      return last_;
     }
+  }
+}
+
+void StatsTable::subtract(std::size_t group, const GroupStats& stats) {
+  groups_[group].stats -= stats;
+  if (groups_[group].stats.sessions != 0 || group + 1 != groups_.size()) return;
+  // Its slot goes with it: the table's slots are laid out again without it.
+  groups_.pop_back();
+  last_ = 0;
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.size(), Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.group == 0 || slot.group > groups_.size()) continue;
+    std::size_t i = slot.hash & mask;
+    while (slots_[i].group != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
   }
 }
 
@@ -80,11 +110,16 @@ void StatsTable::clear() {
   last_ = 0;
 }
 
-void SessionStats::add(const TRec& rec, bool error) {
+SessionStats::Places SessionStats::add(const TRec& rec, bool error) {
   const GroupStats s = sessionStats(rec, error);
-  byAddress_.add(shownAddress(rec), s);
-  byDate_.add(rec.Date.view(), s);
   total_ += s;
+  return {byAddress_.add(shownAddress(rec), s), byDate_.add(rec.Date.view(), s)};
+}
+
+void SessionStats::subtract(const Places& places, const GroupStats& stats) {
+  byAddress_.subtract(places.address, stats);
+  byDate_.subtract(places.date, stats);
+  total_ -= stats;
 }
 
 void SessionStats::merge(const SessionStats& later) {

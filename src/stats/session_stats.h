@@ -26,6 +26,7 @@ struct GroupStats {
   std::uint64_t errors = 0;           // sessions whose parse ended on a conversion error
 
   GroupStats& operator+=(const GroupStats& other);
+  GroupStats& operator-=(const GroupStats& other);
   friend bool operator==(const GroupStats&, const GroupStats&) = default;
 };
 
@@ -41,7 +42,11 @@ struct StatsGroup {
 // Groups keyed by a text, in the order their keys first came.
 class StatsTable {
  public:
-  void add(std::string_view key, const GroupStats& stats);
+  // Returns the index of the key's group.
+  std::size_t add(std::string_view key, const GroupStats& stats);
+  // Takes stats, added to group `group` before, out of it again; a group left without
+  // sessions goes, which only the last one can be (its sessions were the last added).
+  void subtract(std::size_t group, const GroupStats& stats);
   // Adds the groups of a table of later sessions: keys new here follow in their order.
   void merge(const StatsTable& later);
   const std::vector<StatsGroup>& groups() const { return groups_; }
@@ -66,7 +71,14 @@ class StatsTable {
 
 class SessionStats {
  public:
-  void add(const TRec& rec, bool error);
+  // Where a session was added: its group by address and by date.
+  struct Places {
+    std::size_t address = 0;
+    std::size_t date = 0;
+  };
+  Places add(const TRec& rec, bool error);
+  // Takes what add() added of a session out again (its stats: sessionStats as add took it).
+  void subtract(const Places& places, const GroupStats& stats);
   // Adds the sums of sessions that came after those summed here.
   void merge(const SessionStats& later);
   const StatsTable& byAddress() const { return byAddress_; }

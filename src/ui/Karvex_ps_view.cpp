@@ -125,13 +125,14 @@ RowMap::Keep TKarvex::filterKeep() const {
     case SessionFilter::All:
       break;
     case SessionFilter::FailedOnly:
-      return [this](std::size_t k) { return FSessions[k].Failed; };
+      return [this](std::size_t k) { return k < FSessions.size() && FSessions.failed(k); };
     case SessionFilter::PasswordOnly:
-      return [this](std::size_t k) { return FSessions[k].PwdProtected; };
+      return [this](std::size_t k) { return k < FSessions.size() && FSessions.pwdProtected(k); };
     case SessionFilter::AddressContains:
       // The address as the row shows it, in the code page the grid reads.
       return [this, text = filterAddress_](std::size_t k) {
-        return logText(shownAddress(FSessions[k])).contains(text, Qt::CaseInsensitive);
+        return k < FSessions.size() &&
+               logText(FSessions.address(k)).contains(text, Qt::CaseInsensitive);
       };
   }
   return nullptr;
@@ -192,7 +193,10 @@ QString TKarvex::SelectedRowsText() const {
   for (const int row : rows) {
     const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
     if (!k || *k >= sessionCount(FOffsets)) continue;
-    text += report::gridTsvFields(FSessions[*k], &TKarvex::logText).join(u'\t');
+    const TRec* rec = shownRecord(*k);
+    // A log changed under the window is loaded again; none of its rows is copied meanwhile.
+    if (rec == nullptr) return {};
+    text += report::gridTsvFields(*rec, &TKarvex::logText).join(u'\t');
     text += u'\n';
   }
   return text;

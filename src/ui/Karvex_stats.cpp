@@ -264,8 +264,7 @@ void TStatsForm::sessionsChanged() {
 
 void TStatsForm::Refresh() {
   stale_ = false;
-  const std::size_t n = sessionCount(owner_->FOffsets);
-  stats_ = aggregateSessions(owner_->FSessions.records(), n, owner_->sessionErrors());
+  stats_ = owner_->FSessions.stats();
   AddressModel->setGroups(stats_.byAddress().groups());
   DayModel->setGroups(stats_.byDate().groups());
   rebuildChart();

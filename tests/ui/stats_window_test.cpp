@@ -13,7 +13,9 @@
 #include <QTimer>
 
 #include "log/session_index.h"
+#include "log/session_loader.h"
 #include "main_window_fixture.h"
+#include "platform/file_stream.h"
 #include "stats/session_stats.h"
 #include "ui/Karvex_stats.h"
 
@@ -89,10 +91,13 @@ class StatsWindowTest : public MainWindowTest {
     return stats;
   }
 
-  // What the shown log's sessions sum to.
+  // What the shown log's sessions sum to, from a load of its own.
   SessionStats expected() const {
-    return aggregateSessions(window->FSessions.records(), sessionCount(window->FOffsets),
-                             window->sessionErrors());
+    TFileStream file(window->LoadedFile().toStdString());
+    SessionArray sessions;
+    const LoadResult loaded =
+        loadSessions(file, window->FOffsets, sessions, FormatSettings::fromUserLocale(), {});
+    return aggregateSessions(sessions.records(), loaded.sessions, loaded.errors);
   }
 };
 
