@@ -102,7 +102,7 @@ ShortText<8> SessionRows::time(std::size_t k) const {
 LoadResult loadRows(TFileStream& file, const std::vector<Offset>& offsets, std::size_t first,
                     SessionRows& rows, const FormatSettings& fs,
                     const std::function<void(std::size_t k, const TRec& rec)>& afterSession,
-                    std::size_t threads) {
+                    std::size_t threads, std::size_t windowSize) {
   const std::size_t n = sessionCount(offsets);
   if (first >= n) return {{}, n, false};
   // The loader counts from the start of the offsets it is given: a tail is handed alone.
@@ -127,7 +127,7 @@ LoadResult loadRows(TFileStream& file, const std::vector<Offset>& offsets, std::
       if (afterSession) afterSession(first + k, rec);
     }
   };
-  LoadResult result = streamRuns(file, read, fs, stages, StreamWindowSize, threads);
+  LoadResult result = streamRuns(file, read, fs, stages, windowSize, threads);
   result.errors = std::move(errors);
   result.sessions += first;
   return result;

@@ -73,6 +73,10 @@ class SessionRows {
   GroupStats lastStats_;
 };
 
+// The runs of a load into rows: the rows take a few bytes of each record, so the runs in
+// flight (their buffers and records) would otherwise be most of a load's peak memory.
+constexpr std::size_t RowsWindowSize = std::size_t{256} << 10;
+
 // Sessions first .. sessionCount(offsets) - 1 loaded into rows, which hold `first` rows
 // (their sums included), as loadSessions loads them. afterSession(k, rec) runs on the
 // calling thread once per session, in order, after its row was added. Errors, indexes and
@@ -80,7 +84,7 @@ class SessionRows {
 LoadResult loadRows(TFileStream& file, const std::vector<Offset>& offsets, std::size_t first,
                     SessionRows& rows, const FormatSettings& fs,
                     const std::function<void(std::size_t k, const TRec& rec)>& afterSession,
-                    std::size_t threads = 0);
+                    std::size_t threads = 0, std::size_t windowSize = RowsWindowSize);
 
 // The records of a few rows made again when they are painted, copied or read: a batch of
 // neighbouring sessions parsed again at a time.
