@@ -83,14 +83,14 @@ TEST_F(RowsReportTest, CopiedFilteredAndFoundRowsAreTheReports) {
     QTest::qWait(0);
     grabGrid();
     window->List1->selectAll();
-    QStringList copied = window->SelectedRowsText().split('\n');
+    QStringList copied = window->selectedRowsText().split('\n');
     copied.pop_back();
     ASSERT_EQ(copied.size(), n);
     for (int k = 0; k < n; ++k) EXPECT_EQ(copied[k], expected[k]) << "row " << k + 1;
     for (int k = n - 1; k >= 0; k -= 7) {
       window->List1->clearSelection();
       window->List1->setRow(k + 1);
-      EXPECT_EQ(window->SelectedRowsText(), expected[k] + '\n') << "row " << k + 1;
+      EXPECT_EQ(window->selectedRowsText(), expected[k] + '\n') << "row " << k + 1;
     }
 
     // The filters and find, which read only what the rows keep.
@@ -99,23 +99,23 @@ TEST_F(RowsReportTest, CopiedFilteredAndFoundRowsAreTheReports) {
       for (const QString& row : expected) count += keep(row.split('\t')) ? 1 : 0;
       return count;
     };
-    window->SetFilter(TKarvex::SessionFilter::FailedOnly);
-    EXPECT_EQ(window->Rows().rows(), rowsWhere([](const QStringList& f) { return f[0] == "F"; }));
-    window->SetFilter(TKarvex::SessionFilter::PasswordOnly);
-    EXPECT_EQ(window->Rows().rows(), rowsWhere([](const QStringList& f) { return f[1] == "P"; }));
-    window->SetFilter(TKarvex::SessionFilter::AddressContains, "2:5020/1");
-    EXPECT_EQ(window->Rows().rows(),
+    window->setRowFilter(TKarvex::RowFilter::FailedOnly);
+    EXPECT_EQ(window->rowMap().rows(), rowsWhere([](const QStringList& f) { return f[0] == "F"; }));
+    window->setRowFilter(TKarvex::RowFilter::PasswordOnly);
+    EXPECT_EQ(window->rowMap().rows(), rowsWhere([](const QStringList& f) { return f[1] == "P"; }));
+    window->setRowFilter(TKarvex::RowFilter::AddressContains, "2:5020/1");
+    EXPECT_EQ(window->rowMap().rows(),
               rowsWhere([](const QStringList& f) { return f[4].contains("2:5020/1"); }));
-    window->SetFilter(TKarvex::SessionFilter::All);
+    window->setRowFilter(TKarvex::RowFilter::All);
 
-    window->ShowFind();
-    window->FindForm()->Edit1->setText("ab:cd:ef");
+    window->showFind();
+    window->findForm()->Edit1->setText("ab:cd:ef");
     window->List1->setRow(1);
-    window->FindNext(true);
+    window->findNext(true);
     const int found = window->List1->Row();
     ASSERT_GE(found, 1);
     EXPECT_EQ(expected[found - 1].section('\t', 3, 3), "ab:cd:ef");
-    window->FindForm()->close();
+    window->findForm()->close();
     EXPECT_TRUE(errors.empty());
     window.reset();
   }
@@ -140,7 +140,7 @@ TEST_F(RowsReportTest, ALogRewrittenInPlaceIsLoadedAgainNotShownFromItsNewBytes)
   }
   // After a step of following the session's row is painted: it is made again, finds other
   // bytes, and the log loads again at the next step.
-  window->FollowLog();
+  window->followLog();
   window->List1->setRow(static_cast<int>(k) + 1);
   grabGrid();
   EXPECT_EQ(window->shownRecord(k), nullptr);
