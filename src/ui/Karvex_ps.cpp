@@ -478,16 +478,17 @@ QString TKarvex::accessibleCellText(int col, int row) const {
 // What the row's colour says: red failed, green successful; a password-protected
 // successful session is drawn in the grid's own colour with its padlock.
 QString TKarvex::rowOutcome(int row) const {
-  const TRec* r = rowRecord(row);
-  if (r == nullptr) return {};
-  if (r->Failed) return QStringLiteral("failed");
-  return r->PwdProtected ? QStringLiteral("password-protected") : QStringLiteral("successful");
+  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
+  if (!k || *k >= sessionCount(FOffsets) || *k >= FSessions.size()) return {};
+  if (FSessions.failed(*k)) return QStringLiteral("failed");
+  return FSessions.pwdProtected(*k) ? QStringLiteral("password-protected")
+                                    : QStringLiteral("successful");
 }
 
 const TRec* TKarvex::rowRecord(int row) const {
   const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
-  if (!k || *k >= sessionCount(FOffsets) || *k >= FSessions.size()) return nullptr;
-  return &FSessions[*k];
+  if (!k || *k >= sessionCount(FOffsets)) return nullptr;
+  return shownRecord(*k);
 }
 
 void TKarvex::noteShownNumbers(const TRec& r) {

@@ -220,7 +220,7 @@ class TKarvex : public QWidget {
   QString rowText(int col, int row) const;
   QString accessibleCellText(int col, int row) const;
   QString rowOutcome(int row) const;
-  // The session a row shows, or null.
+  // The session a row shows, made again (shownRecord), or null.
   const TRec* rowRecord(int row) const;
   void rebuildRows(std::size_t currentSession);
   void updateTitle();
