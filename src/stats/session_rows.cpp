@@ -68,7 +68,8 @@ void SessionRows::add(const TRec& rec, bool error, std::uint32_t check) {
 bool SessionRows::truncate(std::size_t first) {
   if (first >= rows_.size()) return true;
   if (first + 1 != rows_.size()) return false;
-  stats_.subtract(lastPlaces_, lastStats_);
+  stats_.remove({std::string(stats_.byAddress().groups()[lastPlaces_.address].key),
+                 std::string(stats_.byDate().groups()[lastPlaces_.date].key), lastStats_});
   rows_.pop_back();
   if (dates_.back().first == first) dates_.pop_back();
   lastPlaces_ = {};

@@ -33,6 +33,16 @@ struct GroupStats {
 // What one session adds to its groups. error: its parse ended on a conversion error.
 GroupStats sessionStats(const TRec& rec, bool error);
 
+// What one session added to the sums and under which keys, kept so that it can be taken
+// out again when the session is read anew (the last one of a growing log may have been
+// incomplete).
+struct SessionShare {
+  std::string address;
+  std::string date;
+  GroupStats stats;
+};
+SessionShare sessionShare(const TRec& rec, bool error);
+
 struct StatsGroup {
   std::string key;
   GroupStats stats;
@@ -44,9 +54,9 @@ class StatsTable {
  public:
   // Returns the index of the key's group.
   std::size_t add(std::string_view key, const GroupStats& stats);
-  // Takes stats, added to group `group` before, out of it again; a group left without
-  // sessions goes, which only the last one can be (its sessions were the last added).
-  void subtract(std::size_t group, const GroupStats& stats);
+  // Takes out what add gave the key; a group left without sessions goes when it is the
+  // last one, as it is when the sums of the last session added are taken out.
+  void remove(std::string_view key, const GroupStats& stats);
   // Adds the groups of a table of later sessions: keys new here follow in their order.
   void merge(const StatsTable& later);
   const std::vector<StatsGroup>& groups() const { return groups_; }
@@ -77,8 +87,9 @@ class SessionStats {
     std::size_t date = 0;
   };
   Places add(const TRec& rec, bool error);
-  // Takes what add() added of a session out again (its stats: sessionStats as add took it).
-  void subtract(const Places& places, const GroupStats& stats);
+  void add(const SessionShare& share);
+  // Takes out the share of the last session added.
+  void remove(const SessionShare& share);
   // Adds the sums of sessions that came after those summed here.
   void merge(const SessionStats& later);
   const StatsTable& byAddress() const { return byAddress_; }
