@@ -20,25 +20,25 @@ std::string gridCell(const TRec& rec, std::size_t column) {
     return speeds && n != 0 ? std::to_string(cps) : std::string();
   };
   switch (column) {
-    case 0:
+    case ColFailed:
       return rec.Failed ? "F" : "";
-    case 1:
+    case ColPassword:
       return rec.PwdProtected ? "P" : "";
-    case 2:
+    case ColDate:
       return std::string(rec.Date.view());
-    case 3:
+    case ColTime:
       return std::string(rec.Time.view());
-    case 4:
+    case ColAddress:
       return std::string(shownAddress(rec));
-    case 5:
+    case ColDuration:
       return rec.duration();
-    case 6:
+    case ColReceived:
       return count(rec.RecvCount);
-    case 7:
+    case ColSent:
       return count(rec.SentCount);
-    case 8:
+    case ColReceivedCps:
       return speed(rec.RecvCount, rec.RecvCps);
-    case 9:
+    case ColSentCps:
       return speed(rec.SentCount, rec.SentCps);
     default:
       return {};

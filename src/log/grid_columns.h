@@ -12,7 +12,22 @@
 
 namespace karvex {
 
-inline constexpr std::size_t kGridColumns = 10;
+// The grid's columns, left to right; a new column is added here, to kGridTitles and to
+// gridCell.
+enum GridColumn : int {
+  ColFailed,    // the failed session's glyph, "F"
+  ColPassword,  // the padlock, "P"
+  ColDate,
+  ColTime,
+  ColAddress,
+  ColDuration,
+  ColReceived,  // files received
+  ColSent,
+  ColReceivedCps,
+  ColSentCps,
+  GridColumnCount
+};
+inline constexpr std::size_t kGridColumns = GridColumnCount;
 
 // The titles of the header row.
 inline constexpr std::array<std::string_view, kGridColumns> kGridTitles{

@@ -11,7 +11,9 @@ namespace karvex::registry {
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kOldHeader = "REGEDIT4";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16Bom = "\xFF\xFE";
 constexpr std::size_t kWrapColumn = 76;
 
 struct ParseError {
@@ -99,6 +101,67 @@ Bytes parseHexBytes(std::string_view s) {
   return out;
 }
 
+bool isUtf16File(std::string_view bytes) {
+  return bytes.substr(0, kUtf16Bom.size()) == kUtf16Bom;
+}
+
+// The UTF-16LE text after the mark as UTF-8. Only text that comes back to the same bytes
+// is taken, so that a write leaves every line it does not change as it was; otherwise
+// nullopt, with the 1-based line of the first fault.
+std::optional<std::string> utf16FileText(std::string_view bytes, int& badLine) {
+  bytes.remove_prefix(kUtf16Bom.size());
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  }
+  std::string text = utf16ToUtf8(units);
+  const std::u16string back = utf8ToUtf16(text);
+  if (bytes.size() % 2 == 0 && back == units) return text;
+  std::size_t bad = 0;
+  while (bad < units.size() && bad < back.size() && units[bad] == back[bad]) ++bad;
+  badLine = 1;
+  for (std::size_t i = 0; i < bad; ++i) badLine += units[i] == u'\n' ? 1 : 0;
+  return std::nullopt;
+}
+
+std::string utf16FileBytes(std::string_view text) {
+  std::string out(kUtf16Bom);
+  const std::u16string units = utf8ToUtf16(text);
+  out.reserve(out.size() + 2 * units.size());
+  for (const char16_t u : units) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  }
+  return out;
+}
+
+bool isTextType(std::uint32_t type) {
+  return type == kSz || type == kExpandSz || type == kMultiSz;
+}
+
+// A narrow text's bytes (as the older format's hex data hold them) as the registry's
+// UTF-16LE data; the zeros between and after texts stay zeros.
+Bytes wideData(const Bytes& narrow) {
+  const std::string text(narrow.begin(), narrow.end());
+  if (!isUtf8(text)) throw ParseError{"a text that is not UTF-8"};
+  Bytes out;
+  for (const char16_t u : utf8ToUtf16(text)) {
+    out.push_back(static_cast<std::uint8_t>(u & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(u >> 8));
+  }
+  return out;
+}
+
+// Every unit, zeros included (a multi-string's separators, the terminator).
+Bytes narrowData(const Bytes& wide) {
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < wide.size(); i += 2)
+    units += static_cast<char16_t>(wide[i] | (wide[i + 1] << 8));
+  const std::string text = utf16ToUtf8(units);
+  return {text.begin(), text.end()};
+}
+
 class Parser {
  public:
   Parser(std::string_view text, std::string_view keyName) : text_(text), keyName_(keyName) {
@@ -122,6 +185,13 @@ class Parser {
     return result;
   }
 
+  static RegFileParse refused(int line, std::string what) {
+    RegFileParse result;
+    result.errorLine = line;
+    result.error = std::move(what);
+    return result;
+  }
+
  private:
   bool nextLine(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
@@ -137,13 +207,19 @@ class Parser {
   void parseAll(RegFileParse& result) {
     std::string_view line;
     bool sawHeader = false;
-    bool inKey = false;
+    bool inSection = false;  // of any key
+    bool inKey = false;      // of ours
     while (nextLine(line)) {
       const std::string_view body = trimLeft(line);
       if (body.empty()) continue;
       if (!sawHeader) {
-        if (body != kHeader)
-          throw ParseError{"the first line is not \"" + std::string(kHeader) + "\""};
+        if (body == kOldHeader) {
+          regedit4_ = true;
+          result.regedit4 = true;
+        } else if (body != kHeader) {
+          throw ParseError{"the first line is not \"" + std::string(kHeader) + "\" or \"" +
+                           std::string(kOldHeader) + "\""};
+        }
         sawHeader = true;
         continue;
       }
@@ -153,24 +229,20 @@ class Parser {
         const std::string_view name = body.substr(1, body.size() - 2);
         if (!name.empty() && name.front() == '-')
           throw ParseError{"an instruction to remove a key"};
-        if (!sameName(name, keyName_)) {
-          throw ParseError{"the key [" + std::string(name) + "] where [" + std::string(keyName_) +
-                           "] belongs"};
-        }
-        inKey = true;
-        if (result.lines.empty()) result.afterLastValue = pos_;
+        inSection = true;
+        inKey = sameName(name, keyName_);
+        if (inKey && result.lines.empty()) result.afterLastValue = pos_;
         continue;
       }
       if (body.front() != '"' && body.front() != '@') throw ParseError{"text that is not a value"};
-      if (!inKey) throw ParseError{"a value before the key's name"};
+      if (!inSection) throw ParseError{"a value before the key's name"};
       const std::size_t begin = lineStart_;
       Value v = parseValue(body);
-      store(result, std::move(v), begin, pos_);
+      // Another key's value (a subkey's, or a parent's in its export) is not ours to read.
+      if (inKey) store(result, std::move(v), begin, pos_);
     }
-    if (!sawHeader) {
-      lineNo_ = 1;
-      throw ParseError{"the first line is not \"" + std::string(kHeader) + "\""};
-    }
+    // Nothing at all (or only blank lines) is an empty key, as a new file would be.
+    if (!sawHeader) result.header = false;
   }
 
   Value parseValue(std::string_view s) {
@@ -207,6 +279,7 @@ class Parser {
       if (s.empty() || s.front() != ':') throw ParseError{"hex data without ':'"};
       s.remove_prefix(1);
       v.data = parseHexBytes(joinContinuations(s));
+      if (regedit4_ && isTextType(v.type)) v.data = wideData(v.data);
     } else if (s == "-") {
       throw ParseError{"an instruction to remove a value"};
     } else {
@@ -237,6 +310,7 @@ class Parser {
   std::size_t pos_ = 0;
   std::size_t lineStart_ = 0;
   int lineNo_ = 0;
+  bool regedit4_ = false;
 };
 
 std::string quoted(std::string_view text) {
@@ -262,7 +336,12 @@ std::optional<std::string> quotableText(const Value& v) {
   return text;
 }
 
-std::string hexData(const Value& v, std::string_view lineEnd) {
+std::string hexData(const Value& v, std::string_view lineEnd, bool narrow) {
+  if (narrow && isTextType(v.type)) {
+    Value bytes = v;
+    bytes.data = narrowData(v.data);
+    return hexData(bytes, lineEnd, false);
+  }
   char buf[16];
   std::string out;
   if (v.type == kBinary) {
@@ -288,8 +367,8 @@ std::string hexData(const Value& v, std::string_view lineEnd) {
   return out;
 }
 
-// One value as its lines, the last line end included.
-std::string valueLines(const Value& v, std::string_view lineEnd) {
+// One value as its lines, the last line end included; narrow for the older format.
+std::string valueLines(const Value& v, std::string_view lineEnd, bool narrow) {
   std::string line = v.name.empty() ? std::string("@") : quoted(v.name);
   line += '=';
   if (v.type == kDword && v.data.size() == 4) {
@@ -300,7 +379,7 @@ std::string valueLines(const Value& v, std::string_view lineEnd) {
   } else if (const auto text = quotableText(v)) {
     line += quoted(*text);
   } else {
-    line += hexData(v, lineEnd);
+    line += hexData(v, lineEnd, narrow);
   }
   line += lineEnd;
   return line;
@@ -353,7 +432,13 @@ std::size_t RegFileParse::put(Value v) {
 }
 
 RegFileParse parseRegFile(std::string_view text, std::string_view keyName) {
-  return Parser(text, keyName).run();
+  if (!isUtf16File(text)) return Parser(text, keyName).run();
+  int badLine = 0;
+  const auto utf8 = utf16FileText(text, badLine);
+  if (!utf8) return Parser::refused(badLine, "UTF-16 text that is not well-formed");
+  RegFileParse result = Parser(*utf8, keyName).run();
+  result.utf16 = true;
+  return result;
 }
 
 std::string formatRegFile(std::string_view keyName, const std::vector<Value>& values) {
@@ -361,13 +446,26 @@ std::string formatRegFile(std::string_view keyName, const std::vector<Value>& va
   out += "\n\n[";
   out += keyName;
   out += "]\n";
-  for (const Value& v : values) out += valueLines(v, "\n");
+  for (const Value& v : values) out += valueLines(v, "\n", false);
   out += '\n';
   return out;
 }
 
 std::string editRegFile(std::string_view text, const RegFileParse& parse, std::string_view keyName,
                         std::string_view name, const Value* value) {
+  if (parse.utf16) {
+    int badLine = 0;
+    const auto utf8 = utf16FileText(text, badLine);
+    RegFileParse asUtf8 = parse;
+    asUtf8.utf16 = false;
+    return utf16FileBytes(editRegFile(utf8.value_or(std::string()), asUtf8, keyName, name, value));
+  }
+  if (!parse.header) {
+    if (value == nullptr) return std::string(text);
+    // An empty file: what a new one would hold, behind a mark it may have.
+    const std::string mark(text.substr(0, text.substr(0, kUtf8Bom.size()) == kUtf8Bom ? 3 : 0));
+    return mark + formatRegFile(keyName, {*value});
+  }
   const std::size_t found = parse.indexOf(name);
   std::string out;
   if (value == nullptr) {
@@ -391,7 +489,7 @@ std::string editRegFile(std::string_view text, const RegFileParse& parse, std::s
     for (const RegFileParse::Lines& lines : parse.lines)
       if (lines.value == found) last = &lines;
     out.append(text.substr(0, last->begin));
-    out += valueLines(changed, eol);
+    out += valueLines(changed, eol, parse.regedit4);
     out.append(text.substr(last->end));
     return out;
   }
@@ -410,7 +508,7 @@ std::string editRegFile(std::string_view text, const RegFileParse& parse, std::s
   } else if (at > 0 && text[at - 1] != '\n') {
     insert += eol;  // the last line had no line end
   }
-  insert += valueLines(*value, eol);
+  insert += valueLines(*value, eol, parse.regedit4);
   out.append(text.substr(0, at));
   out += insert;
   out.append(text.substr(at));

@@ -9,8 +9,13 @@
 //   "Log0"="C:\\logs\\a \"b\".log"
 //   "Other"=hex(2):25,00,54,00,00,00
 //
-// Texts in quotes are UTF-8 here; hex(N) data are the raw bytes of a value of type N
-// (texts in them UTF-16LE, as a real export writes them). One file holds one key.
+// The file is read as the registry tools write it: UTF-16LE with its byte-order mark (what
+// an export writes), UTF-8 with or without a mark (what we write, and an editor), under
+// the header above or the older "REGEDIT4"; an empty file is an empty key. Quoted texts
+// are in the file's encoding (UTF-8 for a file that is not UTF-16); hex(N) data are the
+// raw bytes of a value of type N, texts in them UTF-16LE, except under "REGEDIT4", whose
+// texts are narrow (taken as UTF-8 here). A file may hold other keys, as an export of a
+// parent key does: their lines are read for their form and otherwise left alone.
 //
 // A user may edit the file by hand, so a change rewrites only the lines of the value it
 // changes: comments, blank lines, the order and the spelling of everything else stay.
@@ -40,6 +45,10 @@ struct RegFileParse {
   std::vector<Lines> lines;
   std::size_t afterLastValue = 0;  // where a new value goes; with no section, npos
   std::string lineEnd = "\n";      // the file's own ("\r\n" when its first line has it)
+  bool utf16 = false;              // UTF-16LE with a byte-order mark; lines above are of
+                                   // the file as UTF-8, and it is written back as it was
+  bool regedit4 = false;           // the older header: narrow texts in hex data
+  bool header = true;              // false for an empty file
 
   // The value of that name (compared as the registry compares names), or nullptr.
   const Value* find(std::string_view name) const;
@@ -58,9 +67,10 @@ struct RegFileParse {
 };
 
 // keyName is the full key as the section names it ("HKEY_CURRENT_USER\\Software\\...").
-// A file with the header and no section is an empty key; a section of another key, an
-// import instruction (removing a key or value), a quoted text that is not UTF-8 or
-// anything unreadable is an error.
+// text is the file's bytes. A file with the header and no section of the key is an empty
+// key; an import instruction (removing a key or value), a quoted text that is not UTF-8,
+// UTF-16 that does not convert to UTF-8 and back to the same bytes, or anything
+// unreadable is an error.
 RegFileParse parseRegFile(std::string_view text, std::string_view keyName);
 
 std::string formatRegFile(std::string_view keyName, const std::vector<Value>& values);
@@ -68,7 +78,7 @@ std::string formatRegFile(std::string_view keyName, const std::vector<Value>& va
 // The text with one value set (value != nullptr) or removed: a name already there gets
 // its last line range rewritten in place, a new name goes behind the last value (with the
 // key's section when the file has none); a removal takes out every line range of the name.
-// parse is that of text, and ok.
+// Every other byte stays, in the file's encoding. parse is that of text, and ok.
 std::string editRegFile(std::string_view text, const RegFileParse& parse, std::string_view keyName,
                         std::string_view name, const Value* value);
 

@@ -26,18 +26,18 @@
 #include <vector>
 
 #include "log/grid_columns.h"
+#include "log/log_open.h"
 #include "log/session_index.h"
 #include "log/session_loader.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "report/messages.h"
 #include "report/report_writers.h"
-#include "report/session_filter.h"
 #include "report/stats_writers.h"
-#include "report/stdin_copy.h"
-#include "report/text_decoder.h"
 #include "stats/log_date.h"
 #include "stats/session_stats.h"
+#include "text/session_filter.h"
+#include "text/text_decoder.h"
 
 #ifdef _WIN32
 // clang-format off
@@ -60,7 +60,7 @@ constexpr int ShortenedLog = 3;
 struct ReportOptions {
   report::ReportFormat format = report::ReportFormat::Table;
   std::optional<report::GroupBy> by;  // sums per group instead of sessions
-  report::SessionFilter filter;
+  text::SessionFilter filter;
 };
 
 // What a run of the load became on the thread that parsed it: its sessions' text, or
@@ -72,10 +72,8 @@ struct RunOutput {
   GroupStats total;
 };
 
-int printReport(const std::string& logFile, const ReportOptions& options,
-                report::TextDecoder& decoder) {
+int printReport(TFileStream& file, const ReportOptions& options, text::TextDecoder& decoder) {
   const FormatSettings fs = FormatSettings::fromUserLocale();
-  TFileStream file(logFile);
   std::vector<Offset> offsets;
   indexSessions(file, offsets);
   if (offsets.empty()) {
@@ -91,14 +89,14 @@ int printReport(const std::string& logFile, const ReportOptions& options,
   // Each load thread filters, formats or sums the runs it parses with a decoder and a
   // formatter of its own; the calling thread is thread 0.
   const std::size_t threads = defaultLoadThreads();
-  std::vector<std::unique_ptr<report::TextDecoder>> ownDecoders;
-  std::vector<report::TextDecoder*> decoders{&decoder};
+  std::vector<std::unique_ptr<text::TextDecoder>> ownDecoders;
+  std::vector<text::TextDecoder*> decoders{&decoder};
   for (std::size_t t = 1; t < threads; ++t)
     decoders.push_back(
-        ownDecoders.emplace_back(std::make_unique<report::TextDecoder>(decoder)).get());
+        ownDecoders.emplace_back(std::make_unique<text::TextDecoder>(decoder)).get());
   std::vector<std::unique_ptr<report::SessionFormatter>> formatters;
   if (writer)
-    for (report::TextDecoder* d : decoders) formatters.push_back(writer->formatter(*d));
+    for (text::TextDecoder* d : decoders) formatters.push_back(writer->formatter(*d));
 
   RunStages stages;
   stages.prepare = [&](std::size_t worker, const ParsedRun& run, std::any& product) {
@@ -262,7 +260,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   const std::string by = bytes(parser.value(byOption));
   if (parser.isSet(byOption) && by != "address" && by != "date")
     return usageError("--by takes address or date, not " + report::shown(by));
-  std::string logFile = bytes(positional[0]);
+  const std::string logFile = bytes(positional[0]);
   const std::string encoding = bytes(parser.value(encodingOption));
   const std::string addressPart = bytes(parser.value(addressOption));
   const std::string since = bytes(parser.value(sinceOption));
@@ -270,12 +268,12 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   ReportOptions options;
   options.filter.failedOnly = parser.isSet(failedOption);
 
-  report::TextDecoder decoder(encoding);
+  text::TextDecoder decoder(encoding);
   if (!decoder.isValid()) {
     report::printMessage("Unknown encoding " + report::shown(encoding));
     return 2;
   }
-  if (!report::TextDecoder::isLogEncoding(encoding)) {
+  if (!text::TextDecoder::isLogEncoding(encoding)) {
     report::printMessage("Encoding " + report::shown(encoding) +
                          " cannot read a log: use UTF-8 or a single-byte code page");
     return 2;
@@ -286,9 +284,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   if (parser.isSet(byOption))
     options.by = by == "address" ? report::GroupBy::Address : report::GroupBy::Date;
 #ifdef _WIN32
-  options.filter.addressPart = QString::fromUtf8(addressPart);  // as utf8Arguments gives it
+  options.filter.addressPart = addressPart;  // UTF-8, as utf8Arguments gives it
 #else
-  options.filter.addressPart = QString::fromLocal8Bit(addressPart);
+  options.filter.addressPart = QString::fromLocal8Bit(addressPart).toStdString();
 #endif
   for (auto [option, text, bound] : {std::tuple{&sinceOption, &since, &options.filter.since},
                                      std::tuple{&untilOption, &until, &options.filter.until}}) {
@@ -300,14 +298,10 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       return 2;
     }
   }
-  // Removed when main returns, on every path.
-  std::unique_ptr<QTemporaryFile> standardInput;
   try {
-    if (logFile == "-") {
-      standardInput = report::copyStandardInput();
-      logFile = standardInput->fileName().toStdString();
-    }
-    return printReport(logFile, options, decoder);
+    // Standard input's copy is removed when this returns, on every path.
+    const OpenedLog log = openLog(logFile, {.dashReadsStandardInput = true});
+    return printReport(*log.stream, options, decoder);
   } catch (const EFOpenError& e) {
     // The file's name is outside text; the reason goes on a line of its own.
     report::printMessage("Cannot open file " + report::shown(logFile) + "\n" + e.reason());

@@ -38,7 +38,7 @@ namespace {
 // several times as much for the keys and separators).
 class JsonFormatter : public SessionFormatter {
  public:
-  explicit JsonFormatter(TextDecoder& decoder) : decoder_(decoder), json_(buffer_) {}
+  explicit JsonFormatter(text::TextDecoder& decoder) : decoder_(decoder), json_(buffer_) {}
 
   void session(const SessionOut& s, std::string& out) override {
     const TRec& r = *s.rec;
@@ -103,7 +103,7 @@ class JsonFormatter : public SessionFormatter {
       out += "null";
   }
 
-  TextDecoder& decoder_;
+  text::TextDecoder& decoder_;
   rapidjson::StringBuffer buffer_;
   rapidjson::Writer<rapidjson::StringBuffer> json_;
   std::string scratch_;
@@ -111,7 +111,7 @@ class JsonFormatter : public SessionFormatter {
 
 // A field of the grid's columns: in UTF-8 a tab or a line end is that one byte and never
 // part of another character, so the bytes are replaced as the characters would be.
-void appendField(std::string& out, TextDecoder& decoder, std::string_view single,
+void appendField(std::string& out, text::TextDecoder& decoder, std::string_view single,
                  std::string& scratch) {
   const std::size_t from = out.size();
   out += decoder.utf8(single, scratch);
@@ -122,7 +122,7 @@ void appendField(std::string& out, TextDecoder& decoder, std::string_view single
 // The grid's cells of a session, each followed by a tab: the table's rows.
 class TableFormatter : public SessionFormatter {
  public:
-  explicit TableFormatter(TextDecoder& decoder) : decoder_(decoder) {}
+  explicit TableFormatter(text::TextDecoder& decoder) : decoder_(decoder) {}
 
   void session(const SessionOut& s, std::string& out) override {
     for (const std::string& cell : gridRow(*s.rec)) {
@@ -137,7 +137,7 @@ class TableFormatter : public SessionFormatter {
   }
 
  private:
-  TextDecoder& decoder_;
+  text::TextDecoder& decoder_;
   std::string scratch_;
 };
 
@@ -157,7 +157,7 @@ class TsvWriter : public ReportWriter {
  public:
   explicit TsvWriter(std::FILE* out) : out_(out) {}
 
-  std::unique_ptr<SessionFormatter> formatter(TextDecoder& decoder) const override {
+  std::unique_ptr<SessionFormatter> formatter(text::TextDecoder& decoder) const override {
     return std::make_unique<TsvFormatter>(decoder);
   }
   void write(std::string_view text) override {
@@ -188,7 +188,7 @@ class JsonWriter : public ReportWriter {
  public:
   explicit JsonWriter(std::FILE* out) : out_(out) {}
 
-  std::unique_ptr<SessionFormatter> formatter(TextDecoder& decoder) const override {
+  std::unique_ptr<SessionFormatter> formatter(text::TextDecoder& decoder) const override {
     return std::make_unique<JsonFormatter>(decoder);
   }
   void write(std::string_view text) override { put(out_, text); }
@@ -204,8 +204,6 @@ qsizetype widthOf(std::string_view utf8) {
                        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
-constexpr std::size_t TableColumns = 10;
-
 // Keeps every row, since the widths are known only at the end: all cells in one UTF-8
 // buffer, each followed by a tab, so that a large log costs about its output in memory.
 class TableWriter : public ReportWriter {
@@ -218,7 +216,7 @@ class TableWriter : public ReportWriter {
     measure(0);
   }
 
-  std::unique_ptr<SessionFormatter> formatter(TextDecoder& decoder) const override {
+  std::unique_ptr<SessionFormatter> formatter(text::TextDecoder& decoder) const override {
     return std::make_unique<TableFormatter>(decoder);
   }
 
@@ -233,16 +231,16 @@ class TableWriter : public ReportWriter {
     std::size_t at = 0;
     while (at < cells_.size()) {
       line.clear();
-      for (std::size_t c = 0; c < TableColumns; ++c) {
+      for (std::size_t c = 0; c < kGridColumns; ++c) {
         const std::size_t end = cells_.find('\t', at);
         const std::string_view cell(cells_.data() + at, end - at);
         at = end + 1;
         if (c > 0) line += "  ";
         // Counts and speeds line up on the right, texts on the left.
         const std::string pad(static_cast<std::size_t>(width_[c] - widthOf(cell)), ' ');
-        if (c >= 6) line += pad;
+        if (c >= ColReceived) line += pad;
         line += cell;
-        if (c < 6) line += pad;
+        if (c < ColReceived) line += pad;
       }
       while (!line.empty() && line.back() == ' ') line.pop_back();
       line += '\n';
@@ -256,7 +254,7 @@ class TableWriter : public ReportWriter {
   // Widens the columns to the cells from `from` on, which start a row.
   void measure(std::size_t from) {
     std::size_t column = 0;
-    for (std::size_t at = from; at < cells_.size(); column = (column + 1) % TableColumns) {
+    for (std::size_t at = from; at < cells_.size(); column = (column + 1) % kGridColumns) {
       const std::size_t end = cells_.find('\t', at);
       width_[column] =
           std::max(width_[column], widthOf(std::string_view(cells_.data() + at, end - at)));
@@ -266,7 +264,7 @@ class TableWriter : public ReportWriter {
 
   std::FILE* out_;
   std::string cells_;
-  std::array<qsizetype, TableColumns> width_{};
+  std::array<qsizetype, kGridColumns> width_{};
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "log/session_record.h"
-#include "report/text_decoder.h"
+#include "text/text_decoder.h"
 
 namespace karvex::report {
 
@@ -50,7 +50,7 @@ class ReportWriter {
  public:
   virtual ~ReportWriter() = default;
   // A formatter of this writer's sessions, which uses decoder alone.
-  virtual std::unique_ptr<SessionFormatter> formatter(TextDecoder& decoder) const = 0;
+  virtual std::unique_ptr<SessionFormatter> formatter(text::TextDecoder& decoder) const = 0;
   // The text of consecutive sessions, in order, each session's text whole.
   virtual void write(std::string_view text) = 0;
   // After the last session: totals of sessions, failed ones and ones with errors.

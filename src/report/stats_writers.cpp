@@ -26,7 +26,7 @@ std::array<std::string, Fields> numbers(const GroupStats& s) {
 }
 
 // Tabs and line ends inside a key would break the columns; they become blanks.
-std::string plainKey(TextDecoder& decoder, std::string_view key) {
+std::string plainKey(text::TextDecoder& decoder, std::string_view key) {
   std::string text = decoder.toUtf8(key);
   std::replace_if(
       text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
@@ -39,7 +39,8 @@ std::size_t widthOf(std::string_view utf8) {
   }));
 }
 
-void writeJson(std::FILE* out, TextDecoder& decoder, const char* keyName, const StatsTable& table) {
+void writeJson(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
+               const StatsTable& table) {
   for (const StatsGroup& g : table.groups()) {
     const GroupStats& s = g.stats;
     nlohmann::ordered_json j;
@@ -57,7 +58,8 @@ void writeJson(std::FILE* out, TextDecoder& decoder, const char* keyName, const 
   }
 }
 
-void writeTsv(std::FILE* out, TextDecoder& decoder, const char* keyName, const StatsTable& table) {
+void writeTsv(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
+              const StatsTable& table) {
   std::string line = keyName;
   for (const char* name : kNames) (line += '\t') += name;
   put(out, line + "\n");
@@ -70,8 +72,8 @@ void writeTsv(std::FILE* out, TextDecoder& decoder, const char* keyName, const S
 
 // Two passes over the groups, the first for the columns' widths, so that no table of all
 // the rows' texts is kept (a log of years has a group for every day).
-void writeTable(std::FILE* out, TextDecoder& decoder, const char* keyName, const StatsTable& table,
-                const GroupStats& total) {
+void writeTable(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
+                const StatsTable& table, const GroupStats& total) {
   using Row = std::array<std::string, Fields + 1>;
   const auto rowOf = [](std::string key, const GroupStats& s) {
     Row row;
@@ -111,7 +113,7 @@ void writeTable(std::FILE* out, TextDecoder& decoder, const char* keyName, const
 
 }  // namespace
 
-void writeGroups(ReportFormat format, std::FILE* out, TextDecoder& decoder, GroupBy by,
+void writeGroups(ReportFormat format, std::FILE* out, text::TextDecoder& decoder, GroupBy by,
                  const StatsTable& table, const GroupStats& total) {
   const char* keyName = by == GroupBy::Address ? "address" : "date";
   switch (format) {

@@ -4,15 +4,15 @@
 #include <cstdio>
 
 #include "report/report_writers.h"
-#include "report/text_decoder.h"
 #include "stats/session_stats.h"
+#include "text/text_decoder.h"
 
 namespace karvex::report {
 
 enum class GroupBy { Address, Date };
 
 // One row per group, in the table's order; the aligned table ends with a total line.
-void writeGroups(ReportFormat format, std::FILE* out, TextDecoder& decoder, GroupBy by,
+void writeGroups(ReportFormat format, std::FILE* out, text::TextDecoder& decoder, GroupBy by,
                  const StatsTable& table, const GroupStats& total);
 
 }  // namespace karvex::report

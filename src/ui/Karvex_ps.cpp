@@ -99,7 +99,7 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   List1 = new TStringGrid(this);
   List1->setObjectName("List1");
   List1->setGeometry(0, 0, 561, 265);
-  List1->setColCount(10);
+  List1->setColCount(GridColumnCount);
   List1->setRowCount(2);
   List1->setFixedRows(1);
   List1->setDefaultRowHeight(15);
@@ -109,7 +109,8 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   List1->setFont(
       fittingFont(TCanvas::drawingFont(makeFont("MS Sans Serif", 11, true)), rowTexts()));
   List1->setFixedFont(fittingFont(List1->font(), titleTexts()));
-  for (int c = 0; c < 10; ++c) List1->setColWidths(c, kColumnWidths[static_cast<std::size_t>(c)]);
+  for (int c = 0; c < GridColumnCount; ++c)
+    List1->setColWidths(c, kColumnWidths[static_cast<std::size_t>(c)]);
   List1->OnDrawCell = [this](int col, int row, const QRect& rect, TGridDrawState state) {
     List1DrawCell(col, row, rect, state);
   };
@@ -182,7 +183,7 @@ void TKarvex::FormCreate() {
   FFailSelGlyph = glyph("W3");
   FPwdGlyph = glyph("W2");
 
-  for (int c = 0; c < 10; ++c) {
+  for (int c = 0; c < GridColumnCount; ++c) {
     List1->setCells(c, 0, title(static_cast<std::size_t>(c)));
     List1->setColWidths(c, kColumnWidths[static_cast<std::size_t>(c)]);
   }
@@ -312,16 +313,17 @@ QString TKarvex::selectedLogFile() const {
 
 void TKarvex::IndexSessions() {
   loadedFile_.clear();
-  logFile_.reset();
+  openedLog_ = {};
   const QString name = selectedLogFile();
-  auto file = std::make_unique<TFileStream>(name.toStdString());
+  OpenedLog opened = openLog(name.toStdString());
+  TFileStream* file = opened.stream.get();
   indexSessions(*file, FOffsets);
   FSessions.resize(FOffsets.size());
   // What the log began with, so that following it can tell a grown log from another one.
   logHead_ =
-      readLogHead([&file](Offset at, char* to, std::size_t n) { return file->ReadAt(at, to, n); },
+      readLogHead([file](Offset at, char* to, std::size_t n) { return file->ReadAt(at, to, n); },
                   FOffsets.empty() ? 0 : FOffsets.back());
-  logFile_ = std::move(file);
+  openedLog_ = std::move(opened);
   loadedFile_ = name;
 }
 
@@ -352,13 +354,14 @@ void TKarvex::LoadSessions() {
     gauge->Show();
     gauge->Gauge1->setMaxValue(n);
     // The file the index read; opened here only when no index was made through it.
-    if (!logFile_) logFile_ = std::make_unique<TFileStream>(selectedLogFile().toStdString());
+    if (!openedLog_.stream) openedLog_ = openLog(selectedLogFile().toStdString());
     rowMap_.showAll(static_cast<std::size_t>(n));
     List1->setRowCount(n + 1);
-    loaded = loadSessions(*logFile_, FOffsets, FSessions, formatSettings_, [&](std::size_t k) {
-      ShowSession(static_cast<int>(k));
-      gauge->Gauge1->setProgress(static_cast<int>(k));
-    });
+    loaded =
+        loadSessions(*openedLog_.stream, FOffsets, FSessions, formatSettings_, [&](std::size_t k) {
+          ShowSession(static_cast<int>(k));
+          gauge->Gauge1->setProgress(static_cast<int>(k));
+        });
   }
   if (loaded.shortened) {
     // The sessions past the new end are no rows: the last one read ends the index.
@@ -405,7 +408,7 @@ void TKarvex::ShowSession(int Index) {
 // kinds of row hold none: List1DrawCell paints them from their records.
 QString TKarvex::rowText(int col, int row) const {
   // Columns 0 and 1 show glyphs.
-  if (col < 2 || col >= 10) return {};
+  if (col < ColDate || col >= GridColumnCount) return {};
   const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
   if (!k || *k >= sessionCount(FOffsets) || *k >= FSessions.size()) return {};
   const TRec& r = FSessions[*k];
@@ -469,7 +472,7 @@ void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawStat
 
   // Columns 0 and 1 show glyphs, not the marks of their texts.
   auto texts = [&] {
-    if (ACol < 2 || ACol >= 10) return;
+    if (ACol < ColDate || ACol >= GridColumnCount) return;
     if (const std::string text = gridCell(r, static_cast<std::size_t>(ACol)); !text.empty())
       canvas.TextOut(x, y, logText(text));
   };

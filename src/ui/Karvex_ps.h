@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "log/log_change.h"
+#include "log/log_open.h"
 #include "log/row_map.h"
 #include "log/session_loader.h"
 #include "log/session_record.h"
@@ -213,7 +214,7 @@ class TKarvex : public QWidget {
   QString loadedFile_;
   // The loaded log, open from its index to the next load: the index, the load and the
   // viewer all read this one file, whatever is renamed over its name meanwhile.
-  std::unique_ptr<TFileStream> logFile_;
+  OpenedLog openedLog_;
   std::string logHead_;               // the first bytes of the loaded log, as indexed
   std::size_t reportedErrorsTo_ = 0;  // sessions below this had their errors reported
   QFileSystemWatcher* watcher_ = nullptr;

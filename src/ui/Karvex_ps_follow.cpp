@@ -64,7 +64,8 @@ void TKarvex::ReloadLog() {
 void TKarvex::FollowLog() {
   // A modal window (the raw viewer, Setup, a message) has the user's attention; the grid
   // catches up once it is closed.
-  if (busy_ || !logFile_ || loadedFile_.isEmpty() || QApplication::activeModalWidget() != nullptr)
+  if (busy_ || !openedLog_.stream || !openedLog_.followable || loadedFile_.isEmpty() ||
+      QApplication::activeModalWidget() != nullptr)
     return;
   // While a log is rotated its name stands for no file for a moment: the next check sees.
   if (!fileIdentityOf(loadedFile_.toStdString())) return;
@@ -76,12 +77,13 @@ void TKarvex::FollowLog() {
     if (!watcher_->files().contains(loadedFile_)) watcher_->addPath(loadedFile_);
     // Another file under the name, or this one cut short: loaded again as a whole. The
     // same file rewritten from its start is told by its first bytes.
-    if (logChangeSince(*logFile_, FOffsets.empty() ? 0 : FOffsets.back()) != LogChange::None) {
+    if (logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) !=
+        LogChange::None) {
       reload = true;
     } else {
-      const IndexUpdate update = extendIndex(*logFile_, logHead_, FOffsets);
+      const IndexUpdate update = extendIndex(*openedLog_.stream, logHead_, FOffsets);
       if (update.growth == LogGrowth::Appended)
-        reload = !appendSessions(*logFile_, update.firstSession);
+        reload = !appendSessions(*openedLog_.stream, update.firstSession);
       else
         reload = update.growth == LogGrowth::Replaced;
     }

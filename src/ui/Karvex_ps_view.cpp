@@ -10,13 +10,15 @@
 #include <QMenu>
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "log/grid_columns.h"
 #include "log/session_index.h"
 #include "platform/exceptions.h"
 #include "platform/qt/app_errors.h"
 #include "platform/registry.h"
-#include "report/tsv_fields.h"
+#include "text/tsv_fields.h"
 #include "ui/Karvex_ps.h"
 #include "ui/code_page.h"
 #include "ui/find_window.h"
@@ -188,14 +190,19 @@ QString TKarvex::SelectedRowsText() const {
   for (const QModelIndex& index : List1->selectionModel()->selectedRows())
     rows.insert(index.row() + 1);
   if (rows.empty() && List1->Row() >= 1) rows.insert(List1->Row());
-  QString text;
+  std::string text;  // UTF-8
   for (const int row : rows) {
     const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
     if (!k || *k >= sessionCount(FOffsets)) continue;
-    text += report::gridTsvFields(FSessions[*k], &TKarvex::logText).join(u'\t');
-    text += u'\n';
+    const std::vector<std::string> fields = text::gridTsvFields(
+        FSessions[*k], [](std::string_view bytes) { return logText(bytes).toStdString(); });
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+      if (c > 0) text += '\t';
+      text += fields[c];
+    }
+    text += '\n';
   }
-  return text;
+  return QString::fromStdString(text);
 }
 
 void TKarvex::CopySelection() {

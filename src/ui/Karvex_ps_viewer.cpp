@@ -19,11 +19,11 @@ namespace karvex {
 void TKarvex::Button1Click() {
   // The row's own session, also when a filter shows only some of them.
   const auto k = rowMap_.sessionOf(static_cast<std::size_t>(std::max(List1->Selection().Top, 0)));
-  if (!k || *k >= sessionCount(FOffsets) || !logFile_) return;
+  if (!k || *k >= sessionCount(FOffsets) || !openedLog_.stream) return;
 
   // The offsets speak of the file as it was indexed: another file under the name, or the
   // same one cut short, would show another text for the row without a word.
-  if (const LogChange change = logChangeSince(*logFile_, FOffsets.back());
+  if (const LogChange change = logChangeSince(*openedLog_.stream, FOffsets.back());
       change != LogChange::None) {
     offerReload(change);
     return;
@@ -31,10 +31,11 @@ void TKarvex::Button1Click() {
   const Offset start = FOffsets[*k];
   const auto len = static_cast<std::size_t>(FOffsets[*k + 1] - start);
   // The text ends at the first zero byte, wherever it lies; nothing after it is kept.
-  const std::string text =
-      readSessionText([this](Offset at, char* buffer,
-                             std::size_t count) { return logFile_->ReadAt(at, buffer, count); },
-                      start, len);
+  const std::string text = readSessionText(
+      [this](Offset at, char* buffer, std::size_t count) {
+        return openedLog_.stream->ReadAt(at, buffer, count);
+      },
+      start, len);
   Form1->Memo1->setPlainText(logText(text));
   Form1->ShowModal();
 }

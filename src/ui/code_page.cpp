@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "report/text_decoder.h"
+#include "text/text_decoder.h"
 
 #ifdef _WIN32
 #include "platform/code_page.h"
@@ -15,16 +15,16 @@ namespace {
 
 // The report's decoder, so that the windows read a code page exactly as the report does
 // (on Windows through the system's conversions, elsewhere through Qt's).
-std::unique_ptr<report::TextDecoder> makeDecoder(const QString& name) {
+std::unique_ptr<text::TextDecoder> makeDecoder(const QString& name) {
 #ifdef _WIN32
-  if (name.isEmpty()) return std::make_unique<report::TextDecoder>(std::to_string(ansiCodePage()));
+  if (name.isEmpty()) return std::make_unique<text::TextDecoder>(std::to_string(ansiCodePage()));
 #endif
-  return std::make_unique<report::TextDecoder>(name.toStdString());
+  return std::make_unique<text::TextDecoder>(name.toStdString());
 }
 
 struct Current {
   QString name = defaultCodePage();
-  std::unique_ptr<report::TextDecoder> decoder = makeDecoder(name);
+  std::unique_ptr<text::TextDecoder> decoder = makeDecoder(name);
 };
 
 Current& current() {
@@ -56,7 +56,7 @@ bool codePageAvailable(const QString& name) {
 }
 
 bool setCurrentCodePage(const QString& name) {
-  std::unique_ptr<report::TextDecoder> decoder = makeDecoder(name);
+  std::unique_ptr<text::TextDecoder> decoder = makeDecoder(name);
   if (!decoder->isValid()) return false;
   current().name = name;
   current().decoder = std::move(decoder);
@@ -64,7 +64,7 @@ bool setCurrentCodePage(const QString& name) {
 }
 
 QString decodeLogText(std::string_view bytes) {
-  report::TextDecoder& decoder = *current().decoder;
+  text::TextDecoder& decoder = *current().decoder;
   if (!decoder.isValid())
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
   return decoder.decode(bytes);

@@ -22,12 +22,12 @@ trap cleanup EXIT
 # display first; then this one ends, and it is started again. -noreset: by default the
 # server resets when its last client leaves, and refuses connections while it does, so
 # the program started right after the readiness check could find no display.
-# $1: a folder for its files.
+# $1: a folder for its files; $2: the screen's size (default 1024x768).
 start_xvfb() {
-  local dir=$1 xvfb_pid
+  local dir=$1 screen=${2:-1024x768} xvfb_pid
   for _attempt in 1 2 3; do
     : >"$dir/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
     xvfb_pid=$!
     pids+=("$xvfb_pid")
     for _ in $(seq 100); do

@@ -23,6 +23,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/registry.h"
+#include "platform/registry_utf16.h"
 
 extern char** environ;
 
@@ -47,6 +48,16 @@ std::vector<std::string> folderContents(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// UTF-16LE with its byte-order mark, as an export writes the file.
+std::string utf16File(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  for (const char16_t u : utf8ToUtf16(utf8)) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  }
+  return out;
 }
 
 void writeFile(const fs::path& p, const std::string& text) {
@@ -190,6 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadableCase{"LastOfARepeatedName",
                      std::string(kHeader) + "\"Log0\"=\"old\"\n\"LOG0\"=\"new\"\n", "Log0", "new"},
         ReadableCase{"HeaderOnly", "Windows Registry Editor Version 5.00\n", "Log0", ""},
+        ReadableCase{"Empty", "", "Log0", ""}, ReadableCase{"BlankLinesOnly", "\n\r\n", "Log0", ""},
+        ReadableCase{
+            "OtherKeyOnly",
+            "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Other]\n"
+            "\"Log0\"=\"not ours\"\n",
+            "Log0", ""},
         ReadableCase{"KeyRepeated",
                      std::string(kHeader) +
                          "\"Log0\"=\"a\"\n"
@@ -234,14 +251,17 @@ TEST_P(FileStoreDamaged, IsReportedAndLeftAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Syntax, FileStoreDamaged,
     ::testing::Values(
-        DamagedCase{"Empty", "", "1"}, DamagedCase{"NoHeader", "\"Log0\"=\"x\"\n", "1"},
-        DamagedCase{"OldHeader", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n",
+        DamagedCase{"NoHeader", "\"Log0\"=\"x\"\n", "1"},
+        DamagedCase{"OtherHeader", "REGEDIT5\n\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n",
                     "1"},
         DamagedCase{"ValueBeforeKey", "Windows Registry Editor Version 5.00\n\"Log0\"=\"x\"\n",
                     "2"},
         DamagedCase{
-            "OtherKey",
-            "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Other]\n", "3"},
+            "RemoveOtherKey",
+            "Windows Registry Editor Version 5.00\n\n[-HKEY_CURRENT_USER\\Software\\Other]\n", "3"},
+        DamagedCase{"OtherKeysValueDamaged",
+                    std::string(kHeader) + "\n[HKEY_CURRENT_USER\\Software\\Other]\n\"a\"=\"b\n",
+                    "6"},
         DamagedCase{"RemoveKey",
                     "Windows Registry Editor Version 5.00\n\n"
                     "[-HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n",
@@ -275,7 +295,14 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string(kHeader) + "\"top\"=dword:1\n\"Log0\"=\"C:\\\\\xE6\xF3\xF0.log\"\n",
                     "5"},
         DamagedCase{"NotUtf8Name", std::string(kHeader) + "\"Log\xB0\"=\"x\"\n", "4"},
-        DamagedCase{"CutUtf8Sequence", std::string(kHeader) + "\"Log0\"=\"a\xD0\"\n", "4"}),
+        DamagedCase{"CutUtf8Sequence", std::string(kHeader) + "\"Log0\"=\"a\xD0\"\n", "4"},
+        // UTF-16 that UTF-8 cannot hold as it is: a write would change it.
+        DamagedCase{"Utf16LoneSurrogate", std::string("\xFF\xFE\n\0\n\0\x00\xD8\n\0", 8), "3"},
+        DamagedCase{"Utf16OddLength", std::string("\xFF\xFEW\0i\0n", 7), "1"},
+        DamagedCase{"NarrowTextNotUtf8",
+                    "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n"
+                    "\"Log0\"=hex(2):e6,f3,00\n",
+                    "4"}),
     [](const auto& p) { return std::string(p.param.label); });
 
 TEST_F(FileStore, FileDamagedAfterOpeningIsNotWritten) {
@@ -395,9 +422,90 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TRegistry& r) { r.WriteInteger("top", 1); },
                  "Windows Registry Editor Version 5.00\n; by hand\n\n"
                  "[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n\"top\"=dword:00000001\n"},
+        EditCase{"OldFormatWritesNarrowHexTexts",
+                 "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\r\n",
+                 [](TRegistry& r) { r.WriteString("Log0", "я\nb"); },
+                 "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\r\n"
+                 "\"Log0\"=hex(1):d1,8f,0a,62,00\r\n"},
+        EditCase{"EmptyFileGetsTheHeader", "", [](TRegistry& r) { r.WriteInteger("top", 1); },
+                 std::string(kHeader) + "\"top\"=dword:00000001\n\n"},
+        EditCase{"MarkAloneStaysUtf16", "\xFF\xFE", [](TRegistry& r) { r.WriteInteger("top", 1); },
+                 utf16File(std::string(kHeader) + "\"top\"=dword:00000001\n\n")},
         EditCase{"NothingToRemoveChangesNothing", std::string(kHeader) + "; only this\n",
                  [](TRegistry& r) { EXPECT_FALSE(r.DeleteValue("Log0")); },
                  std::string(kHeader) + "; only this\n"}),
+    [](const auto& p) { return std::string(p.param.label); });
+
+// --- Headers and encodings ---------------------------------------------------------------
+
+// The file as the registry tools write it: an export of the parent key with ours and a
+// subkey of ours among it, in each encoding and header they use. A read finds our values
+// only; a write changes its lines and keeps every other byte in the file's encoding.
+struct EncodingCase {
+  const char* label;
+  std::function<std::string(const std::string&)> encode;
+  std::string header;
+  std::string eol;
+  std::string expandData;  // "%T\" as the header's hex(2) data hold it
+};
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class FileStoreEncodings : public FileStore, public ::testing::WithParamInterface<EncodingCase> {
+ protected:
+  // The export, with our key's values in the lines given.
+  std::string exportText(const std::vector<std::string>& ours) const {
+    const EncodingCase& c = GetParam();
+    std::string t = c.header + c.eol + c.eol + "[HKEY_CURRENT_USER\\Software\\Quillbeck]" + c.eol +
+                    "\"Name\"=\"the parent's\"" + c.eol + c.eol +
+                    "[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]" + c.eol;
+    for (const std::string& line : ours) t += line + c.eol;
+    t += c.eol + "[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex\\Sub]" + c.eol +
+         "\"Log5\"=\"a subkey's\"" + c.eol + "\"Bin\"=hex:01,02,\\" + c.eol + "  03" + c.eol +
+         c.eol;
+    return c.encode(t);
+  }
+};
+
+TEST_P(FileStoreEncodings, ReadsOurKeyAndWritesInTheFilesOwnForm) {
+  const EncodingCase& c = GetParam();
+  const std::string log0 = "\"Log0\"=\"C:\\\\журнал\\\\\\\"q\\\".log\"";
+  const std::string exp = "\"Exp\"=hex(2):" + c.expandData;
+  const std::string height = "\"LRHeight\"=dword:00000149";
+  writeFile(settingsFile(), exportText({log0, exp, height}));
+
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true)) << reg.OpenError();
+  EXPECT_EQ(reg.ReadString("Log0"), "C:\\журнал\\\"q\".log");
+  EXPECT_EQ(reg.ReadString("Exp"), "%T\\");
+  EXPECT_EQ(reg.ReadInteger("LRHeight"), 329);
+  EXPECT_FALSE(reg.ValueExists("Name"));
+  EXPECT_FALSE(reg.ValueExists("Log5"));
+
+  reg.WriteString("Log0", "D:\\новый \"лог\".log");
+  reg.WriteString("Log1", "/home/u/ü");
+  EXPECT_EQ(readFile(settingsFile()), exportText({"\"Log0\"=\"D:\\\\новый \\\"лог\\\".log\"", exp,
+                                                  height, "\"Log1\"=\"/home/u/ü\""}));
+  EXPECT_TRUE(reg.DeleteValue("Exp"));
+  EXPECT_EQ(readFile(settingsFile()), exportText({"\"Log0\"=\"D:\\\\новый \\\"лог\\\".log\"",
+                                                  height, "\"Log1\"=\"/home/u/ü\""}));
+}
+
+const std::string kWideExpand = "25,00,54,00,5c,00,00,00";
+const auto kAsItIs = [](const std::string& s) { return s; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, FileStoreEncodings,
+    ::testing::Values(
+        EncodingCase{"Utf16Export", utf16File, "Windows Registry Editor Version 5.00", "\r\n",
+                     kWideExpand},
+        EncodingCase{"Utf8", kAsItIs, "Windows Registry Editor Version 5.00", "\n", kWideExpand},
+        EncodingCase{"Utf8WithMark", [](const std::string& s) { return "\xEF\xBB\xBF" + s; },
+                     "Windows Registry Editor Version 5.00", "\r\n", kWideExpand},
+        // The older format's texts in hex data are narrow.
+        EncodingCase{"Regedit4", kAsItIs, "REGEDIT4", "\r\n", "25,54,5c,00"},
+        EncodingCase{"Regedit4Utf16", utf16File, "REGEDIT4", "\r\n", "25,54,5c,00"}),
     [](const auto& p) { return std::string(p.param.label); });
 
 // --- Through a symbolic link -------------------------------------------------------------

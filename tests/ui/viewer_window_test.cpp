@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         CreateCase{"NoSettingsAtAll", {}, QRect(168, 155, 497, 285), {}},
         CreateCase{"OtherValuesOnly", {{"LRWidth", 500}}, QRect(168, 155, 497, 285), {}},
         CreateCase{"AllFour",
-                   {{"left", 300}, {"top", 200}, {"width", 640}, {"height", 480}},
-                   QRect(300, 200, 640, 480),
+                   {{"left", 100}, {"top", 200}, {"width", 640}, {"height", 480}},
+                   QRect(100, 200, 640, 480),
                    {}},
         CreateCase{"WidthOnly", {{"width", 600}}, QRect(168, 155, 600, 285), {}},
         CreateCase{"LeftAsText",
@@ -112,25 +112,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"left", 300}, {"top", 200}, {"width", std::string("640")}, {"height", 480}},
                    QRect(300, 200, 497, 285),
                    {"Invalid data type for 'width'"}},
-        // Values edited by hand: the size within the screen (800 x 800 here) and never below
-        // the viewer's minimum of 120 x 60, the title bar on the screen, enough of it to take
-        // hold of (64 pixels of its width, its 32 pixels of height).
-        CreateCase{"HugeSize",
-                   {{"width", 0x7fffffff}, {"height", 0x7fffffff}},
-                   QRect(168, 155, 800, 800),
-                   {}},
+        // Places stored on a larger screen, or edited by hand: the window wholly on the
+        // screen (800 x 800 here), moved inside where it does not fit, shrunk only when it is
+        // larger than the screen, never below the viewer's minimum of 120 x 60.
+        CreateCase{
+            "HugeSize", {{"width", 0x7fffffff}, {"height", 0x7fffffff}}, QRect(0, 0, 800, 800), {}},
         CreateCase{"NoSize", {{"width", 0}, {"height", -5}}, QRect(168, 155, 120, 60), {}},
-        CreateCase{"FarLeftAndUp",
-                   {{"left", INT32_MIN}, {"top", INT32_MIN}},
-                   QRect(64 - 497, 0, 497, 285),
-                   {}},
+        CreateCase{
+            "FarLeftAndUp", {{"left", INT32_MIN}, {"top", INT32_MIN}}, QRect(0, 0, 497, 285), {}},
         CreateCase{"FarRightAndDown",
                    {{"left", INT32_MAX}, {"top", INT32_MAX}},
-                   QRect(800 - 64, 800 - 32, 497, 285),
+                   QRect(800 - 497, 800 - 285, 497, 285),
                    {}},
-        CreateCase{"PartlyOffTheScreenAsAUserMayPutIt",
+        CreateCase{"PartlyOffTheScreen",
                    {{"left", 700}, {"top", 400}, {"width", 400}, {"height", 300}},
-                   QRect(700, 400, 400, 300),
+                   QRect(400, 400, 400, 300),
+                   {}},
+        CreateCase{"StoredOnALargerScreen",
+                   {{"left", 1500}, {"top", 900}, {"width", 800}, {"height", 525}},
+                   QRect(0, 800 - 525, 800, 525),
                    {}},
         CreateCase{"TopAsText",
                    {{"left", 300}, {"top", std::string("200")}, {"width", 640}, {"height", 480}},
@@ -139,11 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ViewerTest, TheStoredGeometryIsTheOuterFrameOnceShown) {
-  store({{"left", 300}, {"top", 200}, {"width", 640}, {"height", 480}});
+  store({{"left", 100}, {"top", 200}, {"width", 640}, {"height", 480}});
   TForm1 form;
-  EXPECT_EQ(shownFrame(form), QRect(300, 200, 640, 480));
+  EXPECT_EQ(shownFrame(form), QRect(100, 200, 640, 480));
   // Closed where it was opened: the stored values come back unchanged.
-  EXPECT_EQ(storedFrame(), QRect(300, 200, 640, 480));
+  EXPECT_EQ(storedFrame(), QRect(100, 200, 640, 480));
 }
 
 // A hand-edited position comes back as the window really had it: on the screen, and not
@@ -152,8 +152,8 @@ TEST_F(ViewerTest, StoresThePlaceItReallyHadAfterAPositionOffTheScreen) {
   store({{"left", INT32_MAX}, {"top", INT32_MIN}, {"width", 0x7fffffff}, {"height", 300}});
   TForm1 form;
   ASSERT_EQ(form.screen()->availableGeometry(), QRect(0, 0, 800, 800));
-  EXPECT_EQ(shownFrame(form), QRect(800 - 64, 0, 800, 300));
-  EXPECT_EQ(storedFrame(), QRect(800 - 64, 0, 800, 300));
+  EXPECT_EQ(shownFrame(form), QRect(0, 0, 800, 300));
+  EXPECT_EQ(storedFrame(), QRect(0, 0, 800, 300));
 }
 
 // --- Closing --------------------------------------------------------------------------

@@ -16,12 +16,6 @@ namespace karvex {
 
 namespace {
 
-// What of a window's top edge must lie on a screen: a strip as high as a title bar, and
-// along it enough to take hold of it with the mouse. The rest may stand off the screen, as
-// a user may have put it.
-constexpr int kTitleBarHeight = 32;
-constexpr int kGrip = 64;
-
 // X11 window managers publish a frame as a property of the framed window
 // (_NET_FRAME_EXTENTS); the toolkit notes that the frame changed but tells its windows
 // nothing. Every property change of a framed window is therefore a reason to look at its
@@ -125,38 +119,45 @@ void WindowFrame::adopt(bool place) {
 
 QRect WindowFrame::fittedToScreen(QPoint corner, QSize size) const {
   // Far enough off any screen to count as off every one, and nowhere near overflowing.
-  constexpr int kFar = 1 << 28;
-  const QPoint titleBar(
-      std::clamp(corner.x(), -kFar, kFar) + std::clamp(size.width(), 0, kGrip) / 2,
-      std::clamp(corner.y(), -kFar, kFar) + kTitleBarHeight / 2);
-  const QScreen* screen = QGuiApplication::screenAt(titleBar);
-  if (screen == nullptr) {
-    // Off every screen: the nearest one takes it.
-    long long best = -1;
-    for (const QScreen* candidate : QGuiApplication::screens()) {
-      const QRect area = candidate->availableGeometry();
-      const long long dx = std::max({0LL, static_cast<long long>(area.left()) - titleBar.x(),
-                                     static_cast<long long>(titleBar.x()) - area.right()});
-      const long long dy = std::max({0LL, static_cast<long long>(area.top()) - titleBar.y(),
-                                     static_cast<long long>(titleBar.y()) - area.bottom()});
-      if (best < 0 || dx * dx + dy * dy < best) {
-        best = dx * dx + dy * dy;
-        screen = candidate;
-      }
+  constexpr long long kFar = 1LL << 28;
+  const long long left = std::clamp<long long>(corner.x(), -kFar, kFar);
+  const long long top = std::clamp<long long>(corner.y(), -kFar, kFar);
+  const long long right = left + std::clamp<long long>(size.width(), 0, kFar);
+  const long long bottom = top + std::clamp<long long>(size.height(), 0, kFar);
+  // The screen that shows most of the window; off every screen, the nearest one.
+  const QScreen* screen = nullptr;
+  long long bestShown = 0;
+  long long bestDistance = -1;
+  for (const QScreen* candidate : QGuiApplication::screens()) {
+    const QRect area = candidate->availableGeometry();
+    const long long aLeft = area.left();
+    const long long aTop = area.top();
+    const long long aRight = aLeft + area.width();
+    const long long aBottom = aTop + area.height();
+    const long long shown = std::max(0LL, std::min(right, aRight) - std::max(left, aLeft)) *
+                            std::max(0LL, std::min(bottom, aBottom) - std::max(top, aTop));
+    const long long dx = std::max({0LL, aLeft - right, left - aRight});
+    const long long dy = std::max({0LL, aTop - bottom, top - aBottom});
+    const long long distance = dx * dx + dy * dy;
+    if (shown > bestShown || (bestShown == 0 && (bestDistance < 0 || distance < bestDistance))) {
+      screen = candidate;
+      bestShown = std::max(bestShown, shown);
+      bestDistance = distance;
     }
   }
   if (screen == nullptr) screen = window_->screen();
   if (screen == nullptr) return {corner, size};
   const QRect area = screen->availableGeometry();
 
+  // Kept where it fits, moved inside where it does not, shrunk only when it is larger than
+  // the area (never below the minimum, which may then stand out right and below).
   const int width = std::max(std::min(size.width(), area.width()), minimum_.width());
   const int height = std::max(std::min(size.height(), area.height()), minimum_.height());
-  const int grip = std::min(width, kGrip);
-  const int left = std::clamp(corner.x(), area.left() - (width - grip),
-                              std::max(area.left(), area.left() + area.width() - grip));
-  const int top = std::clamp(corner.y(), area.top(),
-                             std::max(area.top(), area.top() + area.height() - kTitleBarHeight));
-  return {left, top, width, height};
+  const int x = static_cast<int>(std::clamp<long long>(
+      left, area.left(), std::max<long long>(area.left(), area.left() + area.width() - width)));
+  const int y = static_cast<int>(std::clamp<long long>(
+      top, area.top(), std::max<long long>(area.top(), area.top() + area.height() - height)));
+  return {x, y, width, height};
 }
 
 bool WindowFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -35,11 +35,11 @@ class WindowFrame : public QObject {
   void setOuterPos(QPoint pos);
   QSize minimumOuterSize() const { return minimum_; }
 
-  // A geometry read from the settings, made one the window can really have: the size
-  // within the available area of the screen it is on (never below the minimum), and the
-  // top-left corner such that the title bar lies on that screen, enough of it to take hold
-  // of (the rest of the window may stand off the screen). corner and size are
-  // the frame's, in screen coordinates; off every screen, the nearest screen takes it.
+  // A geometry read from the settings, made one the window can really have, wholly inside
+  // the available area of the screen that shows most of it (off every screen, the nearest
+  // one): kept when it fits, moved inside when it does not, shrunk only when it is larger
+  // than that area (never below the minimum). corner and size are the frame's, in screen
+  // coordinates; any values, however far off, give a place inside.
   QRect fittedToScreen(QPoint corner, QSize size) const;
 
   // Looks at the frame now; the window's own events and the window system's frame

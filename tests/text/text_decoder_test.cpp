@@ -2,14 +2,14 @@
 // every byte alone, and every pair of bytes in one text, so that nothing a byte's
 // neighbours change is missed.
 
-#include "report/text_decoder.h"
+#include "text/text_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace karvex::report {
+namespace karvex::text {
 namespace {
 
 std::string everyPair() {
@@ -60,4 +60,4 @@ TEST(TextDecoderTest, TheTableGivesWhatTheCodePageDecodes) {
 }
 
 }  // namespace
-}  // namespace karvex::report
+}  // namespace karvex::text

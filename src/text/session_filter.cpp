@@ -1,9 +1,11 @@
-#include "report/session_filter.h"
+#include "text/session_filter.h"
+
+#include <QString>
 
 #include "stats/log_date.h"
 #include "stats/session_stats.h"
 
-namespace karvex::report {
+namespace karvex::text {
 
 bool SessionFilter::matches(const TRec& rec, TextDecoder& decoder) const {
   if (failedOnly && !rec.Failed) return false;
@@ -12,10 +14,10 @@ bool SessionFilter::matches(const TRec& rec, TextDecoder& decoder) const {
     if (!day || (since && *day < *since) || (until && *day > *until)) return false;
   }
   // Compared as decoded text, so that case folds for the code page's letters too.
-  if (!addressPart.isEmpty() &&
-      !decoder.decode(shownAddress(rec)).contains(addressPart, Qt::CaseInsensitive))
+  if (!addressPart.empty() && !decoder.decode(shownAddress(rec))
+                                   .contains(QString::fromUtf8(addressPart), Qt::CaseInsensitive))
     return false;
   return true;
 }
 
-}  // namespace karvex::report
+}  // namespace karvex::text

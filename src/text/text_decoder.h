@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace karvex::report {
+namespace karvex::text {
 
 class TextDecoder {
  public:
@@ -44,4 +44,4 @@ class TextDecoder {
   std::array<std::array<char, 4>, 256> utf8Of_{};
 };
 
-}  // namespace karvex::report
+}  // namespace karvex::text

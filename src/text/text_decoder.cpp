@@ -1,4 +1,4 @@
-#include "report/text_decoder.h"
+#include "text/text_decoder.h"
 
 #include <QByteArrayView>
 #include <QLatin1StringView>
@@ -8,7 +8,7 @@
 #include "platform/code_page.h"
 #endif
 
-namespace karvex::report {
+namespace karvex::text {
 
 #ifdef _WIN32
 TextDecoder::TextDecoder(const std::string& encoding) : codePage_(codePageOfName(encoding)) {
@@ -140,4 +140,4 @@ QString TextDecoder::decode(std::string_view text) {
 #endif
 }
 
-}  // namespace karvex::report
+}  // namespace karvex::text

@@ -1,0 +1,103 @@
+#include "platform/temporary_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <random>
+#else
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <vector>
+#endif
+
+namespace karvex {
+
+namespace {
+
+std::string reasonOf(int error) {
+  return std::generic_category().message(error);
+}
+
+[[noreturn]] void throwCreate(int error) {
+  throw std::runtime_error("Cannot create a temporary file: " + reasonOf(error));
+}
+
+[[noreturn]] void throwWrite(int error) {
+  throw std::runtime_error("Cannot write a temporary file: " + reasonOf(error != 0 ? error : EIO));
+}
+
+std::string utf8Of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+TemporaryFile::TemporaryFile(const std::string& prefix, const std::string& suffix) {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  if (ec) throwCreate(ec.value());
+#ifdef _WIN32
+  // No mkstemps here: a random name, created only if it does not exist yet.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    path_ = folder / (prefix + std::to_string(random() % 1000000000000ULL) + suffix);
+    fd = _wopen(path_.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throwCreate(errno);
+  file_ = _fdopen(fd, "wb");
+#else
+  std::string pattern = (folder / (prefix + "XXXXXX" + suffix)).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) throwCreate(errno);
+  path_ = name.data();
+  file_ = fdopen(fd, "wb");
+#endif
+  fileName_ = utf8Of(path_);
+  if (file_ == nullptr) {
+    const int error = errno;
+#ifdef _WIN32
+    _close(fd);
+#else
+    ::close(fd);
+#endif
+    std::filesystem::remove(path_, ec);
+    throwCreate(error);
+  }
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (file_ != nullptr) std::fclose(file_);
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);
+}
+
+void TemporaryFile::write(const void* data, std::size_t count) {
+  errno = 0;
+  if (file_ == nullptr || std::fwrite(data, 1, count, file_) != count) throwWrite(errno);
+}
+
+void TemporaryFile::close() {
+  if (file_ == nullptr) return;
+  errno = 0;
+  const bool failed = std::fflush(file_) != 0 || std::ferror(file_);
+  const int error = errno;
+  std::fclose(file_);
+  file_ = nullptr;
+  if (failed) throwWrite(error);
+}
+
+}  // namespace karvex

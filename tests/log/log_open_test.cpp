@@ -1,0 +1,70 @@
+// Opening a log by name: the named file itself, or standard input through a copy that
+// lives exactly as long as the opened log.
+
+#include "log/log_open.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/exceptions.h"
+#include "temp_log_file.h"
+
+namespace karvex {
+namespace {
+
+std::string readAll(TFileStream& stream) {
+  std::string text(static_cast<std::size_t>(stream.Size()), '\0');
+  text.resize(stream.ReadAt(0, text.data(), text.size()));
+  return text;
+}
+
+TEST(LogOpenTest, ANamedFileIsReadItselfAndCanBeFollowed) {
+  const test::TempLogFile log("one session\r\n");
+  OpenedLog opened = openLog(log.name());
+  ASSERT_NE(opened.stream, nullptr);
+  EXPECT_EQ(opened.storage, nullptr);
+  EXPECT_TRUE(opened.followable);
+  EXPECT_EQ(opened.stream->Identity(), fileIdentityOf(log.name()));
+  EXPECT_EQ(readAll(*opened.stream), "one session\r\n");
+}
+
+TEST(LogOpenTest, AFileThatCannotBeOpenedSaysSoByItsName) {
+  const test::TempLogFile log;
+  for (const std::string& name : {(log.path().parent_path() / "missing.log").string(),
+                                  log.path().parent_path().string(), std::string("-")}) {
+    SCOPED_TRACE(name);
+    try {
+      openLog(name);  // "-" is a file of that name unless standard input is asked for
+      ADD_FAILURE() << "opened";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open file " + name);
+      EXPECT_FALSE(e.reason().empty());
+    }
+  }
+}
+
+TEST(LogOpenTest, StandardInputIsReadThroughACopyRemovedWithTheOpenedLog) {
+  // Bytes a text-mode read would change (CR LF, a Ctrl+Z), and more than one read block.
+  std::string bytes = "line\r\n\x1a\r\n";
+  bytes += std::string((std::size_t{1} << 20) + 7, 'x');
+  const test::TempLogFile input(bytes);
+  ASSERT_NE(std::freopen(input.name().c_str(), "rb", stdin), nullptr);
+  std::filesystem::path copy;
+  {
+    OpenedLog opened = openLog("-", {.dashReadsStandardInput = true});
+    ASSERT_NE(opened.storage, nullptr);
+    EXPECT_FALSE(opened.followable);
+    copy = opened.storage->fileName();
+    EXPECT_NE(copy, input.path());
+    EXPECT_EQ(opened.stream->FileName(), opened.storage->fileName());
+    EXPECT_EQ(readAll(*opened.stream), bytes);
+    EXPECT_TRUE(std::filesystem::exists(copy));
+  }
+  EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+}  // namespace
+}  // namespace karvex
