@@ -197,7 +197,7 @@ TEST_F(FollowTest, ALogDeletedAndCopiedAgainIsLoadedEveryTime) {
         << "round " << round << ": " << failed.message();
     ASSERT_TRUE(std::filesystem::copy_file(next, path, failed))
         << "round " << round << ": " << failed.message();
-    window->FollowLog();
+    window->followLog();
     ASSERT_TRUE(std::filesystem::exists(path)) << "round " << round << ": the copied log is gone";
     EXPECT_EQ(fullLoads(), round);
     ASSERT_EQ(rows(), round % 5 + 1) << "round " << round;
