@@ -22,9 +22,10 @@ namespace {
   throw EFOpenError("Cannot open file " + fileName, std::move(reason));
 }
 
-// Reads count bytes at offset through readOnce(at, to, n), which reads at most n and gives
-// 0 at the end of the file or on an error. A short count before the end comes only from
-// a signal or a huge request; only the end or an error (0) stops the loop.
+// Reads count bytes at offset through readOnce(at, to, n), which reads at most n, gives 0
+// at the end of the file and throws EReadError on an error. A short count before the end
+// comes from a signal, a huge request or a read that stops before a bad block (the next
+// one then fails); only the end of the file (0) or an error stops the loop.
 template <class ReadOnce>
 std::size_t readAll(std::int64_t offset, char* out, std::size_t count, ReadOnce readOnce) {
   std::size_t got = 0;
@@ -69,6 +70,11 @@ std::string reasonOf(DWORD code) {
       return "Locked by another program";
     case ERROR_CANT_RESOLVE_FILENAME:
       return "Too many levels of symbolic links";
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_IO_DEVICE:
+    case ERROR_SECTOR_NOT_FOUND:
+      return "Input/output error";
     default:
       break;
   }
@@ -142,18 +148,29 @@ std::size_t TFileStream::ReadAt(std::int64_t offset, void* buffer, std::size_t c
   if (offset < 0 || count == 0) return 0;
   HANDLE h = CreateFileW(wideName_.c_str(), GENERIC_READ, FullSharing, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return 0;
+  if (h == INVALID_HANDLE_VALUE) {
+    // Gone, or deleted and pending until another program closes it: no longer the log.
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+        error == ERROR_ACCESS_DENIED)
+      return 0;
+    throw EReadError(fileName_, reasonOf(error));
+  }
   const HandleCloser closer(h);
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info) || identityOf(info) != identity_) return 0;
+  if (!GetFileInformationByHandle(h, &info)) throw EReadError(fileName_, reasonOf(GetLastError()));
+  if (identityOf(info) != identity_) return 0;
   return readAll(offset, static_cast<char*>(buffer), count,
-                 [h](std::uint64_t at, char* to, std::size_t n) -> std::size_t {
+                 [this, h](std::uint64_t at, char* to, std::size_t n) -> std::size_t {
                    OVERLAPPED ov{};
                    ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
                    ov.OffsetHigh = static_cast<DWORD>(at >> 32);
                    DWORD got = 0;
-                   if (!ReadFile(h, to, static_cast<DWORD>(n), &got, &ov)) return 0;
-                   return got;
+                   if (ReadFile(h, to, static_cast<DWORD>(n), &got, &ov)) return got;
+                   // A read that starts at or past the end says so as an error of its own.
+                   const DWORD error = GetLastError();
+                   if (error == ERROR_HANDLE_EOF) return 0;
+                   throw EReadError(fileName_, reasonOf(error));
                  });
 }
 
@@ -225,7 +242,7 @@ std::size_t TFileStream::ReadAt(std::int64_t offset, void* buffer, std::size_t c
                    for (;;) {
                      const ssize_t got = ::pread(fd_, to, n, static_cast<off_t>(at));
                      if (got >= 0) return static_cast<std::size_t>(got);
-                     if (errno != EINTR) return 0;
+                     if (errno != EINTR) throw EReadError(fileName_, reasonOf(errno));
                    }
                  });
 }

@@ -35,8 +35,9 @@ class TFileStream {
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
-  // Reads up to count bytes at offset; returns how many came. A failed read counts as 0,
-  // and so does, on Windows, a read once the name stands for another file or none.
+  // Reads up to count bytes at offset; returns how many came, fewer only at the end of the
+  // file. A read the system fails throws EReadError (the bytes of this call are lost). On
+  // Windows a read once the name stands for another file or none gives 0, as at the end.
   // Several threads may read at once: each read carries its own offset.
   std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t count);
 
