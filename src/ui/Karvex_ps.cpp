@@ -29,8 +29,8 @@
 #include "platform/qt/push_button.h"
 #include "ui/Karvex_Gauge.h"
 #include "ui/Karvex_ps3.h"
-#include "ui/Karvex_stats.h"
 #include "ui/code_page.h"
+#include "ui/stats_window.h"
 
 namespace karvex {
 
@@ -66,13 +66,13 @@ std::vector<FitText> rowTexts() {
   std::vector<FitText> texts;
   for (const char* month :
        {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
-    texts.push_back({QString("28 %1 2026").arg(QLatin1String(month)), kColumnWidths[2] - 2});
-  texts.push_back({"23:59:59", kColumnWidths[3] - 2});
-  texts.push_back({"99:59:59", kColumnWidths[5] - 2});
-  texts.push_back({"99", kColumnWidths[6] - 2});
-  texts.push_back({"99", kColumnWidths[7] - 2});
-  texts.push_back({"65535", kColumnWidths[8] - 2});
-  texts.push_back({"65535", kColumnWidths[9] - 2});
+    texts.push_back({QString("28 %1 2026").arg(QLatin1String(month)), kColumnWidths[ColDate] - 2});
+  texts.push_back({"23:59:59", kColumnWidths[ColTime] - 2});
+  texts.push_back({"99:59:59", kColumnWidths[ColDuration] - 2});
+  texts.push_back({"99", kColumnWidths[ColReceived] - 2});
+  texts.push_back({"99", kColumnWidths[ColSent] - 2});
+  texts.push_back({"65535", kColumnWidths[ColReceivedCps] - 2});
+  texts.push_back({"65535", kColumnWidths[ColSentCps] - 2});
   return texts;
 }
 
@@ -225,8 +225,8 @@ void TKarvex::FormResize() {
 
   int others = 0;
   for (int c = 0; c < List1->ColCount(); ++c)
-    if (c != 4) others += List1->ColWidths(c);
-  List1->setColWidths(4, List1->ClientWidth() - others - 8);
+    if (c != ColAddress) others += List1->ColWidths(c);
+  List1->setColWidths(ColAddress, List1->ClientWidth() - others - 8);
 
   bSetup->move(cw - 3 * (ButtonWidth + ButtonGap), ch - ButtonRowOffset);
   Button1->move(cw - 2 * (ButtonWidth + ButtonGap), ch - ButtonRowOffset);
@@ -273,7 +273,7 @@ void TKarvex::closeEvent(QCloseEvent* event) {
 
 void TKarvex::FormClose() {
   // A size that cannot be stored is reported, and the window closes all the same.
-  guarded([&] { StoreSize(); });
+  guarded([&] { storeSize(); });
   closeStatistics();
   FFailGlyph.reset();
   FFailSelGlyph.reset();
@@ -315,7 +315,23 @@ void TKarvex::IndexSessions() {
   loadedFile_.clear();
   openedLog_ = {};
   const QString name = selectedLogFile();
-  OpenedLog opened = openLog(name.toStdString());
+  // A compressed log is inflated first; its progress has a window of its own, shown only
+  // then, with the compressed bytes read in thousandths.
+  std::unique_ptr<TGaugeForm> inflating;
+  LogOpenOptions options;
+  options.inflating = [&](std::uint64_t done, std::int64_t size) {
+    if (!inflating) {
+      inflating = std::make_unique<TGaugeForm>(this);
+      inflating->Show();
+      inflating->Gauge1->setMaxValue(1000);
+    }
+    if (size > 0)
+      inflating->Gauge1->setProgress(
+          static_cast<int>(std::min<std::uint64_t>(done, static_cast<std::uint64_t>(size)) * 1000 /
+                           static_cast<std::uint64_t>(size)));
+  };
+  OpenedLog opened = openLog(name.toStdString(), options);
+  inflating.reset();
   TFileStream* file = opened.stream.get();
   indexSessions(*file, FOffsets);
   FSessions.resize(FOffsets.size());
@@ -343,7 +359,11 @@ void TKarvex::LoadSessions() {
   if (FOffsets.empty()) {
     sessionErrors_.clear();
     emit sessionsChanged();
-    MessageBoxA(nullptr, QString::fromUtf8(kEmptyLogMessage), "Karvex", MB_OK | MB_ICONEXCLAMATION);
+    if (!openedLog_.stoppedEarly.empty())
+      reportError(stoppedEarlyText());
+    else
+      MessageBoxA(nullptr, QString::fromUtf8(kEmptyLogMessage), "Karvex",
+                  MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   const int n = static_cast<int>(sessionCount(FOffsets));
@@ -391,7 +411,14 @@ void TKarvex::LoadSessions() {
     parts << QString(
         "The log file became shorter while it was read: the sessions past its "
         "new end are not shown.");
+  if (!openedLog_.stoppedEarly.empty()) parts << stoppedEarlyText();
   if (!parts.isEmpty()) reportError(parts.join("\n\n"));
+}
+
+QString TKarvex::stoppedEarlyText() const {
+  return "The compressed log cannot be read to its end: " +
+         QString::fromStdString(openedLog_.stoppedEarly) +
+         ". The sessions before that point are shown.";
 }
 
 void TKarvex::ShowSession(int Index) {
@@ -418,19 +445,19 @@ QString TKarvex::rowText(int col, int row) const {
 
 void TKarvex::noteShownNumbers(const TRec& r) {
   auto note = [this](int column, std::int64_t value) {
-    ShownNumbers& shown = shownNumbers_[static_cast<std::size_t>(column - 6)];
+    ShownNumbers& shown = shownNumbers_[static_cast<std::size_t>(column - ColReceived)];
     shown.low = shown.any ? std::min(shown.low, value) : value;
     shown.high = shown.any ? std::max(shown.high, value) : value;
     shown.any = true;
   };
   // A speed shows only beside a count that is not 0.
   if (r.RecvCount != 0) {
-    note(6, r.RecvCount);
-    note(8, r.RecvCps);
+    note(ColReceived, r.RecvCount);
+    note(ColReceivedCps, r.RecvCps);
   }
   if (r.SentCount != 0) {
-    note(7, r.SentCount);
-    note(9, r.SentCps);
+    note(ColSent, r.SentCount);
+    note(ColSentCps, r.SentCps);
   }
 }
 
@@ -440,8 +467,8 @@ void TKarvex::fitNumberColumns() {
   for (char digit = '0'; digit <= '9'; ++digit)
     widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QChar(digit)));
   bool widened = false;
-  for (int column = 6; column <= 9; ++column) {
-    const ShownNumbers& shown = shownNumbers_[static_cast<std::size_t>(column - 6)];
+  for (int column = ColReceived; column <= ColSentCps; ++column) {
+    const ShownNumbers& shown = shownNumbers_[static_cast<std::size_t>(column - ColReceived)];
     if (!shown.any) continue;
     // Any number of as many digits as the largest could be shown, whatever its digits.
     const QString high = QString::number(shown.high);
@@ -488,13 +515,14 @@ void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawStat
       canvas.setFontColor(fromTColor(kRed));
       glyph = FFailGlyph.get();
     }
-    if (ACol == 0) {
+    if (ACol == ColFailed) {
       if (glyph != nullptr) canvas.Draw(Rect.left(), Rect.top(), *glyph);
     } else {
       texts();
     }
   }
-  if (r.PwdProtected && ACol == 1 && FPwdGlyph) canvas.Draw(Rect.left(), Rect.top(), *FPwdGlyph);
+  if (r.PwdProtected && ACol == ColPassword && FPwdGlyph)
+    canvas.Draw(Rect.left(), Rect.top(), *FPwdGlyph);
   if (!r.Failed && !r.PwdProtected) {
     if (State.selected) {
       canvas.setFontColor(fromTColor(kWhite));
@@ -503,7 +531,7 @@ void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawStat
     } else {
       canvas.setFontColor(fromTColor(kGreen));
     }
-    if (ACol == 1)
+    if (ACol == ColPassword)
       canvas.FillRect(Rect);
     else
       texts();
