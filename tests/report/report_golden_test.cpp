@@ -111,10 +111,10 @@ TEST(ReportTest, ReadsALogWhosePathIsNotAscii) {
 TEST(ReportTest, HelpNamesTheProgramAndEveryOptionAndNeedsNoLog) {
   const ReportRun r = runReport({"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(r.out.starts_with("Usage: karvex-report [options] LOGFILE\n")) << r.out;
+  EXPECT_TRUE(r.out.starts_with("Usage: karvex-report [options] LOGFILE...\n")) << r.out;
   for (const char* option :
        {"--json", "--tsv", "--encoding <NAME>", "--by <address|date>", "--failed",
-        "--address <TEXT>", "--since <DATE>", "--until <DATE>", "--version"})
+        "--address <TEXT>", "--since <DATE>", "--until <DATE>", "--history <NAME>", "--version"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   EXPECT_EQ(r.err, "");
 }
@@ -164,11 +164,15 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"MissingFile",
                  {"tests/fixtures/report/missing.log"},
                  1,
-                 "karvex-report: Cannot open file " + sourcePath("tests/fixtures/report/missing.log") + "\n"},
+                 "karvex-report: Cannot open file " +
+                     sourcePath("tests/fixtures/report/missing.log") + "\n"},
         ExitCase{"NoArguments", {}, 2, ""},
         ExitCase{"JsonAndTsv", {"--json", "--tsv", "samples/sample.log"}, 2, ""},
         ExitCase{"UnknownOption", {"--xml", "samples/sample.log"}, 2, ""},
-        ExitCase{"TwoLogs", {"samples/sample.log", "samples/sample.log"}, 2, "karvex-report: Only one LOGFILE"},
+        ExitCase{"InputWithALog",
+                 {"samples/sample.log", "-"},
+                 2,
+                 "karvex-report: - (standard input) is read alone"},
         ExitCase{"GroupingWithoutValue", {"--by"}, 2, "karvex-report: Missing value after '--by'"},
         ExitCase{"UnknownEncoding",
                  {"--encoding", "no-such-code-page", "samples/sample.log"},
