@@ -165,6 +165,8 @@ class TKarvex : public QWidget {
   // Widens each of the number columns (6 to 9) whose widest number since the start of the
   // load does not fit it; column 4 gives the room, as on a resize. A number is never cut.
   void fitNumberColumns();
+  // The grid's fonts, rows and column widths at the text zoom (ui/text_zoom.h).
+  void zoomGrid();
 
   // The log's single-byte text as the grid shows it.
   static QString logText(std::string_view bytes);
