@@ -23,6 +23,7 @@
 #include "platform/qt/app_errors.h"
 #include "platform/qt/colors.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/plain_text.h"
 #include "platform/registry.h"
 #include "stats/log_date.h"
 #include "stats/units.h"
@@ -223,6 +224,7 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
 
   TotalLabel = new QLabel(this);
   TotalLabel->setObjectName("TotalLabel");
+  TotalLabel->setTextFormat(Qt::PlainText);
   TotalLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   // Full-width rows, so that every column of a table shows without scrolling.
@@ -283,7 +285,8 @@ void TStatsForm::refresh() {
                           .arg(text(bytesWithUnit(t.sentBytes)))
                           .arg(t.errors));
   const QString file = owner_->loadedFile();
-  setWindowTitle(file.isEmpty() ? QStringLiteral("Statistics") : "Statistics - " + file);
+  setWindowTitle(file.isEmpty() ? QStringLiteral("Statistics")
+                                : plainTitle("Statistics - " + file));
 }
 
 void TStatsForm::rebuildChart() {
