@@ -182,6 +182,24 @@ class TKarvex : public QWidget {
   void noteShownNumbers(const TRec& r);
   // The load's words for a compressed log whose text stops before its end.
   QString stoppedEarlyText() const;
+  // The grid of a load without sessions: the header and one empty row.
+  void showNoSessions();
+
+  // What the grid shows of the loaded log, set aside while a reload of the program's own
+  // runs: a read error gives it back, as the disk may recover and the sessions are still
+  // the log's as far as anyone can tell.
+  struct ShownLog {
+    std::vector<Offset> offsets;
+    SessionArray sessions;
+    OpenedLog opened;
+    std::string head;
+    QString file;
+    std::vector<SessionError> errors;
+    std::size_t reportedErrorsTo = 0;
+    std::size_t current = 0;
+  };
+  ShownLog takeShownLog();
+  void restoreShownLog(ShownLog kept);
 
   // The smallest and largest number each of the columns 6 to 9 shows in this load.
   struct ShownNumbers {
@@ -223,6 +241,9 @@ class TKarvex : public QWidget {
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer* followTimer_ = nullptr;
   bool busy_ = false;  // a load or a follow step is running
+  // The load running is one of the program's own (F5, following): a read error ends it
+  // without touching what the grid showed before.
+  bool ownReload_ = false;
   bool followPending_ = false;
   RowMap rowMap_;
   RowFilter filter_ = RowFilter::All;

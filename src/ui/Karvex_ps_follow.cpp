@@ -13,6 +13,7 @@
 
 #include "log/log_change.h"
 #include "log/log_follow.h"
+#include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
 #include "ui/Karvex_ps.h"
@@ -58,7 +59,18 @@ void TKarvex::afterFullLoad() {
 
 void TKarvex::reloadLog() {
   if (busy_ || ComboBox1->currentIndex() < 0) return;
-  ComboBox1Change();
+  // A log that cannot be read now keeps the sessions shown; following tries again at its
+  // next check, and the cause is said once.
+  const bool wasOwn = std::exchange(ownReload_, true);
+  const auto done = qScopeGuard([&] { ownReload_ = wasOwn; });
+  ShownLog kept = takeShownLog();
+  try {
+    ComboBox1Change();
+  } catch (const EReadError& e) {
+    restoreShownLog(std::move(kept));
+    emit sessionsChanged();
+    reportErrorOnce(QString::fromStdString(e.what()));
+  }
 }
 
 void TKarvex::followLog() {
@@ -70,7 +82,13 @@ void TKarvex::followLog() {
   // While a log is rotated its name stands for no file for a moment: the next check sees.
   if (!fileIdentityOf(loadedFile_.toStdString())) return;
   bool reload = false;
-  {
+  // What an append changes, to be put back when a read fails half-way: the index's end
+  // and the last session, which is read again.
+  const std::size_t indexed = FOffsets.size();
+  const Offset end = FOffsets.empty() ? 0 : FOffsets.back();
+  const TRec last = indexed >= 2 ? FSessions[indexed - 2] : TRec{};
+  const std::string head = logHead_;
+  try {
     const bool wasBusy = std::exchange(busy_, true);
     const auto done = qScopeGuard([&] { busy_ = wasBusy; });
     // A log renamed over is a new file, which the watcher does not know yet.
@@ -87,6 +105,15 @@ void TKarvex::followLog() {
       else
         reload = update.growth == LogGrowth::Replaced;
     }
+  } catch (const EReadError& e) {
+    // The grid stays as it was; the next check tries again.
+    FOffsets.resize(indexed);
+    if (indexed > 0) FOffsets.back() = end;
+    FSessions.resize(indexed);
+    if (indexed >= 2) FSessions[indexed - 2] = last;
+    logHead_ = head;
+    reportErrorOnce(QString::fromStdString(e.what()));
+    return;
   }
   if (reload) reloadLog();
 }
