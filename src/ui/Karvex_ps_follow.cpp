@@ -68,7 +68,7 @@ void TKarvex::reloadLog() {
     ComboBox1Change();
   } catch (const EReadError& e) {
     restoreShownLog(std::move(kept));
-    emit sessionsChanged();
+    emit sessionsChanged(0);
     reportErrorOnce(QString::fromStdString(e.what()));
   }
 }
@@ -153,7 +153,7 @@ bool TKarvex::appendSessions(TFileStream& file, std::size_t first) {
                                     [first](const SessionError& e) { return e.index >= first; }),
                        sessionErrors_.end());
   sessionErrors_.insert(sessionErrors_.end(), loaded.errors.begin(), loaded.errors.end());
-  emit sessionsChanged();
+  emit sessionsChanged(first);
   reportAppendErrors(loaded.errors);
   return true;
 }
