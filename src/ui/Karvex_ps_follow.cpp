@@ -82,12 +82,12 @@ void TKarvex::followLog() {
   // While a log is rotated its name stands for no file for a moment: the next check sees.
   if (!fileIdentityOf(loadedFile_.toStdString())) return;
   bool reload = false;
-  // What an append changes, to be put back when a read fails half-way: the index's end
-  // and the last session, which is read again.
+  // What the index's extension changes, to be put back when a read fails before the rows
+  // change (appendSessions keeps its rows whole by itself).
   const std::size_t indexed = FOffsets.size();
   const Offset end = FOffsets.empty() ? 0 : FOffsets.back();
-  const TRec last = indexed >= 2 ? FSessions[indexed - 2] : TRec{};
   const std::string head = logHead_;
+  bool appending = false;
   try {
     const bool wasBusy = std::exchange(busy_, true);
     const auto done = qScopeGuard([&] { busy_ = wasBusy; });
@@ -95,44 +95,63 @@ void TKarvex::followLog() {
     if (!watcher_->files().contains(loadedFile_)) watcher_->addPath(loadedFile_);
     // Another file under the name, or this one cut short: loaded again as a whole. The
     // same file rewritten from its start is told by its first bytes.
-    if (logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) !=
-        LogChange::None) {
+    if (rowsStale_ || logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) !=
+                          LogChange::None) {
       reload = true;
     } else {
+      // Rows made again before stand for the bytes they were made from then: the next paint
+      // reads them again, and so finds a log rewritten in place.
+      remade_.clear();
       const IndexUpdate update = extendIndex(*openedLog_.stream, logHead_, FOffsets);
-      if (update.growth == LogGrowth::Appended)
-        reload = !appendSessions(*openedLog_.stream, update.firstSession);
+      appending = update.growth == LogGrowth::Appended;
+      if (appending)
+        reload = !appendSessions(update.firstSession);
       else
         reload = update.growth == LogGrowth::Replaced;
     }
   } catch (const EReadError& e) {
     // The grid stays as it was; the next check tries again.
-    FOffsets.resize(indexed);
-    if (indexed > 0) FOffsets.back() = end;
-    FSessions.resize(indexed);
-    if (indexed >= 2) FSessions[indexed - 2] = last;
-    logHead_ = head;
+    if (!appending) {
+      FOffsets.resize(indexed);
+      if (indexed > 0) FOffsets.back() = end;
+      logHead_ = head;
+    }
     reportErrorOnce(QString::fromStdString(e.what()));
     return;
   }
   if (reload) reloadLog();
 }
 
-bool TKarvex::appendSessions(TFileStream& file, std::size_t first) {
+bool TKarvex::appendSessions(std::size_t first) {
   const std::size_t rowsBefore = rowMap_.rows();
   const int current = List1->Row();
   const bool lastWasCurrent = rowsBefore == 0 || current == static_cast<int>(rowsBefore);
   const std::optional<std::size_t> currentK =
       rowMap_.sessionOf(static_cast<std::size_t>(std::max(current, 0)));
 
-  const LoadResult loaded = loadSessionsFrom(file, FOffsets, first, FSessions, formatSettings_, {});
+  // The rows keep the sums of their last session only: a longer tail is loaded as a whole.
+  if (!FSessions.truncate(first)) return false;
+  LoadResult loaded;
+  try {
+    loaded = loadRowsFrom(first, {});
+  } catch (const EReadError&) {
+    // The rows made so far stand, each with its session's bytes (the offsets are
+    // contiguous); the log is loaded again as a whole once it can be read.
+    FOffsets.resize(FSessions.size() + 1);
+    rowMap_.refresh(std::min(first, FSessions.size()), FSessions.size());
+    List1->setRowCount(static_cast<int>(rowMap_.rows()) + 1);
+    List1->Refresh();
+    rowsStale_ = true;
+    emit sessionsChanged(first);
+    throw;
+  }
   // Cut short while it was read: the load that follows says so.
   if (loaded.shortened) return false;
   const std::size_t n = sessionCount(FOffsets);
   rowMap_.refresh(first, n);
   const auto rows = static_cast<int>(rowMap_.rows());
   if (rows >= 1 || rowsBefore >= 1) List1->setRowCount(rows + 1);
-  for (std::size_t k = first; k < n; ++k) ShowSession(static_cast<int>(k));
+  List1->Refresh();
   // A number wider than any before widens its column, as after a load.
   fitNumberColumns();
 
