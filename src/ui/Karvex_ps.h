@@ -208,7 +208,7 @@ class TKarvex : public QWidget {
   // the log's as far as anyone can tell.
   struct ShownLog {
     std::vector<Offset> offsets;
-    SessionArray sessions;
+    SessionRows sessions;
     OpenedLog opened;
     std::string head;
     QString file;

@@ -99,9 +99,8 @@ TEST_F(ReadErrorTest, AFailureDuringTheLoadKeepsTheSessionsReadBeforeIt) {
   EXPECT_LT(shown(), 20000u * 2 / 3);
   EXPECT_EQ(rows(), static_cast<int>(shown()));
   // The rows shown are the log's first sessions, read whole.
-  const TRec& lastShown = window->FSessions[shown() - 1];
-  EXPECT_EQ(std::string(lastShown.Time.view()), timeOf(shown() - 1));
-  EXPECT_EQ(std::string(lastShown.address()), "2:5020/1");
+  EXPECT_EQ(std::string(window->FSessions.time(shown() - 1).view()), timeOf(shown() - 1));
+  EXPECT_EQ(std::string(window->FSessions.address(shown() - 1)), "2:5020/1");
 }
 
 TEST_F(ReadErrorTest, F5OnAFailingDiskKeepsTheSessionsAndSaysSoOnce) {
@@ -119,7 +118,7 @@ TEST_F(ReadErrorTest, F5OnAFailingDiskKeepsTheSessionsAndSaysSoOnce) {
   EXPECT_EQ(rows(), 5);
   EXPECT_EQ(window->List1->Row(), 2);
   EXPECT_EQ(window->loadedFile().toStdString(), path);
-  EXPECT_EQ(std::string(window->FSessions[4].Time.view()), "10:04:00");
+  EXPECT_EQ(std::string(window->FSessions.time(4).view()), "10:04:00");
   ::unsetenv("KARVEX_FAIL_READS");
   QTest::keyClick(window->List1, Qt::Key_F5);
   EXPECT_EQ(errors.size(), 1u);
@@ -152,7 +151,28 @@ TEST_F(ReadErrorTest, FollowingOnAFailingDiskSaysSoOnceAndCatchesUpWhenItRecover
   window->followLog();
   EXPECT_EQ(shown(), 4u);
   EXPECT_EQ(rows(), 4);
-  EXPECT_EQ(std::string(window->FSessions[3].Time.view()), "10:03:00");
+  EXPECT_EQ(std::string(window->FSessions.time(3).view()), "10:03:00");
+}
+
+// A password-protected row is made again from the file when it is painted.
+TEST_F(ReadErrorTest, ARowPaintedWhileTheDiskFailsShowsNothingAndTheLogIsLoadedAgainLater) {
+  SessionText s = at("10:00:00", "2:5020/7");
+  s.password = true;
+  path = writeLog("disk.log", logOf({s, s, s}));
+  writeSettings({path});
+  open();
+  ASSERT_EQ(shown(), 3u);
+  failFrom(0);
+  window->followLog();  // forgets the rows made for the last paint
+  grab(window->List1);  // paints every visible row, making them again
+  window->followLog();
+  EXPECT_EQ(shown(), 3u);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors.front().toStdString(), cannotRead());
+  ::unsetenv("KARVEX_FAIL_READS");
+  window->followLog();
+  EXPECT_EQ(shown(), 3u);
+  EXPECT_EQ(window->List1->Cells(ColAddress, 1).toStdString(), "2:5020/7");
 }
 
 }  // namespace
