@@ -1,5 +1,5 @@
 #pragma once
-// The registry key under the current user's root that holds every setting of the windows.
+// The registry key under the current user's root that holds every setting of the programs.
 
 namespace karvex {
 
