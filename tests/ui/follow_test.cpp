@@ -145,11 +145,7 @@ TEST_P(ReplacedLogTest, IsLoadedAgainAsAWhole) {
       expectedRows = 9;
       break;
     case Change::RenamedOver: {
-#ifdef _WIN32
-      // Windows (and Wine) keep the name of a file that is open, as the window holds its
-      // log, so nothing can be renamed over it there.
-      GTEST_SKIP() << "a file held open cannot be replaced by a rename on Windows";
-#endif
+      // Possible on Windows too: the window holds no handle of its log between reads.
       const QString next = QString::fromStdString(path) + ".new";
       QFile file(next);
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -184,6 +180,33 @@ INSTANTIATE_TEST_SUITE_P(Changes, ReplacedLogTest,
                            }
                            return "RenamedOver";
                          });
+
+// A mailer or a script rotates by deleting the log and copying another file to its name
+// ("del" then "copy"). On Windows that works only while no handle of the log is open:
+// a deleted file stays pending under its name until its last handle closes. Twenty
+// rounds, each with another log, which the window then shows.
+TEST_F(FollowTest, ALogDeletedAndCopiedAgainIsLoadedEveryTime) {
+  start("head\r\n" + sessions(4));
+  for (int round = 1; round <= 20; ++round) {
+    // Another start every round: the file system may give the new file the old one's
+    // number, so only its bytes tell it from the old log grown.
+    const std::string next = writeLog(
+        "next.log", "head " + std::to_string(round) + "\r\n" + sessions(round % 5 + 1, round));
+    std::error_code failed;
+    ASSERT_TRUE(std::filesystem::remove(path, failed))
+        << "round " << round << ": " << failed.message();
+    ASSERT_TRUE(std::filesystem::copy_file(next, path, failed))
+        << "round " << round << ": " << failed.message();
+    window->followLog();
+    ASSERT_TRUE(std::filesystem::exists(path)) << "round " << round << ": the copied log is gone";
+    EXPECT_EQ(fullLoads(), round);
+    ASSERT_EQ(rows(), round % 5 + 1) << "round " << round;
+    char first[16];
+    std::snprintf(first, sizeof first, "%02d:00:00", round);
+    EXPECT_EQ(time(0), first) << "round " << round;
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+}
 
 TEST_F(FollowTest, F5LoadsTheLogAgainAsAWhole) {
   start("head\r\n" + sessions(3));
