@@ -81,8 +81,7 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   std::vector<Offset> offsets;
   indexSessions(file, offsets);
   if (offsets.empty()) {
-    std::fputs(kEmptyLogMessage, stderr);
-    std::fputs("\n", stderr);
+    report::printMessage(kEmptyLogMessage);
     return 0;
   }
 
@@ -211,10 +210,12 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Prints the sessions of a mailer's session log."));
+  // Spelt as the viewer's.
   const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                      QStringLiteral("Print this help and exit"));
+                                      QStringLiteral("Shows this help and exits."));
   const QCommandLineOption versionOption(
-      QStringLiteral("version"), QStringLiteral("Print the program's name and version and exit"));
+      {QStringLiteral("v"), QStringLiteral("version")},
+      QStringLiteral("Shows the version and the licence and exits."));
   const QCommandLineOption jsonOption(QStringLiteral("json"),
                                       QStringLiteral("One JSON object per session, one per line"));
   const QCommandLineOption tsvOption(QStringLiteral("tsv"),
@@ -222,11 +223,13 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   const QCommandLineOption encodingOption(
       QStringLiteral("encoding"),
 #ifdef _WIN32
-      QStringLiteral("Code page of the log's text (default: the viewer's, stored as CodePage, "
-                     "else the system's ANSI code page)"),
+      QStringLiteral("Code page of the log's text: UTF-8 or any single-byte one, such as "
+                     "windows-1251, cp866, koi8-r, iso-8859-1 (default: the viewer's, stored "
+                     "as CodePage, else the system's ANSI code page)"),
 #else
-      QStringLiteral("Code page of the log's text (default: the viewer's, stored as CodePage, "
-                     "else windows-1251)"),
+      QStringLiteral("Code page of the log's text: UTF-8 or any single-byte one, such as "
+                     "windows-1251, cp866, koi8-r, iso-8859-1 (default: the viewer's, stored "
+                     "as CodePage, else windows-1251)"),
 #endif
       QStringLiteral("NAME"));
   const QCommandLineOption byOption(QStringLiteral("by"),
@@ -258,7 +261,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
                      "one log, in the order given (the oldest first)"),
       QStringLiteral("LOGFILE..."));
   const auto usageError = [](const std::string& text) {
-    report::printMessage(text + "\nRun with --help for more information.");
+    report::printMessage(text + "\nTry 'karvex-report --help'.");
     return 2;
   };
   if (!parser.parse(args)) return usageError(bytes(parser.errorText()));

@@ -51,7 +51,7 @@ class FollowTest : public MainWindowTest {
   int rows() const { return window->List1->RowCount() - 1; }
   int fullLoads() const { return gauges.shown - loadsAtStart; }
   std::string time(int k) const {
-    return std::string(window->FSessions[static_cast<std::size_t>(k)].Time.view());
+    return std::string(window->shownRecord(static_cast<std::size_t>(k))->Time.view());
   }
 
   std::string path;
@@ -70,7 +70,7 @@ TEST_F(FollowTest, AppendedSessionsJoinWithoutALoadAndTheNewLastRowBecomesCurren
   EXPECT_EQ(window->List1->Row(), 5);
   EXPECT_EQ(time(3), "14:00:00");
   EXPECT_EQ(time(4), "14:01:00");
-  EXPECT_TRUE(window->FSessions[4].Failed);  // the second of each three is aborted
+  EXPECT_TRUE(window->shownRecord(4)->Failed);  // the second of each three is aborted
   EXPECT_EQ(fullLoads(), 0);
   EXPECT_TRUE(errors.empty());
 
@@ -100,14 +100,14 @@ TEST_F(FollowTest, AnIncompleteLastSessionIsReadAgainAndShowsWhatItIsNow) {
   const std::size_t cut = whole.find(" Received ");
   start(sessions(2) + whole.substr(0, cut));
   ASSERT_EQ(rows(), 3);
-  EXPECT_TRUE(window->FSessions[2].Failed);
+  EXPECT_TRUE(window->shownRecord(2)->Failed);
   EXPECT_EQ(window->List1->Cells(2, 3), "");  // a failed row is drawn, not stored
 
   append(whole.substr(cut));
   window->followLog();
   ASSERT_EQ(rows(), 3);
-  EXPECT_FALSE(window->FSessions[2].Failed);
-  EXPECT_EQ(window->FSessions[2].RecvCount, 1u);
+  EXPECT_FALSE(window->shownRecord(2)->Failed);
+  EXPECT_EQ(window->shownRecord(2)->RecvCount, 1u);
   // Password-protected and successful now: its row shows the stored texts.
   EXPECT_EQ(window->List1->Cells(2, 3), "21 Dec 2026");
   EXPECT_EQ(window->List1->Cells(4, 3), "2:5020/7");
