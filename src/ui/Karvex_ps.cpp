@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopeGuard>
@@ -32,6 +33,7 @@
 #include "ui/Karvex_ps3.h"
 #include "ui/code_page.h"
 #include "ui/stats_window.h"
+#include "ui/text_zoom.h"
 
 namespace karvex {
 
@@ -56,10 +58,15 @@ QString title(std::size_t column) {
 // cell's left edge, and a title stays inside the header's raised edge. The titles have a
 // font of their own, so that a face too wide for a title alone keeps its size and weight in
 // the rows.
+// The designed width of column c at the text zoom.
+int columnWidth(std::size_t c) {
+  return TextZoom::instance().scaled(kColumnWidths[c]);
+}
+
 std::vector<FitText> titleTexts() {
   std::vector<FitText> texts;
   texts.reserve(kGridColumns);
-  for (std::size_t c = 0; c < kGridColumns; ++c) texts.push_back({title(c), kColumnWidths[c] - 3});
+  for (std::size_t c = 0; c < kGridColumns; ++c) texts.push_back({title(c), columnWidth(c) - 3});
   return texts;
 }
 
@@ -67,13 +74,13 @@ std::vector<FitText> rowTexts() {
   std::vector<FitText> texts;
   for (const char* month :
        {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
-    texts.push_back({QString("28 %1 2026").arg(QLatin1String(month)), kColumnWidths[ColDate] - 2});
-  texts.push_back({"23:59:59", kColumnWidths[ColTime] - 2});
-  texts.push_back({"99:59:59", kColumnWidths[ColDuration] - 2});
-  texts.push_back({"99", kColumnWidths[ColReceived] - 2});
-  texts.push_back({"99", kColumnWidths[ColSent] - 2});
-  texts.push_back({"65535", kColumnWidths[ColReceivedCps] - 2});
-  texts.push_back({"65535", kColumnWidths[ColSentCps] - 2});
+    texts.push_back({QString("28 %1 2026").arg(QLatin1String(month)), columnWidth(ColDate) - 2});
+  texts.push_back({"23:59:59", columnWidth(ColTime) - 2});
+  texts.push_back({"99:59:59", columnWidth(ColDuration) - 2});
+  texts.push_back({"99", columnWidth(ColReceived) - 2});
+  texts.push_back({"99", columnWidth(ColSent) - 2});
+  texts.push_back({"65535", columnWidth(ColReceivedCps) - 2});
+  texts.push_back({"65535", columnWidth(ColSentCps) - 2});
   return texts;
 }
 
@@ -100,15 +107,9 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   List1->setColCount(GridColumnCount);
   List1->setRowCount(2);
   List1->setFixedRows(1);
-  List1->setDefaultRowHeight(15);
   QPalette gridPalette = List1->palette();
   gridPalette.setColor(QPalette::Base, Qt::black);
   List1->setPalette(gridPalette);
-  List1->setFont(
-      fittingFont(TCanvas::drawingFont(makeFont("MS Sans Serif", 11, true)), rowTexts()));
-  List1->setFixedFont(fittingFont(List1->font(), titleTexts()));
-  for (int c = 0; c < GridColumnCount; ++c)
-    List1->setColWidths(c, kColumnWidths[static_cast<std::size_t>(c)]);
   List1->OnDrawCell = [this](int col, int row, const QRect& rect, TGridDrawState state) {
     List1DrawCell(col, row, rect, state);
   };
@@ -142,6 +143,9 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   ComboBox1->setAccessibleName("Log file");  // it has no label of its own
   // activated, not currentIndexChanged: a selection set from code must not reload.
   connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([&] { ComboBox1Change(); }); });
+  ComboBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ComboBox1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { logListMenu()->popup(ComboBox1->mapToGlobal(at)); });
 
   auto* logo = new TClickPicture(this);
   logo->OnClick = [this] { Image1Click(); };
@@ -162,6 +166,11 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   setTabOrder(Button1, ComboBox1);
   setTabOrder(ComboBox1, bSetup);
 
+  TextZoom::instance().reload();
+  zoomGrid();
+  connect(&TextZoom::instance(), &TextZoom::changed, this,
+          [this] { guarded([&] { zoomGrid(); }); });
+  addTextZoomKeys(this);
   resize(571, 343);
   frame_ = new WindowFrame(this, {423, 120});
   setAcceptDrops(true);
@@ -178,6 +187,21 @@ TKarvex::~TKarvex() {
   if (Karvex == this) Karvex = nullptr;
 }
 
+// The grid's fonts, rows and columns at the text zoom; at 100 as designed. A number wider
+// than its column widens it again, and column 4 takes what is left.
+void TKarvex::zoomGrid() {
+  const TextZoom& zoom = TextZoom::instance();
+  List1->setDefaultRowHeight(zoom.scaled(15));
+  List1->setFont(fittingFont(TCanvas::drawingFont(makeFont("MS Sans Serif", zoom.scaled(11), true)),
+                             rowTexts()));
+  List1->setFixedFont(fittingFont(List1->font(), titleTexts()));
+  for (int c = 0; c < GridColumnCount; ++c)
+    List1->setColWidths(c, columnWidth(static_cast<std::size_t>(c)));
+  fitNumberColumns();
+  // A window not shown yet is laid out when it shows.
+  if (isVisible()) FormResize();
+}
+
 void TKarvex::FormCreate() {
   auto glyph = [](const char* resource) {
     auto bitmap = std::make_unique<TBitmap>();
@@ -192,7 +216,7 @@ void TKarvex::FormCreate() {
 
   for (int c = 0; c < GridColumnCount; ++c) {
     List1->setCells(c, 0, title(static_cast<std::size_t>(c)));
-    List1->setColWidths(c, kColumnWidths[static_cast<std::size_t>(c)]);
+    List1->setColWidths(c, columnWidth(static_cast<std::size_t>(c)));
   }
   List1->setFontColor(fromTColor(0x00A0DFE0));
   List1->setFixedColor(fromTColor(0x00999999));
@@ -233,7 +257,16 @@ void TKarvex::FormResize() {
   int others = 0;
   for (int c = 0; c < List1->ColCount(); ++c)
     if (c != ColAddress) others += List1->ColWidths(c);
-  List1->setColWidths(ColAddress, List1->ClientWidth() - others - 8);
+  int address = List1->ClientWidth() - others - 8;
+  // Larger text: the address keeps at least the room it has at 100, zoomed, and the
+  // horizontal scroll bar reaches the columns past the window's edge.
+  if (const TextZoom& zoom = TextZoom::instance(); zoom.percent() > 100) {
+    int designed = 0;
+    for (std::size_t c = 0; c < kGridColumns; ++c)
+      if (c != ColAddress) designed += kColumnWidths[c];
+    address = std::max(address, zoom.scaled(List1->ClientWidth() - designed - 8));
+  }
+  List1->setColWidths(ColAddress, address);
 
   bSetup->move(cw - 3 * (ButtonWidth + ButtonGap), ch - ButtonRowOffset);
   Button1->move(cw - 2 * (ButtonWidth + ButtonGap), ch - ButtonRowOffset);
@@ -328,7 +361,8 @@ void TKarvex::IndexSessions() {
           static_cast<int>(std::min<std::uint64_t>(done, static_cast<std::uint64_t>(size)) * 1000 /
                            static_cast<std::uint64_t>(size)));
   };
-  OpenedLog opened = openLog(name.toStdString(), options);
+  OpenedLog opened = readsRotatedFiles(name) ? openLogSet(rotatedSet(name.toStdString()), options)
+                                             : openLog(name.toStdString(), options);
   inflating.reset();
   TFileStream* file = opened.stream.get();
   indexSessions(*file, FOffsets);

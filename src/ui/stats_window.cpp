@@ -1,6 +1,7 @@
 #include "ui/stats_window.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -27,6 +28,7 @@
 #include "stats/units.h"
 #include "ui/Karvex_ps.h"
 #include "ui/stored_integers.h"
+#include "ui/text_zoom.h"
 
 namespace karvex {
 
@@ -238,6 +240,18 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
 
   connect(AddressView, &QTableView::doubleClicked, this,
           [this](const QModelIndex& index) { guarded([&] { AddressViewDblClick(index); }); });
+  // The tables' texts and rows at the text zoom.
+  const auto zoomTables = [this] {
+    const QFont zoomed = makeFont("MS Sans Serif", TextZoom::instance().scaled(11));
+    for (QTableView* view : {AddressView, DayView}) {
+      view->setFont(zoomed);
+      view->horizontalHeader()->setFont(zoomed);
+      view->verticalHeader()->setDefaultSectionSize(QFontMetrics(zoomed).height() + 6);
+    }
+  };
+  zoomTables();
+  connect(&TextZoom::instance(), &TextZoom::changed, this, zoomTables);
+  addTextZoomKeys(this);
   AddressView->setAccessibleName("Sessions by address");
   DayView->setAccessibleName("Sessions by day");
   for (QWidget* part : {static_cast<QWidget*>(AddressView), static_cast<QWidget*>(DayView)})
