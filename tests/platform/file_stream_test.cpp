@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -162,6 +163,7 @@ class OpenFailures : public FileStreamTest, public ::testing::WithParamInterface
 TEST_P(OpenFailures, RaiseCannotOpenFileWithTheNameAndTheReason) {
   std::string name;
   std::string reason;
+  OpenFailure failure = OpenFailure::NotFound;
 #ifndef _WIN32
   std::thread writer;
   int writerFd = -1;
@@ -174,6 +176,7 @@ TEST_P(OpenFailures, RaiseCannotOpenFileWithTheNameAndTheReason) {
     case Bad::Folder:
       name = dir_.string();
       reason = "Is a directory";
+      failure = OpenFailure::Folder;
       break;
     case Bad::Empty:
       reason = "No such file or directory";
@@ -188,6 +191,7 @@ TEST_P(OpenFailures, RaiseCannotOpenFileWithTheNameAndTheReason) {
       name = (dir_ / "log.fifo").string();
       ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
       reason = "Is a FIFO, not a regular file";
+      failure = OpenFailure::NotRegular;
       if (GetParam() == Bad::FifoWithWriter) {
         // A writer that waits for a reader: an open that waited would get it and succeed.
         writer = std::thread([&] { writerFd = ::open(name.c_str(), O_WRONLY); });
@@ -196,11 +200,13 @@ TEST_P(OpenFailures, RaiseCannotOpenFileWithTheNameAndTheReason) {
     case Bad::Device:
       name = "/dev/null";
       reason = "Is a character device, not a regular file";
+      failure = OpenFailure::NotRegular;
       break;
     case Bad::LinkLoop:
       name = (dir_ / "loop").string();
       fs::create_symlink(dir_ / "loop", dir_ / "loop");
       reason = "Too many levels of symbolic links";
+      failure = OpenFailure::Other;
       break;
 #else
     default:
@@ -208,11 +214,13 @@ TEST_P(OpenFailures, RaiseCannotOpenFileWithTheNameAndTheReason) {
 #endif
   }
   std::string message = "no exception", why;
+  std::optional<OpenFailure> kind;
   try {
     TFileStream f(name);
   } catch (const EFOpenError& e) {
     message = e.what();
     why = e.reason();
+    kind = e.failure();
   }
 #ifndef _WIN32
   if (writer.joinable()) {
@@ -225,6 +233,7 @@ TEST_P(OpenFailures, RaiseCannotOpenFileWithTheNameAndTheReason) {
 #endif
   EXPECT_EQ(message, "Cannot open file " + name);
   EXPECT_EQ(why, reason);
+  EXPECT_EQ(kind, failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OpenFailures,
@@ -242,6 +251,7 @@ TEST_F(FileStreamTest, AFileWithoutReadRightsSaysSo) {
     ADD_FAILURE() << "opened";
   } catch (const EFOpenError& e) {
     EXPECT_EQ(e.reason(), "Permission denied");
+    EXPECT_EQ(e.failure(), OpenFailure::NoPermission);
   }
 }
 #endif

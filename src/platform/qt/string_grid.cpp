@@ -1,6 +1,7 @@
 #include "platform/qt/string_grid.h"
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -89,11 +90,15 @@ class GridModel : public QAbstractTableModel {
     return parent.isValid() ? 0 : cols_;
   }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    if (!index.isValid()) return {};
+    if (role == Qt::ToolTipRole) return hint(index.column(), index.row() + 1);
+    if (role != Qt::DisplayRole) return {};
     return grid_.cellText(index.column(), index.row() + 1);
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::ToolTipRole) return hint(section, 0);
+    if (role != Qt::DisplayRole) return {};
     return grid_.cellText(section, 0);
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -129,6 +134,14 @@ class GridModel : public QAbstractTableModel {
       count = to;
       rows ? endRemoveRows() : endRemoveColumns();
     }
+  }
+
+  // No tooltip at all rather than an empty one.
+  QVariant hint(int col, int row) const {
+    if (!grid_.OnCellHint) return {};
+    QString text = grid_.OnCellHint(col, row);
+    if (text.isEmpty()) return {};
+    return text;
   }
 
   const TStringGrid& grid_;
@@ -401,6 +414,12 @@ QRect TStringGrid::CellRect(int col, int row) const {
   }
   cell.translate(area.topLeft());
   return cell.intersects(area) ? cell.intersected(area) : QRect();
+}
+
+bool TStringGrid::textFits(int col, const QString& text, bool fixed) const {
+  const QFontMetrics metrics(TCanvas::drawingFont(fixed ? FixedFont() : font()));
+  // Drawn 2 pixels right of the cell's edge; a heading also stays inside its raised edge.
+  return 2 + metrics.horizontalAdvance(text) + (fixed ? 1 : 0) <= ColWidths(col);
 }
 
 void TStringGrid::paintCell(QPainter* painter, const QRect& sectionRect, int col, int row) {
