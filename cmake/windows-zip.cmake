@@ -63,10 +63,11 @@ file(COPY ${found} DESTINATION ${stage} FOLLOW_SYMLINK_CHAIN)
 file(GLOB binaries ${stage}/*.exe ${stage}/*.dll ${stage}/*/*.dll)
 execute_process(COMMAND ${STRIP} --strip-unneeded ${binaries} COMMAND_ERROR_IS_FATAL ANY)
 
-# Licences: Qt's (LGPL 3 or GPL 2, and GPL 3 for parts of its tooling), the licences of the
+# Licences: Karvex's own (MIT), Qt's (LGPL 3 or GPL 2, and GPL 3 for parts of its tooling), the licences of the
 # code built into its DLLs as Debian's source lists them, and the compiler runtime's, with
 # the GCC runtime library exception.
 set(licences ${stage}/licences)
+file(COPY_FILE ${SOURCE}/LICENSE ${licences}/Karvex-LICENSE.txt)
 foreach(text LGPL-3.0-only GPL-3.0-only GPL-2.0-only)
   file(COPY ${QT}/karvex-source/${text}.txt DESTINATION ${licences})
 endforeach()

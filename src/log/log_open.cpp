@@ -4,6 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "log/gzip_log.h"
+#include "platform/exceptions.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -30,6 +33,29 @@ std::unique_ptr<TemporaryFile> copyStandardInput() {
   return file;
 }
 
+// The inflated text of the compressed log that log.stream reads, in place of it.
+void inflate(OpenedLog& log, const std::string& name, const LogOpenOptions& options) {
+  const std::string folder = cacheFolder();
+  std::unique_ptr<TemporaryFile> text;
+  GunzipOutcome outcome;
+  try {
+    text = std::make_unique<TemporaryFile>(
+        "inflated-", ".log", std::filesystem::path(std::u8string(folder.begin(), folder.end())));
+    outcome = gunzipLog(
+        *log.stream, [&](const char* data, std::size_t size) { text->write(data, size); },
+        options.inflating);
+    text->close();
+  } catch (const std::runtime_error& e) {
+    throw EFOpenError("Cannot open file " + name, std::string(e.what()) + " in " + folder);
+  }
+  log.stream.reset();
+  log.storage = std::move(text);  // the earlier copy of standard input, if any, goes
+  log.stream = std::make_unique<TFileStream>(log.storage->fileName());
+  log.followable = false;
+  log.inflated = true;
+  if (!outcome.complete) log.stoppedEarly = outcome.problem;
+}
+
 }  // namespace
 
 OpenedLog openLog(const std::string& name, const LogOpenOptions& options) {
@@ -39,6 +65,7 @@ OpenedLog openLog(const std::string& name, const LogOpenOptions& options) {
     log.followable = false;
   }
   log.stream = std::make_unique<TFileStream>(log.storage ? log.storage->fileName() : name);
+  if (isGzipFile(*log.stream)) inflate(log, name, options);
   return log;
 }
 

@@ -2,6 +2,8 @@
 // Opening a log by name: the one place that knows what a name can stand for. Every reader
 // of a log (the windows, the report) opens it here and reads what it returns.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,16 +21,27 @@ struct OpenedLog {
   std::unique_ptr<TFileStream> stream;
   // Whether reading the name again shows what was appended since: false for a copy.
   bool followable = true;
+  // Whether the text is a compressed log's, inflated into storage.
+  bool inflated = false;
+  // When a compressed log could not be read to its end: where and why its text stops
+  // (the text before that point is there); empty otherwise.
+  std::string stoppedEarly;
 };
 
 struct LogOpenOptions {
   // "-" names standard input, copied into storage first (sessions are read by offset);
   // otherwise it is a file called "-".
   bool dashReadsStandardInput = false;
+  // Now and then while a compressed log is inflated: the compressed bytes read so far and
+  // the file's size.
+  std::function<void(std::uint64_t done, std::int64_t size)> inflating;
 };
 
-// name is UTF-8. Throws EFOpenError "Cannot open file %s" as TFileStream does, and
-// std::runtime_error when standard input cannot be read or its copy cannot be written.
+// name is UTF-8. A gzip-compressed log (told by its first bytes, standard input's too) is
+// inflated into storage in the user's cache folder (cacheFolder()). Throws EFOpenError
+// "Cannot open file %s" as TFileStream does, and when a compressed log's text cannot be
+// stored (the reason names the folder), and std::runtime_error when standard input
+// cannot be read or its copy cannot be written.
 OpenedLog openLog(const std::string& name, const LogOpenOptions& options = {});
 
 }  // namespace karvex

@@ -41,10 +41,16 @@ std::string utf8Of(const std::filesystem::path& path) {
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(const std::string& prefix, const std::string& suffix) {
+TemporaryFile::TemporaryFile(const std::string& prefix, const std::string& suffix,
+                             const std::filesystem::path& where) {
   std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  const std::filesystem::path folder =
+      where.empty() ? std::filesystem::temp_directory_path(ec) : where;
   if (ec) throwCreate(ec.value());
+  if (!where.empty() && !std::filesystem::is_directory(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throwCreate(ec.value());
+  }
 #ifdef _WIN32
   // No mkstemps here: a random name, created only if it does not exist yet.
   std::random_device seed;

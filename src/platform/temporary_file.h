@@ -11,9 +11,11 @@ namespace karvex {
 
 class TemporaryFile {
  public:
-  // Creates a new, empty file named prefix, a unique part and suffix, open for writing.
+  // Creates a new, empty file named prefix, a unique part and suffix, open for writing, in
+  // folder (made when missing), or in the system's temporary folder when folder is empty.
   // Throws std::runtime_error "Cannot create a temporary file: <reason>".
-  TemporaryFile(const std::string& prefix, const std::string& suffix);
+  TemporaryFile(const std::string& prefix, const std::string& suffix,
+                const std::filesystem::path& folder = {});
   ~TemporaryFile();
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;

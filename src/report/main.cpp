@@ -10,8 +10,8 @@
 // input.
 //
 // Exit codes: 0 done, 1 the log cannot be opened or the output cannot be written, 2 a
-// usage error, 3 the log became shorter while it was read (the sessions before its new
-// end are printed or summed).
+// usage error, 3 the log became shorter while it was read, or a compressed log stops
+// before its end (the sessions before that point are printed or summed).
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "karvex_licence.h"
 #include "log/grid_columns.h"
 #include "log/log_open.h"
 #include "log/session_index.h"
@@ -72,7 +73,9 @@ struct RunOutput {
   GroupStats total;
 };
 
-int printReport(TFileStream& file, const ReportOptions& options, text::TextDecoder& decoder) {
+// stoppedEarly: where a compressed log's text stops before its end, when it does.
+int printReport(TFileStream& file, const ReportOptions& options, text::TextDecoder& decoder,
+                const std::string& stoppedEarly) {
   const FormatSettings fs = FormatSettings::fromUserLocale();
   std::vector<Offset> offsets;
   indexSessions(file, offsets);
@@ -158,6 +161,11 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
     report::printMessage(
         "The log file became shorter while it was read: " + std::to_string(loaded.sessions) +
         " of " + std::to_string(n) + " sessions reported.");
+    return ShortenedLog;
+  }
+  if (!stoppedEarly.empty()) {
+    report::printMessage("The compressed log cannot be read to its end: " + stoppedEarly + "; " +
+                         std::to_string(loaded.sessions) + " sessions reported.");
     return ShortenedLog;
   }
   return 0;
@@ -247,7 +255,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (parser.isSet(versionOption)) {
-    std::fputs("karvex-report " KARVEX_VERSION "\n", stdout);
+    std::fputs("karvex-report " KARVEX_VERSION "\n" KARVEX_LICENCE_LINES, stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   const QStringList positional = parser.positionalArguments();
@@ -300,8 +308,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   }
   try {
     // Standard input's copy is removed when this returns, on every path.
-    const OpenedLog log = openLog(logFile, {.dashReadsStandardInput = true});
-    return printReport(*log.stream, options, decoder);
+    const OpenedLog log = openLog(logFile, {.dashReadsStandardInput = true, .inflating = {}});
+    return printReport(*log.stream, options, decoder, log.stoppedEarly);
   } catch (const EFOpenError& e) {
     // The file's name is outside text; the reason goes on a line of its own.
     report::printMessage("Cannot open file " + report::shown(logFile) + "\n" + e.reason());

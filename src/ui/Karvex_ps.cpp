@@ -315,7 +315,23 @@ void TKarvex::IndexSessions() {
   loadedFile_.clear();
   openedLog_ = {};
   const QString name = selectedLogFile();
-  OpenedLog opened = openLog(name.toStdString());
+  // A compressed log is inflated first; its progress has a window of its own, shown only
+  // then, with the compressed bytes read in thousandths.
+  std::unique_ptr<TGaugeForm> inflating;
+  LogOpenOptions options;
+  options.inflating = [&](std::uint64_t done, std::int64_t size) {
+    if (!inflating) {
+      inflating = std::make_unique<TGaugeForm>(this);
+      inflating->Show();
+      inflating->Gauge1->setMaxValue(1000);
+    }
+    if (size > 0)
+      inflating->Gauge1->setProgress(
+          static_cast<int>(std::min<std::uint64_t>(done, static_cast<std::uint64_t>(size)) * 1000 /
+                           static_cast<std::uint64_t>(size)));
+  };
+  OpenedLog opened = openLog(name.toStdString(), options);
+  inflating.reset();
   TFileStream* file = opened.stream.get();
   indexSessions(*file, FOffsets);
   FSessions.resize(FOffsets.size());
@@ -343,7 +359,11 @@ void TKarvex::LoadSessions() {
   if (FOffsets.empty()) {
     sessionErrors_.clear();
     emit sessionsChanged();
-    MessageBoxA(nullptr, QString::fromUtf8(kEmptyLogMessage), "Karvex", MB_OK | MB_ICONEXCLAMATION);
+    if (!openedLog_.stoppedEarly.empty())
+      reportError(stoppedEarlyText());
+    else
+      MessageBoxA(nullptr, QString::fromUtf8(kEmptyLogMessage), "Karvex",
+                  MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   const int n = static_cast<int>(sessionCount(FOffsets));
@@ -391,7 +411,14 @@ void TKarvex::LoadSessions() {
     parts << QString(
         "The log file became shorter while it was read: the sessions past its "
         "new end are not shown.");
+  if (!openedLog_.stoppedEarly.empty()) parts << stoppedEarlyText();
   if (!parts.isEmpty()) reportError(parts.join("\n\n"));
+}
+
+QString TKarvex::stoppedEarlyText() const {
+  return "The compressed log cannot be read to its end: " +
+         QString::fromStdString(openedLog_.stoppedEarly) +
+         ". The sessions before that point are shown.";
 }
 
 void TKarvex::ShowSession(int Index) {

@@ -179,6 +179,8 @@ class TKarvex : public QWidget {
  private:
   QString selectedLogFile() const;
   void noteShownNumbers(const TRec& r);
+  // The load's words for a compressed log whose text stops before its end.
+  QString stoppedEarlyText() const;
 
   // The smallest and largest number each of the columns 6 to 9 shows in this load.
   struct ShownNumbers {

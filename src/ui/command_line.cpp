@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "karvex_licence.h"
 #include "platform/qt/application.h"
 
 #ifndef KARVEX_VERSION
@@ -94,7 +95,7 @@ std::optional<int> answerInfoOptions(int argc, char** argv) {
     return 0;
   }
   if (p.parser.isSet(p.version)) {
-    print(stdout, QString("karvex %1\n").arg(programVersion()));
+    print(stdout, QString("karvex %1\n" KARVEX_LICENCE_LINES).arg(programVersion()));
     return 0;
   }
   return std::nullopt;

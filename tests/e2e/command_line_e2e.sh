@@ -21,7 +21,10 @@ version=$(sed -n 's/^project(Karvex VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists
 [ -n "$version" ] || fail "no version in $src/CMakeLists.txt"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version 2>"$work/err") ||
   fail "--version exited with $?"
-[ "$out" = "karvex $version" ] || fail "--version printed '$out', not 'karvex $version'"
+[ "$(head -n 1 <<<"$out")" = "karvex $version" ] ||
+  fail "--version printed '$out', not 'karvex $version' first"
+grep -qx 'Copyright (c) 2026 the Karvex developers' <<<"$out" || fail "--version names no copyright: $out"
+grep -q '^License MIT' <<<"$out" || fail "--version names no licence: $out"
 [ ! -s "$work/err" ] || fail "--version wrote to standard error: $(cat "$work/err")"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help 2>"$work/err") || fail "--help exited with $?"
 grep -q '^Usage: karvex \[options\] \[FILE\.\.\.\]$' <<<"$out" || fail "--help printed no usage: $out"

@@ -54,7 +54,7 @@ TEST(LogOpenTest, StandardInputIsReadThroughACopyRemovedWithTheOpenedLog) {
   ASSERT_NE(std::freopen(input.name().c_str(), "rb", stdin), nullptr);
   std::filesystem::path copy;
   {
-    OpenedLog opened = openLog("-", {.dashReadsStandardInput = true});
+    OpenedLog opened = openLog("-", {.dashReadsStandardInput = true, .inflating = {}});
     ASSERT_NE(opened.storage, nullptr);
     EXPECT_FALSE(opened.followable);
     copy = opened.storage->fileName();

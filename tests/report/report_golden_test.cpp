@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "karvex_licence.h"
 #include "run_report.h"
 
 namespace {
@@ -121,7 +122,7 @@ TEST(ReportTest, HelpNamesTheProgramAndEveryOptionAndNeedsNoLog) {
 TEST(ReportTest, VersionIsTheProjectsAndNeedsNoLog) {
   const ReportRun r = runReport({"--version"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "karvex-report " KARVEX_VERSION "\n");
+  EXPECT_EQ(r.out, "karvex-report " KARVEX_VERSION "\n" KARVEX_LICENCE_LINES);
   EXPECT_EQ(r.err, "");
 }
 
