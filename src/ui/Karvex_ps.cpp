@@ -29,8 +29,8 @@
 #include "platform/qt/push_button.h"
 #include "ui/Karvex_Gauge.h"
 #include "ui/Karvex_ps3.h"
-#include "ui/Karvex_stats.h"
 #include "ui/code_page.h"
+#include "ui/stats_window.h"
 
 namespace karvex {
 
@@ -66,13 +66,13 @@ std::vector<FitText> rowTexts() {
   std::vector<FitText> texts;
   for (const char* month :
        {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
-    texts.push_back({QString("28 %1 2026").arg(QLatin1String(month)), kColumnWidths[2] - 2});
-  texts.push_back({"23:59:59", kColumnWidths[3] - 2});
-  texts.push_back({"99:59:59", kColumnWidths[5] - 2});
-  texts.push_back({"99", kColumnWidths[6] - 2});
-  texts.push_back({"99", kColumnWidths[7] - 2});
-  texts.push_back({"65535", kColumnWidths[8] - 2});
-  texts.push_back({"65535", kColumnWidths[9] - 2});
+    texts.push_back({QString("28 %1 2026").arg(QLatin1String(month)), kColumnWidths[ColDate] - 2});
+  texts.push_back({"23:59:59", kColumnWidths[ColTime] - 2});
+  texts.push_back({"99:59:59", kColumnWidths[ColDuration] - 2});
+  texts.push_back({"99", kColumnWidths[ColReceived] - 2});
+  texts.push_back({"99", kColumnWidths[ColSent] - 2});
+  texts.push_back({"65535", kColumnWidths[ColReceivedCps] - 2});
+  texts.push_back({"65535", kColumnWidths[ColSentCps] - 2});
   return texts;
 }
 
@@ -225,8 +225,8 @@ void TKarvex::FormResize() {
 
   int others = 0;
   for (int c = 0; c < List1->ColCount(); ++c)
-    if (c != 4) others += List1->ColWidths(c);
-  List1->setColWidths(4, List1->ClientWidth() - others - 8);
+    if (c != ColAddress) others += List1->ColWidths(c);
+  List1->setColWidths(ColAddress, List1->ClientWidth() - others - 8);
 
   bSetup->move(cw - 3 * (ButtonWidth + ButtonGap), ch - ButtonRowOffset);
   Button1->move(cw - 2 * (ButtonWidth + ButtonGap), ch - ButtonRowOffset);
@@ -273,7 +273,7 @@ void TKarvex::closeEvent(QCloseEvent* event) {
 
 void TKarvex::FormClose() {
   // A size that cannot be stored is reported, and the window closes all the same.
-  guarded([&] { StoreSize(); });
+  guarded([&] { storeSize(); });
   closeStatistics();
   FFailGlyph.reset();
   FFailSelGlyph.reset();
@@ -445,19 +445,19 @@ QString TKarvex::rowText(int col, int row) const {
 
 void TKarvex::noteShownNumbers(const TRec& r) {
   auto note = [this](int column, std::int64_t value) {
-    ShownNumbers& shown = shownNumbers_[static_cast<std::size_t>(column - 6)];
+    ShownNumbers& shown = shownNumbers_[static_cast<std::size_t>(column - ColReceived)];
     shown.low = shown.any ? std::min(shown.low, value) : value;
     shown.high = shown.any ? std::max(shown.high, value) : value;
     shown.any = true;
   };
   // A speed shows only beside a count that is not 0.
   if (r.RecvCount != 0) {
-    note(6, r.RecvCount);
-    note(8, r.RecvCps);
+    note(ColReceived, r.RecvCount);
+    note(ColReceivedCps, r.RecvCps);
   }
   if (r.SentCount != 0) {
-    note(7, r.SentCount);
-    note(9, r.SentCps);
+    note(ColSent, r.SentCount);
+    note(ColSentCps, r.SentCps);
   }
 }
 
@@ -467,8 +467,8 @@ void TKarvex::fitNumberColumns() {
   for (char digit = '0'; digit <= '9'; ++digit)
     widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QChar(digit)));
   bool widened = false;
-  for (int column = 6; column <= 9; ++column) {
-    const ShownNumbers& shown = shownNumbers_[static_cast<std::size_t>(column - 6)];
+  for (int column = ColReceived; column <= ColSentCps; ++column) {
+    const ShownNumbers& shown = shownNumbers_[static_cast<std::size_t>(column - ColReceived)];
     if (!shown.any) continue;
     // Any number of as many digits as the largest could be shown, whatever its digits.
     const QString high = QString::number(shown.high);
@@ -515,13 +515,14 @@ void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawStat
       canvas.setFontColor(fromTColor(kRed));
       glyph = FFailGlyph.get();
     }
-    if (ACol == 0) {
+    if (ACol == ColFailed) {
       if (glyph != nullptr) canvas.Draw(Rect.left(), Rect.top(), *glyph);
     } else {
       texts();
     }
   }
-  if (r.PwdProtected && ACol == 1 && FPwdGlyph) canvas.Draw(Rect.left(), Rect.top(), *FPwdGlyph);
+  if (r.PwdProtected && ACol == ColPassword && FPwdGlyph)
+    canvas.Draw(Rect.left(), Rect.top(), *FPwdGlyph);
   if (!r.Failed && !r.PwdProtected) {
     if (State.selected) {
       canvas.setFontColor(fromTColor(kWhite));
@@ -530,7 +531,7 @@ void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawStat
     } else {
       canvas.setFontColor(fromTColor(kGreen));
     }
-    if (ACol == 1)
+    if (ACol == ColPassword)
       canvas.FillRect(Rect);
     else
       texts();

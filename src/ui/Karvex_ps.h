@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/grid_columns.h"
 #include "log/log_change.h"
 #include "log/log_open.h"
 #include "log/row_map.h"
@@ -87,9 +88,9 @@ class TKarvex : public QWidget {
   // Settings (Karvex_ps_settings.cpp).
   void LoadSettings();
   void bSetupClick();
-  void StoreSize();  // the settings step of FormClose
+  void storeSize();  // the settings step of FormClose
 
-  // The raw viewer (Karvex_ps_viewer.cpp).
+  // The raw viewer (Karvex_ps_raw_viewer.cpp).
   void Button1Click();
   void List1KeyPress(char& Key);
 
@@ -106,43 +107,43 @@ class TKarvex : public QWidget {
 
   // The file the grid shows (the file last indexed), "" before the first load and after
   // a load that failed to open its file.
-  const QString& LoadedFile() const { return loadedFile_; }
+  const QString& loadedFile() const { return loadedFile_; }
 
-  // Following the log the mailer writes (Karvex_ps_follow.cpp). FollowLog runs every
+  // Following the log the mailer writes (Karvex_ps_follow.cpp). followLog runs every
   // second and whenever the file is seen to change: appended sessions join the grid, a log
-  // cut short or replaced is loaded again as a whole. ReloadLog (F5) loads it again.
-  void FollowLog();
-  void ReloadLog();
+  // cut short or replaced is loaded again as a whole. reloadLog (F5) loads it again.
+  void followLog();
+  void reloadLog();
   static constexpr int FollowInterval = 1000;  // milliseconds
 
-  // The grid's context menu, filter, copy and code page (Karvex_ps_view.cpp).
-  enum class SessionFilter { All, FailedOnly, PasswordOnly, AddressContains };
+  // The grid's context menu, filter, copy and code page (Karvex_ps_grid_menu.cpp).
+  enum class RowFilter { All, FailedOnly, PasswordOnly, AddressContains };
   // Shows only the sessions that filter keeps (address: the text the address contains,
   // case-insensitive); the current session stays current when it is shown.
-  void SetFilter(SessionFilter filter, const QString& address = {});
-  SessionFilter Filter() const { return filter_; }
+  void setRowFilter(RowFilter filter, const QString& address = {});
+  RowFilter rowFilter() const { return filter_; }
   // The selected rows as copied: one line per session, the grid's ten columns tab-separated.
-  QString SelectedRowsText() const;
-  void CopySelection();
+  QString selectedRowsText() const;
+  void copySelection();
   // Reads the log in the code page named (one of codePageNames()) and stores it.
-  void SetCodePage(const QString& name);
-  QMenu* GridMenu() const { return gridMenu_; }
+  void setCodePage(const QString& name);
+  QMenu* gridMenu() const { return gridMenu_; }
   // Which session each row shows.
-  const RowMap& Rows() const { return rowMap_; }
+  const RowMap& rowMap() const { return rowMap_; }
 
   // The find window (Karvex_ps_find.cpp): Ctrl+F shows it, F3 and Shift+F3 go on.
-  void ShowFind();
+  void showFind();
   // Makes the next (or previous) shown session whose address, date or time contains the
   // find window's text current; says in the find window when it wrapped or found nothing.
-  void FindNext(bool forward);
-  TFindForm* FindForm() const { return findForm_; }
+  void findNext(bool forward);
+  TFindForm* findForm() const { return findForm_; }
 
-  // Opens logs from outside the settings (a drop on the window): they join the drop-down
-  // list for this run only, and the first one is loaded.
-  void OpenLogFiles(const QStringList& paths);
+  // Opens logs from outside the settings (Karvex_ps_opened_logs.cpp: a drop on the window):
+  // they join the drop-down list for this run only, and the first one is loaded.
+  void openLogFiles(const QStringList& paths);
   // Entries of the drop-down list that are not stored (named on the command line or
   // dropped, and not added in Setup).
-  const QStringList& RunOnlyFiles() const { return runOnly_; }
+  const QStringList& runOnlyFiles() const { return runOnly_; }
 
   // Widens each of the number columns (6 to 9) whose widest number since the start of the
   // load does not fit it; column 4 gives the room, as on a resize. A number is never cut.
@@ -156,13 +157,13 @@ class TKarvex : public QWidget {
 
   // The statistics window (Karvex_ps_stats.cpp), made on first use: Ctrl+T and the
   // grid's context menu show it.
-  void StatisticsClick();
-  TStatsForm* StatsForm() const { return statsForm_.get(); }
+  void showStatistics();
+  TStatsForm* statsForm() const { return statsForm_.get(); }
   // Adds the statistics entry to the grid's context menu.
   void addStatisticsEntry(QMenu& menu);
   // Filters the grid to the address (as the grid shows it) and makes its first session
   // the current row.
-  void ShowAddress(const std::string& address);
+  void showAddress(const std::string& address);
 
  signals:
   // After a load, and whenever FSessions changed: the statistics follow the grid.
@@ -188,7 +189,7 @@ class TKarvex : public QWidget {
     std::int64_t low = 0;
     std::int64_t high = 0;
   };
-  std::array<ShownNumbers, 4> shownNumbers_{};
+  std::array<ShownNumbers, ColSentCps - ColReceived + 1> shownNumbers_{};
   // Says that the loaded log changed under the window and loads it again if the user
   // wants; true when it did.
   bool offerReload(LogChange change);
@@ -197,12 +198,12 @@ class TKarvex : public QWidget {
   void joinRunOnly(const QStringList& paths);
   void setupStatistics();
   void closeStatistics();
-  void List1ContextPopup(const QPoint& pos);
 
-  // Follow, filter and menu (Karvex_ps_follow.cpp, Karvex_ps_view.cpp).
+  // Follow, filter and menu (Karvex_ps_follow.cpp, Karvex_ps_grid_menu.cpp).
   void setupFollow();
   void scheduleFollow();
   void setupGridMenu();
+  void List1ContextPopup(const QPoint& pos);
   void afterFullLoad();
   // False when the file turned out shorter while it was read: it is to be loaded again.
   bool appendSessions(TFileStream& file, std::size_t first);
@@ -224,7 +225,7 @@ class TKarvex : public QWidget {
   bool busy_ = false;  // a load or a follow step is running
   bool followPending_ = false;
   RowMap rowMap_;
-  SessionFilter filter_ = SessionFilter::All;
+  RowFilter filter_ = RowFilter::All;
   QString filterAddress_;
   QMenu* gridMenu_ = nullptr;
   TFindForm* findForm_ = nullptr;

@@ -46,7 +46,7 @@ class TFSetup : public TToolDialog {
   void SpeedButton1Click();
 
   // The file name the open-file dialog holds: the file chosen last through it, "" at first.
-  const QString& OpenDialogFileName() const { return openFileName_; }
+  const QString& openDialogFileName() const { return openFileName_; }
 
   // Runs the open-file dialog (prepared with its filter and file name) and returns the
   // chosen file's full path, or nothing when the user cancelled. The default shows it

@@ -12,10 +12,10 @@
 
 namespace karvex {
 
-void TKarvex::ShowFind() {
+void TKarvex::showFind() {
   if (findForm_ == nullptr) {
     findForm_ = new TFindForm(this);
-    findForm_->OnFind = [this](bool forward) { FindNext(forward); };
+    findForm_->OnFind = [this](bool forward) { findNext(forward); };
     // Beside the main window where the screen has room, so that it hides no row; else
     // over the grid's top right corner.
     const QRect frame = frameGeometry();
@@ -36,9 +36,9 @@ void TKarvex::ShowFind() {
   findForm_->Edit1->selectAll();
 }
 
-void TKarvex::FindNext(bool forward) {
+void TKarvex::findNext(bool forward) {
   if (findForm_ == nullptr || findForm_->text().isEmpty()) {
-    ShowFind();
+    showFind();
     findForm_->setStatus("Type an address, a date or a time to find");
     return;
   }

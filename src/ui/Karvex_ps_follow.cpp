@@ -40,7 +40,7 @@ void TKarvex::scheduleFollow() {
       this,
       [this] {
         followPending_ = false;
-        guarded([&] { FollowLog(); });
+        guarded([&] { followLog(); });
       },
       Qt::QueuedConnection);
 }
@@ -49,19 +49,19 @@ void TKarvex::afterFullLoad() {
   if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
   if (!loadedFile_.isEmpty()) watcher_->addPath(loadedFile_);
   const std::size_t n = sessionCount(FOffsets);
-  if (filter_ != SessionFilter::All && n > 0) {
+  if (filter_ != RowFilter::All && n > 0) {
     rowMap_.filter(n, filterKeep());
     rebuildRows(n - 1);
   }
   updateTitle();
 }
 
-void TKarvex::ReloadLog() {
+void TKarvex::reloadLog() {
   if (busy_ || ComboBox1->currentIndex() < 0) return;
   ComboBox1Change();
 }
 
-void TKarvex::FollowLog() {
+void TKarvex::followLog() {
   // A modal window (the raw viewer, Setup, a message) has the user's attention; the grid
   // catches up once it is closed.
   if (busy_ || !openedLog_.stream || !openedLog_.followable || loadedFile_.isEmpty() ||
@@ -88,7 +88,7 @@ void TKarvex::FollowLog() {
         reload = update.growth == LogGrowth::Replaced;
     }
   }
-  if (reload) ReloadLog();
+  if (reload) reloadLog();
 }
 
 bool TKarvex::appendSessions(TFileStream& file, std::size_t first) {

@@ -1,5 +1,5 @@
-// The main window's side of the statistics window: Ctrl+T, the grid's context menu, and
-// the way back from an address of the statistics to its sessions in the grid.
+// The main window's side of the statistics window: Ctrl+T, its entry in the grid's context
+// menu, and the way back from an address of the statistics to its sessions in the grid.
 
 #include <QAction>
 #include <QKeySequence>
@@ -10,7 +10,7 @@
 #include "platform/qt/app_errors.h"
 #include "stats/session_stats.h"
 #include "ui/Karvex_ps.h"
-#include "ui/Karvex_stats.h"
+#include "ui/stats_window.h"
 
 namespace karvex {
 
@@ -23,25 +23,16 @@ const QKeySequence kStatisticsKey(Qt::CTRL | Qt::Key_T);
 void TKarvex::setupStatistics() {
   auto* key = new QShortcut(kStatisticsKey, this);
   key->setContext(Qt::WindowShortcut);
-  connect(key, &QShortcut::activated, this, [this] { guarded([&] { StatisticsClick(); }); });
-
-  List1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(List1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& pos) { guarded([&] { List1ContextPopup(pos); }); });
-}
-
-// The grid's context menu, made once with all its entries (Karvex_ps_view.cpp).
-void TKarvex::List1ContextPopup(const QPoint& pos) {
-  gridMenu_->exec(List1->viewport()->mapToGlobal(pos));
+  connect(key, &QShortcut::activated, this, [this] { guarded([&] { showStatistics(); }); });
 }
 
 void TKarvex::addStatisticsEntry(QMenu& menu) {
   QAction* action = menu.addAction("Statistics...");
   action->setShortcut(kStatisticsKey);
-  connect(action, &QAction::triggered, this, [this] { guarded([&] { StatisticsClick(); }); });
+  connect(action, &QAction::triggered, this, [this] { guarded([&] { showStatistics(); }); });
 }
 
-void TKarvex::StatisticsClick() {
+void TKarvex::showStatistics() {
   if (!statsForm_) statsForm_ = std::make_unique<TStatsForm>(this);
   statsForm_->show();
   statsForm_->raise();
@@ -53,15 +44,15 @@ void TKarvex::closeStatistics() {
   if (statsForm_ && statsForm_->isVisible()) statsForm_->close();
 }
 
-void TKarvex::ShowAddress(const std::string& address) {
+void TKarvex::showAddress(const std::string& address) {
   // The grid's own address filter, so the address's sessions are all the grid shows. It
   // keeps addresses that contain this one too; an empty address would keep every one.
-  if (!address.empty()) SetFilter(SessionFilter::AddressContains, logText(address));
+  if (!address.empty()) setRowFilter(RowFilter::AddressContains, logText(address));
   const std::size_t n = sessionCount(FOffsets);
   for (std::size_t k = 0; k < n && k < FSessions.size(); ++k) {
     if (shownAddress(FSessions[k]) != address) continue;
     // A filter that hides the session gives way: the user asked for it.
-    if (!rowMap_.rowOf(k)) SetFilter(SessionFilter::All);
+    if (!rowMap_.rowOf(k)) setRowFilter(RowFilter::All);
     List1->setRow(static_cast<int>(*rowMap_.rowOf(k)));
     raise();
     activateWindow();

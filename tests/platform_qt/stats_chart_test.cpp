@@ -124,9 +124,12 @@ double lineHeight(const QImage& image, int x, const QRect& plot, QColor colour) 
 TEST(StatsChart, LinesStandWhereTheBytesPutThem) {
   StatsChart chart;
   chart.resize(640, 320);
-  // No sessions: nothing but the lines in the plot.
-  chart.setDays(
-      {{kDec21, 0, 0, 1000, 0}, {kDec21 + 1, 0, 0, 3000, 0}, {kDec21 + 2, 0, 0, 2000, 4000}});
+  // No sessions: nothing but the lines in the plot. Each figure holds for three days, and
+  // the middle one is looked at, where the line runs level.
+  const std::int64_t in[] = {1000, 3000, 2000}, out[] = {0, 0, 4000};
+  std::vector<ChartDay> days;
+  for (int d = 0; d < 9; ++d) days.push_back({kDec21 + d, 0, 0, in[d / 3], out[d / 3]});
+  chart.setDays(days);
   const QImage image = render(chart);
   const QRect plot = chart.plotRect();
   // The lines are drawn a little transparent over the plot's background.
@@ -140,18 +143,19 @@ TEST(StatsChart, LinesStandWhereTheBytesPutThem) {
   };
   const QColor received = seen(StatsChart::Series::Received);
   const QColor sent = seen(StatsChart::Series::Sent);
-  std::vector<double> in, out;
-  for (int b = 0; b < 3; ++b) {
+  std::vector<double> shownIn, shownOut;
+  for (const int b : {1, 4, 7}) {
     const int x = centreOf(chart.bucketColumn(b));
-    in.push_back(lineHeight(image, x, plot, received));
-    out.push_back(lineHeight(image, x, plot, sent));
+    shownIn.push_back(lineHeight(image, x, plot, received));
+    shownOut.push_back(lineHeight(image, x, plot, sent));
   }
-  ASSERT_GT(in[0], 10);
-  EXPECT_NEAR(in[1], 3 * in[0], 3);
-  EXPECT_NEAR(in[2], 2 * in[0], 3);
-  EXPECT_NEAR(out[0], 0, 2);  // on the foot of the plot
-  EXPECT_NEAR(out[2], 4 * in[0], 3);
-  EXPECT_LE(out[2], plot.height() + 1);
+  const double unit = shownIn[0] / 1000;
+  ASSERT_GT(unit * 1000, 10);
+  EXPECT_NEAR(shownIn[1], 3000 * unit, 2);
+  EXPECT_NEAR(shownIn[2], 2000 * unit, 2);
+  EXPECT_NEAR(shownOut[0], 0, 2);  // on the foot of the plot
+  EXPECT_NEAR(shownOut[2], 4000 * unit, 2);
+  EXPECT_LE(shownOut[2], plot.height() + 1);
 }
 
 struct PaletteCase {

@@ -65,7 +65,7 @@ TEST_F(FollowTest, AppendedSessionsJoinWithoutALoadAndTheNewLastRowBecomesCurren
   ASSERT_EQ(window->List1->Row(), 3);
 
   append(sessions(2, 14));
-  window->FollowLog();
+  window->followLog();
   EXPECT_EQ(rows(), 5);
   EXPECT_EQ(window->List1->Row(), 5);
   EXPECT_EQ(time(3), "14:00:00");
@@ -75,7 +75,7 @@ TEST_F(FollowTest, AppendedSessionsJoinWithoutALoadAndTheNewLastRowBecomesCurren
   EXPECT_TRUE(errors.empty());
 
   // Nothing appended: nothing changes.
-  window->FollowLog();
+  window->followLog();
   EXPECT_EQ(rows(), 5);
   EXPECT_EQ(fullLoads(), 0);
 }
@@ -87,7 +87,7 @@ TEST_F(FollowTest, AnotherCurrentRowAndTheScrollPositionStay) {
   const int scroll = window->List1->verticalScrollBar()->value();
 
   append(sessions(5, 20));
-  window->FollowLog();
+  window->followLog();
   EXPECT_EQ(rows(), 45);
   EXPECT_EQ(window->List1->Row(), 3);
   EXPECT_EQ(window->List1->verticalScrollBar()->value(), scroll);
@@ -104,7 +104,7 @@ TEST_F(FollowTest, AnIncompleteLastSessionIsReadAgainAndShowsWhatItIsNow) {
   EXPECT_EQ(window->List1->Cells(2, 3), "");  // a failed row is drawn, not stored
 
   append(whole.substr(cut));
-  window->FollowLog();
+  window->followLog();
   ASSERT_EQ(rows(), 3);
   EXPECT_FALSE(window->FSessions[2].Failed);
   EXPECT_EQ(window->FSessions[2].RecvCount, 1u);
@@ -120,7 +120,7 @@ TEST_F(FollowTest, AnEmptyLogThatGetsSessionsShowsThem) {
   start("");
   ASSERT_EQ(window->List1->RowCount(), 2);
   append("head\r\n" + sessions(2));
-  window->FollowLog();
+  window->followLog();
   EXPECT_EQ(rows(), 2);
   EXPECT_EQ(window->List1->Row(), 2);
   EXPECT_EQ(fullLoads(), 0);
@@ -163,7 +163,7 @@ TEST_P(ReplacedLogTest, IsLoadedAgainAsAWhole) {
       break;
     }
   }
-  window->FollowLog();
+  window->followLog();
   EXPECT_EQ(fullLoads(), 1);
   EXPECT_EQ(rows(), expectedRows);
   EXPECT_EQ(time(0), "10:00:00");
@@ -201,35 +201,35 @@ TEST_F(FollowTest, ConversionErrorsOfAppendedSessionsAreReportedOnceTheyAreCompl
   SessionText broken = at("13:00:00");
   broken.brokenTransfer = true;
   append(sessionText(broken));
-  window->FollowLog();
+  window->followLog();
   EXPECT_EQ(rows(), 3);
   // The last session may still be being written: not yet a reason for a message.
   EXPECT_TRUE(errors.empty());
 
   append(sessionText(at("13:30:00")));
-  window->FollowLog();
+  window->followLog();
   EXPECT_EQ(rows(), 4);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors[0].contains("Row 3 could not be read completely; sessions with errors: 1."))
       << errors[0].toStdString();
 
   append(sessionText(at("14:00:00")));
-  window->FollowLog();
+  window->followLog();
   EXPECT_EQ(errors.size(), 1u);  // never twice
 }
 
 TEST_F(FollowTest, WithAFilterOnlyMatchingAppendedSessionsJoin) {
   start(sessions(3));
-  window->SetFilter(TKarvex::SessionFilter::FailedOnly);
+  window->setRowFilter(TKarvex::RowFilter::FailedOnly);
   ASSERT_EQ(rows(), 1);
   EXPECT_EQ(window->windowTitle(), "Karvex - 1 of 3 sessions");
 
   append(sessions(6, 16));  // the second and fifth of them are aborted
-  window->FollowLog();
+  window->followLog();
   EXPECT_EQ(rows(), 3);
   EXPECT_EQ(window->List1->Row(), 3);
-  EXPECT_EQ(window->Rows().sessionOf(2), 4u);
-  EXPECT_EQ(window->Rows().sessionOf(3), 7u);
+  EXPECT_EQ(window->rowMap().sessionOf(2), 4u);
+  EXPECT_EQ(window->rowMap().sessionOf(3), 7u);
   EXPECT_EQ(window->windowTitle(), "Karvex - 3 of 9 sessions");
 }
 

@@ -18,7 +18,7 @@
 namespace karvex::test {
 namespace {
 
-using Filter = TKarvex::SessionFilter;
+using Filter = TKarvex::RowFilter;
 
 // Sessions 0-5, by kind; the addresses make the address filter's cases.
 std::vector<SessionText> menuSessions() {
@@ -50,13 +50,13 @@ class GridMenuTest : public MainWindowTest {
   }
   std::vector<std::size_t> shown() const {
     std::vector<std::size_t> out;
-    for (std::size_t row = 1; row <= window->Rows().rows(); ++row)
-      out.push_back(*window->Rows().sessionOf(row));
+    for (std::size_t row = 1; row <= window->rowMap().rows(); ++row)
+      out.push_back(*window->rowMap().sessionOf(row));
     return out;
   }
   int rows() const { return window->List1->RowCount() - 1; }
   QAction* menuAction(const QString& text) const {
-    for (QAction* action : window->GridMenu()->actions())
+    for (QAction* action : window->gridMenu()->actions())
       if (QString(action->text()).remove('&') == text) return action;
     return nullptr;
   }
@@ -79,7 +79,7 @@ class GridMenuTest : public MainWindowTest {
 
 TEST_F(GridMenuTest, TheMenuOffersItsEntriesInOrderWithTheirKeys) {
   QStringList texts;
-  for (QAction* action : window->GridMenu()->actions())
+  for (QAction* action : window->gridMenu()->actions())
     if (!action->isSeparator()) texts << QString(action->text()).remove('&');
   EXPECT_EQ(texts, QStringList({"Copy", "Find...", "Reload", "Statistics...", "All sessions",
                                 "Failed only", "Password-protected only", "Address contains...",
@@ -107,7 +107,7 @@ class FilterTest : public GridMenuTest, public ::testing::WithParamInterface<Fil
 
 TEST_P(FilterTest, ShowsOnlyTheMatchingSessionsInLogOrderAndLogOpensTheRowsOwn) {
   const FilterCase& c = GetParam();
-  window->SetFilter(c.filter, c.address);
+  window->setRowFilter(c.filter, c.address);
   EXPECT_EQ(shown(), c.shown);
   EXPECT_EQ(rows(), static_cast<int>(c.shown.size()));
   EXPECT_EQ(window->windowTitle(),
@@ -128,7 +128,7 @@ TEST_P(FilterTest, ShowsOnlyTheMatchingSessionsInLogOrderAndLogOpensTheRowsOwn) 
                   .toStdString())
         << "row " << row;
 
-  window->SetFilter(Filter::All);
+  window->setRowFilter(Filter::All);
   EXPECT_EQ(rows(), 6);
   EXPECT_EQ(window->windowTitle(), "Karvex");
 }
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(GridMenuTest, AFilteredRowIsPaintedAsItsSessionsKind) {
-  window->SetFilter(Filter::FailedOnly);
+  window->setRowFilter(Filter::FailedOnly);
   window->List1->setRow(3);
   const QImage image = grabGrid();
   // Row 1 shows session 0, failed: red texts, the red flag in column 0.
@@ -156,29 +156,29 @@ TEST_F(GridMenuTest, AFilteredRowIsPaintedAsItsSessionsKind) {
 
 TEST_F(GridMenuTest, TheCurrentSessionStaysCurrentWhenTheFilterShowsIt) {
   window->List1->setRow(4);  // session 3: failed and password-protected
-  window->SetFilter(Filter::PasswordOnly);
+  window->setRowFilter(Filter::PasswordOnly);
   EXPECT_EQ(window->List1->Row(), 2);
-  window->SetFilter(Filter::FailedOnly);
+  window->setRowFilter(Filter::FailedOnly);
   EXPECT_EQ(window->List1->Row(), 2);
-  window->SetFilter(Filter::All);
+  window->setRowFilter(Filter::All);
   EXPECT_EQ(window->List1->Row(), 4);
   // Not shown: the closest shown session before it.
   window->List1->setRow(3);  // session 2
-  window->SetFilter(Filter::FailedOnly);
-  EXPECT_EQ(*window->Rows().sessionOf(static_cast<std::size_t>(window->List1->Row())), 0u);
+  window->setRowFilter(Filter::FailedOnly);
+  EXPECT_EQ(*window->rowMap().sessionOf(static_cast<std::size_t>(window->List1->Row())), 0u);
 }
 
 TEST_F(GridMenuTest, AddressContainsTakesTheFindWindowsText) {
   menuAction("Address contains...")->trigger();
-  ASSERT_NE(window->FindForm(), nullptr);
-  EXPECT_TRUE(window->FindForm()->isVisible());
-  EXPECT_FALSE(window->FindForm()->status().isEmpty());  // asks for a text
-  EXPECT_EQ(window->Filter(), Filter::All);
+  ASSERT_NE(window->findForm(), nullptr);
+  EXPECT_TRUE(window->findForm()->isVisible());
+  EXPECT_FALSE(window->findForm()->status().isEmpty());  // asks for a text
+  EXPECT_EQ(window->rowFilter(), Filter::All);
   EXPECT_TRUE(menuAction("All sessions")->isChecked());
 
-  window->FindForm()->Edit1->setText("463");
+  window->findForm()->Edit1->setText("463");
   menuAction("Address contains...")->trigger();
-  EXPECT_EQ(window->Filter(), Filter::AddressContains);
+  EXPECT_EQ(window->rowFilter(), Filter::AddressContains);
   EXPECT_EQ(shown(), (std::vector<std::size_t>{4, 5}));
   EXPECT_TRUE(menuAction("Address contains...")->isChecked());
 }
@@ -205,7 +205,7 @@ TEST_F(GridMenuTest, CopyPutsTheSelectedRowsOnTheClipboardAsTheReportPrintsThem)
   EXPECT_TRUE(viewed[0].contains("14:00:00 Calling"));
 
   // A filtered grid copies the sessions its rows show.
-  window->SetFilter(Filter::PasswordOnly);
+  window->setRowFilter(Filter::PasswordOnly);
   window->List1->setRow(1);
   menuAction("Copy")->trigger();
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
@@ -242,13 +242,13 @@ TEST_F(GridMenuTest, ACodePageReadsTheLogAnewAndIsStored) {
   const std::string cp866Log =
       logOf({{.time = "10:00:00", .address = moscow, .password = true, .received = "A.ZIP"},
              {.time = "11:00:00", .address = moscow}});
-  window->OpenLogFiles({QString::fromStdString(writeLog("cp866.log", cp866Log))});
+  window->openLogFiles({QString::fromStdString(writeLog("cp866.log", cp866Log))});
   ASSERT_EQ(rows(), 2);
   const QString inCp1251 = window->List1->Cells(4, 1);
   EXPECT_NE(inCp1251, "2:5020/Москва");
   EXPECT_FALSE(settingsRoot.exists("CodePage"));
 
-  window->SetCodePage("CP866");
+  window->setCodePage("CP866");
   EXPECT_EQ(window->List1->Cells(4, 1), "2:5020/Москва");
   EXPECT_EQ(TKarvex::logText(window->FSessions[1].address()), "2:5020/Москва");
   EXPECT_EQ(settingsRoot.text("CodePage"), "CP866");
@@ -309,15 +309,15 @@ TEST_P(FindTest, GoesToTheNextMatchingRowAndSaysWhenItWrapped) {
   const FindCase& c = GetParam();
   window->List1->setRow(c.from);
   QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
-  ASSERT_NE(window->FindForm(), nullptr);
-  ASSERT_TRUE(window->FindForm()->isVisible());
-  QTest::keyClicks(window->FindForm()->Edit1, c.text);
+  ASSERT_NE(window->findForm(), nullptr);
+  ASSERT_TRUE(window->findForm()->isVisible());
+  QTest::keyClicks(window->findForm()->Edit1, c.text);
   if (c.forward)
-    QTest::keyClick(window->FindForm()->Edit1, Qt::Key_Return);
+    QTest::keyClick(window->findForm()->Edit1, Qt::Key_Return);
   else
-    QTest::keyClick(window->FindForm()->Edit1, Qt::Key_F3, Qt::ShiftModifier);
+    QTest::keyClick(window->findForm()->Edit1, Qt::Key_F3, Qt::ShiftModifier);
   EXPECT_EQ(window->List1->Row(), c.row);
-  EXPECT_EQ(window->FindForm()->status(), c.status);
+  EXPECT_EQ(window->findForm()->status(), c.status);
   EXPECT_TRUE(modals.shown() == 0);  // never a message box
 }
 
@@ -335,16 +335,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(GridMenuTest, F3GoesOnFromTheGridAndEscClosesTheFindWindow) {
-  window->ShowFind();
-  window->FindForm()->Edit1->setText("2:463");
+  window->showFind();
+  window->findForm()->Edit1->setText("2:463");
   window->List1->setRow(1);
   window->List1->setFocus();
   QTest::keyClick(window->List1, Qt::Key_F3);
   EXPECT_EQ(window->List1->Row(), 5);
   QTest::keyClick(window->List1, Qt::Key_F3);
   EXPECT_EQ(window->List1->Row(), 6);
-  QTest::keyClick(window->FindForm()->Edit1, Qt::Key_Escape);
-  EXPECT_FALSE(window->FindForm()->isVisible());
+  QTest::keyClick(window->findForm()->Edit1, Qt::Key_Escape);
+  EXPECT_FALSE(window->findForm()->isVisible());
 }
 
 }  // namespace

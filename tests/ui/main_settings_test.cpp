@@ -161,7 +161,7 @@ TEST_P(FirstRunTest, PromptsThenStoresWhatOkGives) {
   EXPECT_FALSE(settingsRoot.exists("Log" + std::to_string(expected.size())));
   EXPECT_EQ(items(*window->ComboBox1), expected);
   EXPECT_EQ(window->ComboBox1->currentIndex(), expected.isEmpty() ? -1 : 0);
-  EXPECT_EQ(window->LoadedFile(), expected.isEmpty() ? QString() : expected.front());
+  EXPECT_EQ(window->loadedFile(), expected.isEmpty() ? QString() : expected.front());
   // The size has no stored value yet (and the frame is not known before the first show).
   EXPECT_EQ(window->outerWidth(), 423);
   EXPECT_EQ(window->outerHeight(), 329);
@@ -242,7 +242,7 @@ TEST_P(UnusableSettingsTest, OneMessageAndTheChosenLogIsLoaded) {
   EXPECT_TRUE(errors[0].contains(settingsFile() + " " + c.cause)) << errors[0].toStdString();
   EXPECT_EQ(items(*window->ComboBox1), QStringList{q(logA)});
   EXPECT_EQ(window->ComboBox1->currentIndex(), 0);
-  EXPECT_EQ(window->LoadedFile(), q(logA));
+  EXPECT_EQ(window->loadedFile(), q(logA));
   EXPECT_EQ(window->List1->RowCount(), 3);  // a's two sessions
 
   // What the user changes still holds for this run.
@@ -251,7 +251,7 @@ TEST_P(UnusableSettingsTest, OneMessageAndTheChosenLogIsLoaded) {
   dialogAnswer = okWith({0}, {q(logB)});
   window->bSetup->click();
   EXPECT_EQ(items(*window->ComboBox1), QStringList{q(logB)});
-  EXPECT_EQ(window->LoadedFile(), q(logB));
+  EXPECT_EQ(window->loadedFile(), q(logB));
   {
     TForm1 viewer;
     viewer.ShowModal();  // closed by the watch: its geometry is not stored either
@@ -428,7 +428,7 @@ TEST_P(SetupButtonTest, OkRewritesTheStoredListAndCancelLeavesIt) {
   writeSettings({logA, logB, logC});
   start();
   const QByteArray before = settingsBytes();
-  ASSERT_EQ(window->LoadedFile(), q(logA));
+  ASSERT_EQ(window->loadedFile(), q(logA));
 
   DialogAnswer answer = c.answer;
   for (QString& path : answer.add) path = all[path.toInt()];
@@ -452,7 +452,7 @@ TEST_P(SetupButtonTest, OkRewritesTheStoredListAndCancelLeavesIt) {
   }
   EXPECT_EQ(items(*window->ComboBox1), expected);
   EXPECT_EQ(window->ComboBox1->currentIndex(), expected.isEmpty() ? -1 : 0);
-  EXPECT_EQ(window->LoadedFile(), c.loaded == "first" ? expected.front() : q(logA));
+  EXPECT_EQ(window->loadedFile(), c.loaded == "first" ? expected.front() : q(logA));
   EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
 }
 
@@ -484,7 +484,7 @@ TEST_F(SettingsTest, CancelAfterTheSecondLogWasPickedSelectsAndLoadsTheFirst) {
   start();
   pickNextLog();
   ASSERT_EQ(window->ComboBox1->currentIndex(), 1);
-  ASSERT_EQ(window->LoadedFile(), q(logB));
+  ASSERT_EQ(window->loadedFile(), q(logB));
   ASSERT_EQ(window->List1->RowCount(), 2);  // b's one session
   const QByteArray before = settingsBytes();
 
@@ -497,7 +497,7 @@ TEST_F(SettingsTest, CancelAfterTheSecondLogWasPickedSelectsAndLoadsTheFirst) {
   EXPECT_EQ(items(*window->ComboBox1), QStringList({q(logA), q(logB)}));
   EXPECT_EQ(window->ComboBox1->currentIndex(), 0);
   // The grid follows the selection, so the viewer reads the file the grid shows.
-  EXPECT_EQ(window->LoadedFile(), q(logA));
+  EXPECT_EQ(window->loadedFile(), q(logA));
   EXPECT_EQ(window->List1->RowCount(), 3);
   EXPECT_EQ(loads.shown, 1);
 }
@@ -512,7 +512,7 @@ TEST_F(SettingsTest, TheGridIsLeftAloneWhenItAlreadyShowsTheSelectedLog) {
   }
   EXPECT_EQ(shown, QStringList({"dialog", "dialog"}));
   EXPECT_EQ(loads.shown, 0);
-  EXPECT_EQ(window->LoadedFile(), q(logA));
+  EXPECT_EQ(window->loadedFile(), q(logA));
 }
 
 // The key removed while the program runs: the first write fails, and with nothing to write

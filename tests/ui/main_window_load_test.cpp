@@ -142,7 +142,7 @@ TEST_F(LoadTest, ReloadShowsNoTextOfTheEarlierLog) {
 
   pickNextLog();
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(window->LoadedFile().toStdString(), b);
+  EXPECT_EQ(window->loadedFile().toStdString(), b);
   EXPECT_TRUE(grid->isVisible());
   ASSERT_EQ(grid->RowCount(), 3);
   EXPECT_EQ(grid->storedRowCount(), 0u);
@@ -161,7 +161,7 @@ TEST_F(LoadTest, ReloadShowsNoTextOfTheEarlierLog) {
   }
   window->ComboBox1->setFocus();
   QTest::keyClick(window->ComboBox1, Qt::Key_Up);
-  EXPECT_EQ(window->LoadedFile().toStdString(), a);
+  EXPECT_EQ(window->loadedFile().toStdString(), a);
   EXPECT_EQ(grid->RowCount(), 5);
   EXPECT_EQ(grid->Cells(2, 4), "21 Dec 2026");
 }
@@ -172,7 +172,7 @@ TEST_F(LoadTest, SelectionSetByTheProgramDoesNotReload) {
   writeSettings({a, b});
   open();
   window->ComboBox1->setCurrentIndex(1);
-  EXPECT_EQ(window->LoadedFile().toStdString(), a);
+  EXPECT_EQ(window->loadedFile().toStdString(), a);
   EXPECT_EQ(window->List1->RowCount(), 2);
 }
 
@@ -189,13 +189,13 @@ TEST_F(LoadTest, UnreadableLogIsReportedWithTheGridHiddenThenAReadableOneShows) 
   EXPECT_TRUE(window->List1->isHidden());
   EXPECT_TRUE(window->FOffsets.empty());
   EXPECT_TRUE(window->FSessions.empty());
-  EXPECT_EQ(window->LoadedFile(), "");
+  EXPECT_EQ(window->loadedFile(), "");
 
   pickNextLog();
   EXPECT_EQ(errors.size(), 1u);
   EXPECT_FALSE(window->List1->isHidden());
   EXPECT_EQ(window->List1->RowCount(), 4);
-  EXPECT_EQ(window->LoadedFile().toStdString(), b);
+  EXPECT_EQ(window->loadedFile().toStdString(), b);
 }
 
 // The load reads the file the index read, whatever a second writer does to its name in
@@ -292,7 +292,7 @@ TEST_P(NotALogFileTest, IsRefusedWithoutWaiting) {
   open();
   EXPECT_EQ(errors, std::vector<QString>{"Cannot open file " + QString::fromStdString(name)});
   EXPECT_EQ(window->List1->RowCount(), 2);
-  EXPECT_TRUE(window->LoadedFile().isEmpty());
+  EXPECT_TRUE(window->loadedFile().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, NotALogFileTest, ::testing::Values("fifo", "/dev/zero"),

@@ -72,7 +72,7 @@ TEST_F(OpenedLogsTest, AFileWithNoSettingsIsShownWithoutTheFirstRunPrompt) {
   start({logC});
   EXPECT_TRUE(modalsShown.isEmpty());
   EXPECT_EQ(items(*window->ComboBox1), QStringList{logC});
-  EXPECT_EQ(window->LoadedFile(), logC);
+  EXPECT_EQ(window->loadedFile(), logC);
   EXPECT_EQ(rows(), 3);
   EXPECT_EQ(window->List1->Row(), 3);
   window->close();
@@ -114,9 +114,9 @@ TEST_P(OpenedJoinTest, JoinsTheListAtItsTopAndShowsTheFirst) {
   start(paths(c.opened));
   EXPECT_TRUE(modalsShown.isEmpty());
   EXPECT_EQ(items(*window->ComboBox1), paths(c.listed));
-  EXPECT_EQ(window->LoadedFile(), path(c.shown));
+  EXPECT_EQ(window->loadedFile(), path(c.shown));
   EXPECT_EQ(window->ComboBox1->currentText(), path(c.shown));
-  EXPECT_EQ(window->RunOnlyFiles(), paths(c.runOnly));
+  EXPECT_EQ(window->runOnlyFiles(), paths(c.runOnly));
   EXPECT_EQ(storedList(), paths(c.stored));
 }
 
@@ -137,7 +137,7 @@ TEST_F(OpenedLogsTest, SetupEditsTheStoredListAndKeepsTheRunOnlyLogListed) {
   EXPECT_EQ(storedList(), QStringList({logA, logB}));
   EXPECT_FALSE(settingsRoot.exists("Log2"));
   EXPECT_EQ(items(*window->ComboBox1), QStringList({logC, logA, logB}));
-  EXPECT_EQ(window->LoadedFile(), logC);
+  EXPECT_EQ(window->loadedFile(), logC);
 
   // Added in Setup, it is stored, and no longer a log of this run alone.
   setupShowed.clear();
@@ -146,13 +146,13 @@ TEST_F(OpenedLogsTest, SetupEditsTheStoredListAndKeepsTheRunOnlyLogListed) {
   EXPECT_EQ(setupShowed, QStringList({logA, logB}));
   EXPECT_EQ(storedList(), QStringList({logA, logB, logC}));
   EXPECT_EQ(items(*window->ComboBox1), QStringList({logA, logB, logC}));
-  EXPECT_TRUE(window->RunOnlyFiles().isEmpty());
+  EXPECT_TRUE(window->runOnlyFiles().isEmpty());
 }
 
 TEST_F(OpenedLogsTest, AFileDroppedOnTheWindowOpensAsOneNamedOnTheCommandLine) {
   writeSettings({logA.toStdString()});
   start({});
-  ASSERT_EQ(window->LoadedFile(), logA);
+  ASSERT_EQ(window->loadedFile(), logA);
 
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(logC)});
@@ -163,7 +163,7 @@ TEST_F(OpenedLogsTest, AFileDroppedOnTheWindowOpensAsOneNamedOnTheCommandLine) {
   QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window.get(), &drop);
 
-  EXPECT_EQ(window->LoadedFile(), logC);
+  EXPECT_EQ(window->loadedFile(), logC);
   EXPECT_EQ(rows(), 3);
   EXPECT_TRUE(window->List1->isVisible());
   EXPECT_EQ(items(*window->ComboBox1), QStringList({logC, logA}));

@@ -325,7 +325,7 @@ TEST_P(NoSessionTest, NothingOpensForARowWithoutASession) {
   window->ComboBox1->setCurrentIndex(1);
   window->ComboBox1Change();
   ASSERT_LE(window->List1->RowCount(), 2);  // at most the one empty row
-  ASSERT_EQ(window->LoadedFile(), QString::fromStdString(empty));
+  ASSERT_EQ(window->loadedFile(), QString::fromStdString(empty));
   errors.clear();
   ASSERT_TRUE(QFile::remove(QString::fromStdString(empty)));  // not even opened
 

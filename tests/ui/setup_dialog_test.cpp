@@ -269,7 +269,7 @@ TEST(SetupBrowse, TheEditTakesTheOpenDialogsFileNameWhateverTheOutcome) {
     QString prefilled = "<not run>";
     dialog.setFileChooser([&](QFileDialog& open) -> std::optional<QString> {
       filters = open.nameFilters();
-      prefilled = dialog.OpenDialogFileName();
+      prefilled = dialog.openDialogFileName();
       return s.answer;
     });
     dialog.Edit1->setText(s.typed);

@@ -15,7 +15,7 @@
 #include "log/session_index.h"
 #include "main_window_fixture.h"
 #include "stats/session_stats.h"
-#include "ui/Karvex_stats.h"
+#include "ui/stats_window.h"
 
 #if KARVEX_WITH_CHARTS
 #include <QBarCategoryAxis>
@@ -82,7 +82,7 @@ class StatsWindowTest : public MainWindowTest {
     window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
-    TStatsForm* stats = window->StatsForm();
+    TStatsForm* stats = window->statsForm();
     EXPECT_NE(stats, nullptr);
     if (stats == nullptr) return nullptr;
     EXPECT_TRUE(QTest::qWaitForWindowExposed(stats));
@@ -298,18 +298,18 @@ TEST_F(StatsWindowTest, FollowsTheLogWhenItIsLoadedAgainOrAnotherIsPicked) {
   open();
   TStatsForm* stats = openStats();
   ASSERT_NE(stats, nullptr);
-  ASSERT_EQ(stats->Stats().total().sessions, 22u);
+  ASSERT_EQ(stats->stats().total().sessions, 22u);
 
   // The log grew: loaded again, the window shows the new sessions.
   std::string grown = statsLog() + onDay(session(B, 4000), "02 Jan 2027");
   writeLog("stats.log", grown);
   window->ComboBox1Change();
-  QTRY_COMPARE(stats->Stats().total().sessions, 23u);
+  QTRY_COMPARE(stats->stats().total().sessions, 23u);
   expectTableIs(stats->DayView, expected().byDate(), expected().total());
   EXPECT_EQ(keys(stats->DayView).back(), "02 Jan 2027");
 
   pickNextLog();
-  QTRY_COMPARE(stats->Stats().total().sessions, 2u);
+  QTRY_COMPARE(stats->stats().total().sessions, 2u);
   EXPECT_EQ(keys(stats->AddressView), std::vector<QString>{qA});
   EXPECT_TRUE(stats->windowTitle().endsWith("other.log"));
 
@@ -318,9 +318,9 @@ TEST_F(StatsWindowTest, FollowsTheLogWhenItIsLoadedAgainOrAnotherIsPicked) {
   window->ComboBox1->setFocus();
   QTest::keyClick(window->ComboBox1, Qt::Key_Up);  // back to the first log
   QApplication::processEvents();
-  EXPECT_EQ(stats->Stats().total().sessions, 2u);
+  EXPECT_EQ(stats->stats().total().sessions, 2u);
   ASSERT_EQ(openStats(), stats);
-  EXPECT_EQ(stats->Stats().total().sessions, 23u);
+  EXPECT_EQ(stats->stats().total().sessions, 23u);
 }
 
 TEST_F(StatsWindowTest, KeepsItsGeometryUnderItsOwnNames) {
@@ -372,14 +372,14 @@ TEST_F(StatsWindowTest, ADoubleClickOnAnAddressFiltersTheGridToIt) {
   QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
   QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, r.center());
   // C's nine sessions alone, the first of them current.
-  EXPECT_EQ(window->Filter(), TKarvex::SessionFilter::AddressContains);
+  EXPECT_EQ(window->rowFilter(), TKarvex::RowFilter::AddressContains);
   EXPECT_EQ(window->List1->RowCount(), 10);
   EXPECT_EQ(window->List1->Row(), 1);
   // That row is C's session with 5,000,000 bytes received in 60 s.
-  EXPECT_TRUE(window->SelectedRowsText().startsWith("\t\t22 Dec 2026\t10:00:00\t2:5020/3\t"))
-      << window->SelectedRowsText().toStdString();
-  EXPECT_TRUE(window->SelectedRowsText().contains("\t1\t\t83333\t"))
-      << window->SelectedRowsText().toStdString();
+  EXPECT_TRUE(window->selectedRowsText().startsWith("\t\t22 Dec 2026\t10:00:00\t2:5020/3\t"))
+      << window->selectedRowsText().toStdString();
+  EXPECT_TRUE(window->selectedRowsText().contains("\t1\t\t83333\t"))
+      << window->selectedRowsText().toStdString();
   const QRect u = v->visualRect(v->model()->index(3, StatsModel::KeyColumn));  // Unknown
   ASSERT_EQ(keys(v)[3], "Unknown");
   QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, u.center());
@@ -417,8 +417,8 @@ TEST_F(StatsWindowTest, TheGridsContextMenuOffersStatistics) {
   poll.stop();
   ASSERT_TRUE(menuSeen);
   EXPECT_TRUE(entries.contains("Statistics...")) << entries.join(", ").toStdString();
-  ASSERT_NE(window->StatsForm(), nullptr);
-  EXPECT_TRUE(window->StatsForm()->isVisible());
+  ASSERT_NE(window->statsForm(), nullptr);
+  EXPECT_TRUE(window->statsForm()->isVisible());
   EXPECT_TRUE(errors.empty());
 }
 

@@ -3,10 +3,12 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
 #include <QToolTip>
+#include <QTransform>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -167,6 +169,26 @@ QColor mix(const QColor& a, const QColor& b, double share) {
   return QColor::fromRgbF(static_cast<float>(a.redF() * (1 - share) + b.redF() * share),
                           static_cast<float>(a.greenF() * (1 - share) + b.greenF() * share),
                           static_cast<float>(a.blueF() * (1 - share) + b.blueF() * share));
+}
+
+// A text turned a quarter turn counter-clockwise, reading upwards, centred in r. Turning
+// glyphs is the font engine's work, which a bitmap face's engine does not do well: the text
+// is drawn upright into an image, and the image is turned, which is exact for a quarter.
+void drawUpwards(QPainter& p, const QRect& r, const QString& text, const QColor& colour) {
+  const qreal ratio = p.device()->devicePixelRatioF();
+  const QSize upright(r.height(), r.width());
+  QImage image(upright * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  {
+    QPainter ip(&image);
+    ip.setFont(p.font());
+    ip.setPen(colour);
+    ip.drawText(QRect(QPoint(0, 0), upright), Qt::AlignCenter, text);
+  }
+  QImage turned = image.transformed(QTransform().rotate(-90));
+  turned.setDevicePixelRatio(ratio);
+  p.drawImage(r.topLeft(), turned);
 }
 
 bool isDark(const QPalette& palette) {
@@ -604,14 +626,8 @@ void StatsChart::paintAxes(QPainter& p, const Layout& l) const {
         p.drawText(QRect(l.plot.right() + 3 + t, y - lh / 2, width, lh), Qt::AlignLeft, label);
       }
     }
-    // Rotated a quarter turn counter-clockwise, reading upwards.
-    const QRect r = l.axisTitleRects[static_cast<std::size_t>(s)];
-    p.save();
-    p.translate(r.left(), r.bottom() + 1);
-    p.rotate(-90);
-    p.drawText(QRect(0, 0, r.height(), r.width()), Qt::AlignCenter,
-               l.axisTitles[static_cast<std::size_t>(s)]);
-    p.restore();
+    drawUpwards(p, l.axisTitleRects[static_cast<std::size_t>(s)],
+                l.axisTitles[static_cast<std::size_t>(s)], text);
   }
 
   for (std::size_t k = 0; k < l.labelRects.size(); ++k) {

@@ -1,4 +1,4 @@
-#include "ui/Karvex_stats.h"
+#include "ui/stats_window.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -258,11 +258,11 @@ void TStatsForm::sessionsChanged() {
   refreshPending_ = true;
   QTimer::singleShot(0, this, [this] {
     refreshPending_ = false;
-    if (isVisible()) guarded([&] { Refresh(); });
+    if (isVisible()) guarded([&] { refresh(); });
   });
 }
 
-void TStatsForm::Refresh() {
+void TStatsForm::refresh() {
   stale_ = false;
   const std::size_t n = sessionCount(owner_->FOffsets);
   stats_ = aggregateSessions(owner_->FSessions.records(), n, owner_->sessionErrors());
@@ -282,7 +282,7 @@ void TStatsForm::Refresh() {
                           .arg(t.sent)
                           .arg(text(bytesWithUnit(t.sentBytes)))
                           .arg(t.errors));
-  const QString file = owner_->LoadedFile();
+  const QString file = owner_->loadedFile();
   setWindowTitle(file.isEmpty() ? QStringLiteral("Statistics") : "Statistics - " + file);
 }
 
@@ -367,7 +367,7 @@ void TStatsForm::rebuildChart() {
 void TStatsForm::AddressViewDblClick(const QModelIndex& index) {
   if (!index.isValid()) return;
   const QModelIndex source = AddressSort->mapToSource(index);
-  owner_->ShowAddress(AddressModel->keyAt(source.row()));
+  owner_->showAddress(AddressModel->keyAt(source.row()));
 }
 
 void TStatsForm::showEvent(QShowEvent* event) {
@@ -378,7 +378,7 @@ void TStatsForm::showEvent(QShowEvent* event) {
   if (wantHeight_) resize(width(), *wantHeight_ - extra.height());
   wantWidth_.reset();
   wantHeight_.reset();
-  if (stale_) guarded([&] { Refresh(); });
+  if (stale_) guarded([&] { refresh(); });
 }
 
 void TStatsForm::closeEvent(QCloseEvent* event) {

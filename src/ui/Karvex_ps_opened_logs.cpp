@@ -38,7 +38,7 @@ void TKarvex::joinRunOnly(const QStringList& paths) {
         ComboBox1->findText(paths.front(), Qt::MatchFixedString | Qt::MatchCaseSensitive));
 }
 
-void TKarvex::OpenLogFiles(const QStringList& paths) {
+void TKarvex::openLogFiles(const QStringList& paths) {
   if (paths.isEmpty()) return;
   joinRunOnly(paths);
   ComboBox1Change();
@@ -52,7 +52,7 @@ void TKarvex::dropEvent(QDropEvent* event) {
   const QStringList files = droppedFiles(event->mimeData());
   if (files.isEmpty()) return;
   event->acceptProposedAction();
-  guarded([&] { OpenLogFiles(files); });
+  guarded([&] { openLogFiles(files); });
 }
 
 }  // namespace karvex

@@ -81,9 +81,9 @@ class TStatsForm : public QWidget {
   QSortFilterProxyModel* DaySort = nullptr;
 
   // Sums the main window's sessions again and shows them.
-  void Refresh();
+  void refresh();
   // What the window shows.
-  const SessionStats& Stats() const { return stats_; }
+  const SessionStats& stats() const { return stats_; }
 
   void FormCreate();
   void FormClose();
@@ -106,8 +106,8 @@ class TStatsForm : public QWidget {
 
   TKarvex* owner_;
   SessionStats stats_;
-  bool stale_ = true;            // the sessions changed since the last Refresh
-  bool refreshPending_ = false;  // a Refresh is queued
+  bool stale_ = true;            // the sessions changed since the last refresh
+  bool refreshPending_ = false;  // a refresh is queued
   std::optional<int> wantWidth_, wantHeight_;
 };
 

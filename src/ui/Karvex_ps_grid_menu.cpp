@@ -61,45 +61,45 @@ void TKarvex::setupGridMenu() {
     return action;
   };
 
-  add(gridMenu_, "&Copy", QKeySequence::Copy, [this] { CopySelection(); });
+  add(gridMenu_, "&Copy", QKeySequence::Copy, [this] { copySelection(); });
   gridMenu_->addSeparator();
-  add(gridMenu_, "F&ind...", QKeySequence::Find, [this] { ShowFind(); });
-  add(gridMenu_, "&Reload", QKeySequence(Qt::Key_F5), [this] { ReloadLog(); });
+  add(gridMenu_, "F&ind...", QKeySequence::Find, [this] { showFind(); });
+  add(gridMenu_, "&Reload", QKeySequence(Qt::Key_F5), [this] { reloadLog(); });
   addStatisticsEntry(*gridMenu_);
   for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::SHIFT | Qt::Key_F3)}) {
     auto* again = new QAction(this);
     again->setShortcut(key);
     const bool forward = key == QKeySequence(Qt::Key_F3);
     connect(again, &QAction::triggered, this,
-            [this, forward] { guarded([&] { FindNext(forward); }); });
+            [this, forward] { guarded([&] { findNext(forward); }); });
     addAction(again);
   }
   gridMenu_->addSeparator();
 
   auto* filters = new QActionGroup(this);
-  auto addFilter = [&](const QString& text, SessionFilter filter) {
+  auto addFilter = [&](const QString& text, RowFilter filter) {
     QAction* action = add(gridMenu_, text, {}, [this, filter] {
-      if (filter != SessionFilter::AddressContains) {
-        SetFilter(filter);
+      if (filter != RowFilter::AddressContains) {
+        setRowFilter(filter);
         return;
       }
       // The address text is the find window's: typed there, applied here.
-      ShowFind();
+      showFind();
       if (findForm_->text().isEmpty()) {
         findForm_->setStatus("Type the address text, then choose Address contains...");
-        SetFilter(filter_, filterAddress_);  // the menu's marks stay as they were
+        setRowFilter(filter_, filterAddress_);  // the menu's marks stay as they were
       } else {
-        SetFilter(filter, findForm_->text());
+        setRowFilter(filter, findForm_->text());
       }
     });
     action->setCheckable(true);
     action->setData(static_cast<int>(filter));
     filters->addAction(action);
   };
-  addFilter("&All sessions", SessionFilter::All);
-  addFilter("&Failed only", SessionFilter::FailedOnly);
-  addFilter("&Password-protected only", SessionFilter::PasswordOnly);
-  addFilter("Address co&ntains...", SessionFilter::AddressContains);
+  addFilter("&All sessions", RowFilter::All);
+  addFilter("&Failed only", RowFilter::FailedOnly);
+  addFilter("&Password-protected only", RowFilter::PasswordOnly);
+  addFilter("Address co&ntains...", RowFilter::AddressContains);
   filters->actions().front()->setChecked(true);
   gridMenu_->addSeparator();
 
@@ -114,23 +114,30 @@ void TKarvex::setupGridMenu() {
     action->setEnabled(codePageAvailable(name));
     pages->addAction(action);
     connect(action, &QAction::triggered, this,
-            [this, name] { guarded([&] { SetCodePage(name); }); });
+            [this, name] { guarded([&] { setCodePage(name); }); });
   }
 
-  // The grid's context menu pops up through List1ContextPopup (Karvex_ps_stats.cpp).
+  List1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(List1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { guarded([&] { List1ContextPopup(pos); }); });
+}
+
+// The grid's context menu, made once with all its entries by setupGridMenu.
+void TKarvex::List1ContextPopup(const QPoint& pos) {
+  gridMenu_->exec(List1->viewport()->mapToGlobal(pos));
 }
 
 // --- Filter -----------------------------------------------------------------------
 
 RowMap::Keep TKarvex::filterKeep() const {
   switch (filter_) {
-    case SessionFilter::All:
+    case RowFilter::All:
       break;
-    case SessionFilter::FailedOnly:
+    case RowFilter::FailedOnly:
       return [this](std::size_t k) { return FSessions[k].Failed; };
-    case SessionFilter::PasswordOnly:
+    case RowFilter::PasswordOnly:
       return [this](std::size_t k) { return FSessions[k].PwdProtected; };
-    case SessionFilter::AddressContains:
+    case RowFilter::AddressContains:
       // The address as the row shows it, in the code page the grid reads.
       return [this, text = filterAddress_](std::size_t k) {
         return logText(shownAddress(FSessions[k])).contains(text, Qt::CaseInsensitive);
@@ -146,18 +153,17 @@ std::size_t TKarvex::currentSession() const {
   return n == 0 ? 0 : n - 1;
 }
 
-void TKarvex::SetFilter(SessionFilter filter, const QString& address) {
+void TKarvex::setRowFilter(RowFilter filter, const QString& address) {
   const std::size_t current = currentSession();
-  filter_ =
-      filter == SessionFilter::AddressContains && address.isEmpty() ? SessionFilter::All : filter;
-  filterAddress_ = filter_ == SessionFilter::AddressContains ? address : QString();
+  filter_ = filter == RowFilter::AddressContains && address.isEmpty() ? RowFilter::All : filter;
+  filterAddress_ = filter_ == RowFilter::AddressContains ? address : QString();
   for (QAction* action : actions())
     if (action->isCheckable() && action->actionGroup() != nullptr &&
         action->data().typeId() == QMetaType::Int)
       action->setChecked(action->data().toInt() == static_cast<int>(filter_));
 
   const std::size_t n = sessionCount(FOffsets);
-  if (filter_ == SessionFilter::All)
+  if (filter_ == RowFilter::All)
     rowMap_.showAll(n);
   else
     rowMap_.filter(n, filterKeep());
@@ -185,7 +191,7 @@ void TKarvex::updateTitle() {
 
 // --- Copy -------------------------------------------------------------------------
 
-QString TKarvex::SelectedRowsText() const {
+QString TKarvex::selectedRowsText() const {
   std::set<int> rows;
   for (const QModelIndex& index : List1->selectionModel()->selectedRows())
     rows.insert(index.row() + 1);
@@ -205,20 +211,19 @@ QString TKarvex::SelectedRowsText() const {
   return QString::fromStdString(text);
 }
 
-void TKarvex::CopySelection() {
-  const QString text = SelectedRowsText();
+void TKarvex::copySelection() {
+  const QString text = selectedRowsText();
   if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
 // --- Code page --------------------------------------------------------------------
 
-void TKarvex::SetCodePage(const QString& name) {
+void TKarvex::setCodePage(const QString& name) {
   if (!setCurrentCodePage(name)) throw Exception("Unknown code page " + name.toStdString());
   for (QAction* action : gridMenu_->findChild<QMenu*>("CodePageMenu")->actions())
     action->setChecked(action->data().toString() == name);
   // The address filter compares texts as the grid shows them: in the new code page.
-  if (filter_ == SessionFilter::AddressContains)
-    rowMap_.filter(sessionCount(FOffsets), filterKeep());
+  if (filter_ == RowFilter::AddressContains) rowMap_.filter(sessionCount(FOffsets), filterKeep());
   rebuildRows(currentSession());
   updateTitle();
 
