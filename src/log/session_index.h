@@ -10,8 +10,9 @@
 
 namespace karvex {
 
-// Reads up to count bytes at offset into buffer and returns how many came; a failed read
-// returns 0.
+// Reads up to count bytes at offset into buffer and returns how many came, fewer only at
+// the end of the file; a read that fails throws (the file stream's EReadError), which
+// ends the scan or the load as any other error does.
 using BlockReader = std::function<std::size_t(Offset offset, char* buffer, std::size_t count)>;
 
 // The scan reads this much at a time. A multiple of 1024, so that the offsets and the

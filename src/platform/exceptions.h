@@ -38,6 +38,23 @@ class EFOpenError : public Exception {
   OpenFailure failure_;
 };
 
+// A read that the system failed (a bad disk, a lost network share): "Cannot read %s: %s"
+// with the file's name and the reason. Never taken for the end of the file, which would
+// show a part of the log as if it were all of it.
+class EReadError : public Exception {
+ public:
+  EReadError(const std::string& fileName, const std::string& reason)
+      : Exception("Cannot read " + fileName + ": " + reason),
+        fileName_(fileName),
+        reason_(reason) {}
+  const std::string& fileName() const { return fileName_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string fileName_;
+  std::string reason_;
+};
+
 // A settings value that cannot be read or written.
 class ERegistryException : public Exception {
  public:

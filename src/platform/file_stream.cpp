@@ -66,6 +66,11 @@ std::string reasonOf(DWORD code) {
       return "Locked by another program";
     case ERROR_CANT_RESOLVE_FILENAME:
       return "Too many levels of symbolic links";
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_IO_DEVICE:
+    case ERROR_SECTOR_NOT_FOUND:
+      return "Input/output error";
     default:
       break;
   }
@@ -128,8 +133,11 @@ std::size_t TFileStream::readOnce(std::uint64_t at, char* buffer, std::size_t co
   ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
   ov.OffsetHigh = static_cast<DWORD>(at >> 32);
   DWORD n = 0;
-  if (!ReadFile(static_cast<HANDLE>(handle_), buffer, static_cast<DWORD>(count), &n, &ov)) return 0;
-  return n;
+  if (ReadFile(static_cast<HANDLE>(handle_), buffer, static_cast<DWORD>(count), &n, &ov)) return n;
+  // A read that starts at or past the end says so as an error of its own.
+  const DWORD error = GetLastError();
+  if (error == ERROR_HANDLE_EOF) return 0;
+  throw EReadError(fileName_, reasonOf(error));
 }
 
 std::int64_t TFileStream::Size() const {
@@ -231,7 +239,7 @@ std::size_t TFileStream::readOnce(std::uint64_t at, char* buffer, std::size_t co
   for (;;) {
     const ssize_t n = ::pread(fd_, buffer, count, static_cast<off_t>(at));
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) return 0;
+    if (errno != EINTR) throw EReadError(fileName_, reasonOf(errno));
   }
 }
 
@@ -253,8 +261,9 @@ std::size_t TFileStream::ReadAt(std::int64_t offset, void* buffer, std::size_t c
   if (offset < 0) return 0;
   auto* out = static_cast<char*>(buffer);
   std::size_t got = 0;
-  // A short count before the end comes only from a signal or a huge request; only the end
-  // of the file or an error (0) stops the loop.
+  // A short count before the end comes from a signal, a huge request or a read that stops
+  // before a bad block (the next one then fails); only the end of the file (0) or an
+  // error stops the loop.
   while (got < count) {
     constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
     const std::size_t n = readOnce(static_cast<std::uint64_t>(offset) + got, out + got,

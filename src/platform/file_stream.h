@@ -29,7 +29,8 @@ class TFileStream {
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
-  // Reads up to count bytes at offset; returns how many came. A failed read counts as 0.
+  // Reads up to count bytes at offset; returns how many came, fewer only at the end of the
+  // file. A read the system fails throws EReadError (the bytes of this call are lost).
   // Several threads may read at once: each read carries its own offset.
   std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t count);
 
@@ -47,7 +48,7 @@ class TFileStream {
   const std::string& FileName() const { return fileName_; }
 
  private:
-  // One read of at most 1 GiB at offset at; 0 at the end of the file or on an error.
+  // One read of at most 1 GiB at offset at; 0 at the end of the file. Throws EReadError.
   std::size_t readOnce(std::uint64_t at, char* buffer, std::size_t count);
 
   std::string fileName_;

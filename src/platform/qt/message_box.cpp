@@ -24,14 +24,17 @@ QMessageBox::Icon iconOf(unsigned flags) {
 }  // namespace
 
 int MessageBoxA(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
-  if ((flags & 0x0Fu) == MB_YESNO) {
-    QMessageBox box(iconOf(flags), caption, text, QMessageBox::Yes | QMessageBox::No, owner);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
+  const bool yesNo = (flags & 0x0Fu) == MB_YESNO;
+  QMessageBox box(iconOf(flags), caption, text,
+                  yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+  // The text often holds a log's or a file's text: shown as it is, never as markup.
+  box.setTextFormat(Qt::PlainText);
+  if (!yesNo) {
+    box.exec();
+    return IDOK;
   }
-  QMessageBox box(iconOf(flags), caption, text, QMessageBox::Ok, owner);
-  box.exec();
-  return IDOK;
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
 }
 
 }  // namespace karvex
