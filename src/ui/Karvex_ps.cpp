@@ -5,11 +5,11 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -20,6 +20,7 @@
 #include "log/log_follow.h"
 #include "log/session_index.h"
 #include "platform/file_stream.h"
+#include "platform/qt/accessible.h"
 #include "platform/qt/app_errors.h"
 #include "platform/qt/colors.h"
 #include "platform/qt/fixed_height_items.h"
@@ -115,6 +116,9 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
     List1DrawCell(col, row, rect, state);
   };
   List1->OnCellText = [this](int col, int row) { return rowText(col, row); };
+  List1->setAccessibleName("Sessions");
+  List1->OnAccessibleText = [this](int col, int row) { return accessibleCellText(col, row); };
+  List1->OnRowDescription = [this](int row) { return rowOutcome(row); };
   List1->OnKeyPress = [this](char& key) { guarded([&] { List1KeyPress(key); }); };
   List1->OnDblClick = [this] { guarded([&] { Button1Click(); }); };
 
@@ -138,17 +142,23 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   ComboBox1->setEditable(false);
   ComboBox1->setItemDelegate(new FixedHeightItems(13, ComboBox1));
   ComboBox1->setGeometry(48, 272, 126, 21);
+  ComboBox1->setAccessibleName("Log file");  // it has no label of its own
   // activated, not currentIndexChanged: a selection set from code must not reload.
   connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([&] { ComboBox1Change(); }); });
 
-  Image1 = new QLabel(this);
+  auto* logo = new TClickPicture(this);
+  logo->OnClick = [this] { Image1Click(); };
+  Image1 = logo;
   Image1->setObjectName("Image1");
+  Image1->setAccessibleName("About");
   Image1->setGeometry(4, 267, 37, 33);
   Image1->setPixmap(pictureWithoutBackground("LOGO"));
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Image1->setCursor(Qt::PointingHandCursor);
   Image1->setToolTip("? About ?");
-  Image1->installEventFilter(this);
+  // F1 as well as the logo, for a keyboard alone.
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, [this] { guarded([&] { Image1Click(); }); });
 
   setTabOrder(List1, OkBut);
   setTabOrder(OkBut, Button1);
@@ -295,16 +305,6 @@ void TKarvex::ComboBox1Change() {
   List1->show();
 }
 
-bool TKarvex::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Image1 && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-      Image1->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-    guarded([&] { Image1Click(); });
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
 // --- The current log --------------------------------------------------------------
 
 QString TKarvex::selectedLogFile() const {
@@ -441,6 +441,31 @@ QString TKarvex::rowText(int col, int row) const {
   const TRec& r = FSessions[*k];
   if (!hasStoredTexts(r)) return {};
   return logText(gridCell(r, static_cast<std::size_t>(col)));
+}
+
+// What a screen reader reads in a cell: the text the cell shows, by the rule every row is
+// painted and copied by, and in words what the glyphs of columns 0 and 1 show.
+QString TKarvex::accessibleCellText(int col, int row) const {
+  const TRec* r = rowRecord(row);
+  if (r == nullptr || col < 0 || col >= GridColumnCount) return {};
+  if (col == ColFailed) return r->Failed ? QStringLiteral("failed") : QString();
+  if (col == ColPassword) return r->PwdProtected ? QStringLiteral("password-protected") : QString();
+  return logText(gridCell(*r, static_cast<std::size_t>(col)));
+}
+
+// What the row's colour says: red failed, green successful; a password-protected
+// successful session is drawn in the grid's own colour with its padlock.
+QString TKarvex::rowOutcome(int row) const {
+  const TRec* r = rowRecord(row);
+  if (r == nullptr) return {};
+  if (r->Failed) return QStringLiteral("failed");
+  return r->PwdProtected ? QStringLiteral("password-protected") : QStringLiteral("successful");
+}
+
+const TRec* TKarvex::rowRecord(int row) const {
+  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
+  if (!k || *k >= sessionCount(FOffsets) || *k >= FSessions.size()) return nullptr;
+  return &FSessions[*k];
 }
 
 void TKarvex::noteShownNumbers(const TRec& r) {

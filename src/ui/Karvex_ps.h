@@ -173,7 +173,6 @@ class TKarvex : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -209,6 +208,10 @@ class TKarvex : public QWidget {
   bool appendSessions(TFileStream& file, std::size_t first);
   void reportAppendErrors(const std::vector<SessionError>& errors);
   QString rowText(int col, int row) const;
+  QString accessibleCellText(int col, int row) const;
+  QString rowOutcome(int row) const;
+  // The session a row shows, or null.
+  const TRec* rowRecord(int row) const;
   void rebuildRows(std::size_t currentSession);
   void updateTitle();
   RowMap::Keep filterKeep() const;

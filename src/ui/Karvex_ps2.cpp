@@ -43,6 +43,7 @@ TForm1::TForm1(QWidget* owner)
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
+  Memo1->setAccessibleName("Session text");
   Memo1->setGeometry(0, 0, 489, 229);
   Memo1->setFrameStyle(QFrame::NoFrame);
   Memo1->setReadOnly(true);

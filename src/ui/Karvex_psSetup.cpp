@@ -66,6 +66,7 @@ TFSetup::TFSetup(QWidget* owner)
     : TToolDialog(owner, "FSetup", "Setup", {322, 137}, {246, 187}), chooser_(showOpenDialog) {
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
+  Edit1->setAccessibleName("Log file to add");
   Edit1->setGeometry(8, 8, 169, 21);
 
   SpeedButton1 = new QToolButton(this);
@@ -77,6 +78,7 @@ TFSetup::TFSetup(QWidget* owner)
 
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName("ListBox1");
+  ListBox1->setAccessibleName("Log files");
   ListBox1->setGeometry(8, 32, 201, 97);
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBox1->setSortingEnabled(false);

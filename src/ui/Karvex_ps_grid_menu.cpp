@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QShortcut>
 #include <algorithm>
 #include <set>
 #include <string>
@@ -120,6 +121,16 @@ void TKarvex::setupGridMenu() {
   List1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(List1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { guarded([&] { List1ContextPopup(pos); }); });
+  // The menu key's other form, for keyboards without one: the menu opens below the
+  // current row, as a platform opens it for the key.
+  auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), List1);
+  menuKey->setContext(Qt::WidgetShortcut);
+  connect(menuKey, &QShortcut::activated, this, [this] {
+    const QRect current = List1->CellRect(0, List1->Row());
+    const QPoint at = current.isEmpty() ? List1->viewport()->rect().center()
+                                        : List1->viewport()->mapFrom(List1, current.bottomLeft());
+    guarded([&] { List1ContextPopup(at); });
+  });
 }
 
 // The grid's context menu, made once with all its entries by setupGridMenu.

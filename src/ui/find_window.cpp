@@ -21,6 +21,7 @@ TFindForm::TFindForm(QWidget* owner)
 
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
+  Edit1->setAccessibleName("Text to find");
   Edit1->setPlaceholderText("Address, date or time");
   Label1 = new QLabel(this);
   Label1->setObjectName("Label1");

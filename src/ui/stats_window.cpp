@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPen>
@@ -74,6 +75,8 @@ QTableView* makeTable(QWidget* parent, StatsModel* model, QSortFilterProxyModel*
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the table for the window's next part; the arrows move its cells.
+  view->setTabKeyNavigation(false);
   view->setAlternatingRowColors(true);
   view->verticalHeader()->hide();
   view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
@@ -242,6 +245,16 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
 
   connect(AddressView, &QTableView::doubleClicked, this,
           [this](const QModelIndex& index) { guarded([&] { AddressViewDblClick(index); }); });
+  AddressView->setAccessibleName("Sessions by address");
+  DayView->setAccessibleName("Sessions by day");
+  for (QWidget* part : {static_cast<QWidget*>(AddressView), static_cast<QWidget*>(DayView)})
+    part->installEventFilter(this);
+  if (QWidget* chart = findChild<QWidget*>("DayChart")) {
+    chart->setAccessibleName("Sessions per day chart");
+    // Reached with Tab like the tables, so that a screen reader can read it.
+    chart->setFocusPolicy(Qt::StrongFocus);
+    chart->installEventFilter(this);
+  }
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(esc, &QShortcut::activated, this, &QWidget::close);
   connect(owner_, &TKarvex::sessionsChanged, this, [this] { sessionsChanged(); });
@@ -368,6 +381,23 @@ void TStatsForm::AddressViewDblClick(const QModelIndex& index) {
   if (!index.isValid()) return;
   const QModelIndex source = AddressSort->mapToSource(index);
   owner_->showAddress(AddressModel->keyAt(source.row()));
+}
+
+bool TStatsForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+  // Ctrl+Tab leaves a part as Tab does, where a table would take it for a move.
+  if (tab && (key->modifiers() & Qt::ControlModifier)) {
+    focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+    return true;
+  }
+  // Enter on an address does what a double click does.
+  if (watched == AddressView && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    guarded([&] { AddressViewDblClick(AddressView->currentIndex()); });
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TStatsForm::showEvent(QShowEvent* event) {

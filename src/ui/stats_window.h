@@ -96,6 +96,7 @@ class TStatsForm : public QWidget {
   int Height() const;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 

@@ -198,7 +198,16 @@ class MainWindowTest : public ::testing::Test {
     QTest::keyClick(window->ComboBox1, Qt::Key_Down);
   }
 
-  QImage grabGrid() { return grab(window->List1); }
+  // The grid's fills, texts and glyphs, without the focus rectangle that lies over the
+  // current row while the grid has the focus (its own test checks it over these pictures).
+  QImage grabGrid() {
+    TStringGrid* grid = window->List1;
+    const bool focused = grid->hasFocus();
+    if (focused) grid->clearFocus();
+    QImage image = grab(grid);
+    if (focused) grid->setFocus();
+    return image;
+  }
   QRect cell(int col, int row) const { return window->List1->CellRect(col, row); }
 
   SettingsRoot settingsRoot;

@@ -1,15 +1,20 @@
 #include "platform/qt/gauge.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+
+#include "platform/qt/accessible.h"
 
 namespace karvex {
 
 TGauge::TGauge(QWidget* parent) : QWidget(parent) {
   // Everything is painted by paintEvent; no background of the parent shows through.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // A progress indicator to a screen reader.
+  installAccessibleInterfaces();
 }
 
 int TGauge::percent() const {
@@ -72,6 +77,11 @@ void TGauge::setShowText(bool on) {
 void TGauge::repaintIfVisible() {
   // The caller runs without an event loop: paint now, not when events are next processed.
   if (isVisible()) repaint();
+  // What the screen shows changed: a screen reader is told as often, and no more.
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent changed(this, progress_);
+    QAccessible::updateAccessibility(&changed);
+  }
 }
 
 void TGauge::paintEvent(QPaintEvent*) {

@@ -1,12 +1,15 @@
 #include "platform/qt/string_grid.h"
 
 #include <QAbstractTableModel>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPolygon>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
@@ -91,15 +94,40 @@ class GridModel : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
-    if (role == Qt::ToolTipRole) return hint(index.column(), index.row() + 1);
-    if (role != Qt::DisplayRole) return {};
-    return grid_.cellText(index.column(), index.row() + 1);
+    const int col = index.column();
+    const int row = index.row() + 1;
+    switch (role) {
+      case Qt::DisplayRole:
+        return grid_.cellText(col, row);
+      case Qt::ToolTipRole:
+        return hint(col, row);
+      case Qt::AccessibleTextRole:
+        return grid_.accessibleText(col, row);
+      case Qt::AccessibleDescriptionRole:
+        return row == grid_.Row() && col == grid_.Col() ? grid_.rowName(row)
+                                                        : grid_.rowDescription(row);
+      default:
+        return {};
+    }
   }
+  // The hidden row headers are the rows to the accessibility layer: a row's name and its
+  // description (the display role is what the layer gives as the table's row description).
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal) return {};
-    if (role == Qt::ToolTipRole) return hint(section, 0);
-    if (role != Qt::DisplayRole) return {};
-    return grid_.cellText(section, 0);
+    if (orientation == Qt::Horizontal) {
+      if (role == Qt::ToolTipRole) return hint(section, 0);
+      if (role != Qt::DisplayRole) return {};
+      return grid_.cellText(section, 0);
+    }
+    if (section < 0 || section >= rows_) return {};
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::AccessibleDescriptionRole:
+        return grid_.rowDescription(section + 1);
+      case Qt::AccessibleTextRole:
+        return grid_.rowName(section + 1);
+      default:
+        return {};
+    }
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
@@ -277,6 +305,25 @@ QString TStringGrid::cellText(int col, int row) const {
   QString text = cells_.text(col, row);
   if (text.isEmpty() && row > 0 && OnCellText) text = OnCellText(col, row);
   return text;
+}
+
+QString TStringGrid::accessibleText(int col, int row) const {
+  if (row > 0 && OnAccessibleText) return OnAccessibleText(col, row);
+  return cellText(col, row);
+}
+
+QString TStringGrid::rowDescription(int row) const {
+  return row > 0 && OnRowDescription ? OnRowDescription(row) : QString();
+}
+
+QString TStringGrid::rowName(int row) const {
+  QStringList names;
+  for (int col = 0; col < ColCount(); ++col)
+    if (QString name = accessibleText(col, row); !name.isEmpty()) names << name;
+  if (const QString description = rowDescription(row);
+      !description.isEmpty() && !names.contains(description))
+    names.prepend(description);
+  return names.join(QStringLiteral(", "));
 }
 
 void TStringGrid::setCells(int col, int row, const QString& text) {
@@ -482,6 +529,61 @@ void TStringGrid::paintCell(QPainter* painter, const QRect& sectionRect, int col
   painter->drawLine(sectionRect.topRight(), sectionRect.bottomRight());
   if (state.fixed) painter->drawLine(sectionRect.bottomLeft(), sectionRect.bottomRight());
   painter->restore();
+}
+
+void TStringGrid::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  // As a platform's grid shows that it has the keyboard focus: a dotted rectangle over the
+  // current row, drawn over the row's own fills and texts.
+  const QModelIndex current = currentIndex();
+  if (!hasFocus() || !current.isValid() || ColCount() == 0) return;
+  const int last = ColCount() - 1;
+  const QRect row(QPoint(columnViewportPosition(0), rowViewportPosition(current.row())),
+                  QPoint(columnViewportPosition(last) + columnWidth(last) - 2,
+                         rowViewportPosition(current.row()) + rowHeight(current.row()) - 1));
+  // One pixel inside the row, so that the row's edges keep their fill.
+  const QRect shown = row.adjusted(1, 1, -1, -1).intersected(viewport()->rect());
+  if (shown.isEmpty()) return;
+  QPainter painter(viewport());
+  drawFocusRect(painter, shown);
+}
+
+void TStringGrid::drawFocusRect(QPainter& painter, const QRect& rect) const {
+  // Every other pixel of the outline inverted: readable over any fill, and drawn twice it
+  // is gone again.
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.setPen(Qt::white);
+  QPolygon dots;
+  const int w = rect.width();
+  const int h = rect.height();
+  auto dot = [&](int dx, int dy) {
+    if ((dx + dy) % 2 == 0) dots << rect.topLeft() + QPoint(dx, dy);
+  };
+  for (int dx = 0; dx < w; ++dx) {
+    dot(dx, 0);
+    if (h > 1) dot(dx, h - 1);
+  }
+  for (int dy = 1; dy < h - 1; ++dy) {
+    dot(0, dy);
+    if (w > 1) dot(w - 1, dy);
+  }
+  painter.drawPoints(dots);
+}
+
+void TStringGrid::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  viewport()->update();
+}
+
+void TStringGrid::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  viewport()->update();
+}
+
+void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  // The focus rectangle spans the row, the view repaints only the current cells.
+  if (hasFocus()) viewport()->update();
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {

@@ -173,12 +173,29 @@ class TStringGrid : public QTableView {
   std::function<void(char& Key)> OnKeyPress;
   std::function<void()> OnDblClick;
 
+  // What a screen reader reads; the grid paints none of it. A body cell's name is
+  // OnAccessibleText's, or without it the cell's text: a window that paints a cell itself
+  // says here what the painting shows. A body row's description (OnRowDescription's) is
+  // given to the row and to each of its cells.
+  std::function<QString(int col, int row)> OnAccessibleText;
+  std::function<QString(int row)> OnRowDescription;
+  QString accessibleText(int col, int row) const;
+  QString rowDescription(int row) const;
+  // The row read as a whole: its description, unless a cell already says it, then the
+  // names of its cells that are not empty, separated by commas. The row's own name, and
+  // the description of the current cell, so that the accessible focus names the row.
+  QString rowName(int row) const;
+
   // Used by the grid's own parts.
   void paintCell(QPainter* painter, const QRect& sectionRect, int col, int row);
   QString cellText(int col, int row) const;  // Cells without the range check
 
  protected:
   bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void keyPressEvent(QKeyEvent* event) override;
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void scrollContentsBy(int dx, int dy) override;
@@ -193,6 +210,7 @@ class TStringGrid : public QTableView {
   bool currentRowInView() const;
   void keepTopRowWhole();
   void reportAfterPainting(const QString& text);
+  void drawFocusRect(QPainter& painter, const QRect& rect) const;
 
   GridCells cells_;
   detail::GridModel* model_ = nullptr;    // owned by this widget
