@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_stream.h"
 #include "platform/temporary_file.h"
@@ -43,5 +44,17 @@ struct LogOpenOptions {
 // stored (the reason names the folder), and std::runtime_error when standard input
 // cannot be read or its copy cannot be written.
 OpenedLog openLog(const std::string& name, const LogOpenOptions& options = {});
+
+// Several logs read as one, in the order given (the oldest first): their texts, each
+// inflated when compressed, one after another in a copy in the user's cache folder, so a
+// session that a rotation cut in two reads as one. One name is openLog's. Never
+// followable. A part whose text stops early says so in stoppedEarly, with its name, and
+// the parts after it are read all the same.
+OpenedLog openLogSet(const std::vector<std::string>& names, const LogOpenOptions& options = {});
+
+// The log `live` and the rotated files beside it, oldest first and `live` last: NAME.N and
+// NAME.N.gz (the highest N the oldest), NAME-YYYYMMDD and NAME-YYYYMMDD.gz (the earliest
+// date the oldest, all before the numbered ones). Only regular files count.
+std::vector<std::string> rotatedSet(const std::string& live);
 
 }  // namespace karvex

@@ -235,13 +235,21 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       QStringLiteral("since"),
       QStringLiteral("Sessions of DATE (as the log writes it, 21 Dec 2026) or later"),
       QStringLiteral("DATE"));
+  const QCommandLineOption historyOption(
+      QStringLiteral("history"),
+      QStringLiteral("The log NAME with its rotated files beside it (NAME.1, NAME.2.gz, "
+                     "NAME-YYYYMMDD, ...), the oldest first, as one log"),
+      QStringLiteral("NAME"));
   const QCommandLineOption untilOption(QStringLiteral("until"),
                                        QStringLiteral("Sessions of DATE or earlier"),
                                        QStringLiteral("DATE"));
   parser.addOptions({helpOption, versionOption, jsonOption, tsvOption, encodingOption, byOption,
-                     failedOption, addressOption, sinceOption, untilOption});
-  parser.addPositionalArgument(QStringLiteral("LOGFILE"),
-                               QStringLiteral("The session log; - reads it from standard input"));
+                     failedOption, addressOption, sinceOption, untilOption, historyOption});
+  parser.addPositionalArgument(
+      QStringLiteral("LOGFILE"),
+      QStringLiteral("The session log; - reads it from standard input. Several are read as "
+                     "one log, in the order given (the oldest first)"),
+      QStringLiteral("LOGFILE..."));
   const auto usageError = [](const std::string& text) {
     report::printMessage(text + "\nRun with --help for more information.");
     return 2;
@@ -259,16 +267,22 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   const QStringList positional = parser.positionalArguments();
-  if (positional.isEmpty()) return usageError("LOGFILE is required");
-  if (positional.size() > 1)
-    return usageError("Only one LOGFILE, not also " + report::shown(bytes(positional[1])));
+  std::vector<std::string> logFiles;
+  for (const QString& name : positional) logFiles.push_back(bytes(name));
+  if (parser.isSet(historyOption)) {
+    if (!logFiles.empty())
+      return usageError("--history names the log; not also " + report::shown(logFiles.front()));
+    logFiles = rotatedSet(bytes(parser.value(historyOption)));
+  }
+  if (logFiles.empty()) return usageError("LOGFILE is required");
+  if (logFiles.size() > 1 && std::find(logFiles.begin(), logFiles.end(), "-") != logFiles.end())
+    return usageError("- (standard input) is read alone, not with other logs");
   const bool json = parser.isSet(jsonOption);
   const bool tsv = parser.isSet(tsvOption);
   if (json && tsv) return usageError("--json and --tsv exclude each other");
   const std::string by = bytes(parser.value(byOption));
   if (parser.isSet(byOption) && by != "address" && by != "date")
     return usageError("--by takes address or date, not " + report::shown(by));
-  const std::string logFile = bytes(positional[0]);
   const std::string encoding = bytes(parser.value(encodingOption));
   const std::string addressPart = bytes(parser.value(addressOption));
   const std::string since = bytes(parser.value(sinceOption));
@@ -308,11 +322,14 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   }
   try {
     // Standard input's copy is removed when this returns, on every path.
-    const OpenedLog log = openLog(logFile, {.dashReadsStandardInput = true, .inflating = {}});
+    const OpenedLog log =
+        logFiles.size() == 1
+            ? openLog(logFiles.front(), {.dashReadsStandardInput = true, .inflating = {}})
+            : openLogSet(logFiles);
     return printReport(*log.stream, options, decoder, log.stoppedEarly);
   } catch (const EFOpenError& e) {
     // The file's name is outside text; the reason goes on a line of its own.
-    report::printMessage("Cannot open file " + report::shown(logFile) + "\n" + e.reason());
+    report::printMessage(report::shown(e.what()) + "\n" + e.reason());
     return 1;
   } catch (const report::WriteError& e) {
     report::printMessage(e.what());

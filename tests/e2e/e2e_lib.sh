@@ -164,6 +164,9 @@ main_window_answering() {
       esac
     done
     if [ -n "$main" ]; then
+      # Under a window manager the main window may be seen at another outer size while it
+      # is being framed: it is no message box.
+      seen=$(tr ' ' '\n' <<<"$seen" | grep -vx "$main" | tr '\n' ' ' || true)
       echo "$main $(wc -w <<<"$seen")"
       return
     fi

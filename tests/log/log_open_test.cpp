@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "gzip_text.h"
 #include "platform/exceptions.h"
 #include "temp_log_file.h"
 
@@ -64,6 +66,49 @@ TEST(LogOpenTest, StandardInputIsReadThroughACopyRemovedWithTheOpenedLog) {
     EXPECT_TRUE(std::filesystem::exists(copy));
   }
   EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+}  // namespace
+}  // namespace karvex
+
+namespace karvex {
+namespace {
+
+TEST(LogSetTest, TheRotatedFilesComeOldestFirstAndTheLiveOneLast) {
+  const test::TempLogFile live("live\r\n");
+  const std::filesystem::path dir = live.path().parent_path();
+  const std::string base = live.path().filename().string();
+  for (const char* suffix :
+       {".1", ".2.gz", ".10.gz", "-20261201.gz", "-20261115", ".old", ".1.bak", "-2026120", ".3x"})
+    std::ofstream(dir / (base + suffix)) << "x";
+  std::filesystem::create_directory(dir / (base + ".4"));  // not a file
+  std::vector<std::string> expected;
+  for (const char* suffix : {"-20261115", "-20261201.gz", ".10.gz", ".2.gz", ".1"})
+    expected.push_back((dir / (base + suffix)).string());
+  expected.push_back(live.name());
+  EXPECT_EQ(rotatedSet(live.name()), expected);
+}
+
+TEST(LogSetTest, SeveralFilesReadAsOneTextWhateverEachIs) {
+  const test::TempLogFile live("^ third part\r\n  its end\r\n");
+  const std::filesystem::path dir = live.path().parent_path();
+  const std::string first = "text before\r\n^ one\r\n  line\r\n^ two, cut by a ro";
+  const std::string second = "tation\r\n  rest of two\r\n";
+  std::ofstream(dir / "a.2.gz", std::ios::binary) << gzipMember(first);
+  std::ofstream(dir / "a.1", std::ios::binary) << second;
+  OpenedLog set = openLogSet({(dir / "a.2.gz").string(), (dir / "a.1").string(), live.name()});
+  EXPECT_FALSE(set.followable);
+  EXPECT_TRUE(set.stoppedEarly.empty()) << set.stoppedEarly;
+  EXPECT_EQ(readAll(*set.stream), first + second + "^ third part\r\n  its end\r\n");
+
+  // A damaged part is named, and what follows it is read all the same.
+  std::ofstream(dir / "a.2.gz", std::ios::binary) << gzipMember(first).substr(0, 12);
+  OpenedLog damaged = openLogSet({(dir / "a.2.gz").string(), live.name()});
+  EXPECT_EQ(
+      damaged.stoppedEarly.rfind((dir / "a.2.gz").string() + ": the compressed data ends early", 0),
+      0u)
+      << damaged.stoppedEarly;
+  EXPECT_TRUE(readAll(*damaged.stream).ends_with("^ third part\r\n  its end\r\n"));
 }
 
 }  // namespace

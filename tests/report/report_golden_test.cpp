@@ -111,10 +111,10 @@ TEST(ReportTest, ReadsALogWhosePathIsNotAscii) {
 TEST(ReportTest, HelpNamesTheProgramAndEveryOptionAndNeedsNoLog) {
   const ReportRun r = runReport({"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(r.out.starts_with("Usage: karvex-report [options] LOGFILE\n")) << r.out;
+  EXPECT_TRUE(r.out.starts_with("Usage: karvex-report [options] LOGFILE...\n")) << r.out;
   for (const char* option :
        {"--json", "--tsv", "--encoding <NAME>", "--by <address|date>", "--failed",
-        "--address <TEXT>", "--since <DATE>", "--until <DATE>", "--version"})
+        "--address <TEXT>", "--since <DATE>", "--until <DATE>", "--history <NAME>", "--version"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   EXPECT_EQ(r.err, "");
 }
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"NoArguments", {}, 2, ""},
         ExitCase{"JsonAndTsv", {"--json", "--tsv", "samples/sample.log"}, 2, ""},
         ExitCase{"UnknownOption", {"--xml", "samples/sample.log"}, 2, ""},
-        ExitCase{"TwoLogs", {"samples/sample.log", "samples/sample.log"}, 2, "Only one LOGFILE"},
+        ExitCase{"InputWithALog", {"samples/sample.log", "-"}, 2, "- (standard input) is read alone"},
         ExitCase{"GroupingWithoutValue", {"--by"}, 2, "Missing value after '--by'"},
         ExitCase{"UnknownEncoding",
                  {"--encoding", "no-such-code-page", "samples/sample.log"},

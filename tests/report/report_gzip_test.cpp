@@ -89,4 +89,40 @@ TEST_F(ReportGzipTest, ALogCutShortReportsTheSessionsBeforeAndSaysWhereItStops) 
   EXPECT_EQ(whole.out.substr(0, lines.size()), lines);
 }
 
+TEST_F(ReportGzipTest, ARotatedSetReadsAsThePlainLogWhereverItWasCut) {
+  const std::string text = karvex::generateSessions(12, {.seed = 3});
+  const std::string whole = write("whole.log", text);
+  const ReportRun expected = run({"--json", whole});
+  ASSERT_EQ(expected.exitCode, 0) << expected.err;
+  // Every session mark, and a byte inside every session, as the place a rotation cut.
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = text.find('^'); at != std::string::npos; at = text.find('^', at + 1)) {
+    cuts.push_back(at);
+    cuts.push_back(at + 7);
+  }
+  for (const std::size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    const std::size_t second = std::min(text.size(), cut + 300);
+    write("mailer.log.2.gz", gzipMember(text.substr(0, cut)));
+    write("mailer.log.1", text.substr(cut, second - cut));
+    const std::string live = write("mailer.log", text.substr(second));
+    const ReportRun named = run({"--json", dir_.filePath("mailer.log.2.gz").toStdString(),
+                                 dir_.filePath("mailer.log.1").toStdString(), live});
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(named.out, expected.out);
+    const ReportRun history = run({"--json", "--history", live});
+    EXPECT_EQ(history.exitCode, 0) << history.err;
+    EXPECT_EQ(history.out, expected.out);
+  }
+}
+
+TEST_F(ReportGzipTest, StandardInputIsReadAloneAndHistoryNamesTheLog) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{plain_, "-"}, {"--history", plain_, plain_}}) {
+    const ReportRun r = run(args);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find("Run with --help"), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
