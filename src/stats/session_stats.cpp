@@ -20,6 +20,19 @@ GroupStats& GroupStats::operator+=(const GroupStats& o) {
   return *this;
 }
 
+GroupStats& GroupStats::operator-=(const GroupStats& o) {
+  sessions -= o.sessions;
+  failed -= o.failed;
+  password -= o.password;
+  received -= o.received;
+  sent -= o.sent;
+  receivedBytes -= o.receivedBytes;
+  sentBytes -= o.sentBytes;
+  durationSeconds -= o.durationSeconds;
+  errors -= o.errors;
+  return *this;
+}
+
 GroupStats sessionStats(const TRec& rec, bool error) {
   GroupStats s;
   s.sessions = 1;
@@ -32,6 +45,10 @@ GroupStats sessionStats(const TRec& rec, bool error) {
   if (rec.hasDuration()) s.durationSeconds = rec.DurationSeconds;
   s.errors = error ? 1 : 0;
   return s;
+}
+
+SessionShare sessionShare(const TRec& rec, bool error) {
+  return {std::string(shownAddress(rec)), std::string(rec.Date.view()), sessionStats(rec, error)};
 }
 
 void StatsTable::add(std::string_view key, const GroupStats& stats) {
@@ -58,19 +75,42 @@ void StatsTable::add(std::string_view key, const GroupStats& stats) {
   }
 }
 
+void StatsTable::remove(std::string_view key, const GroupStats& stats) {
+  if (slots_.empty()) return;
+  const std::size_t hash = std::hash<std::string_view>{}(key);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask; slots_[i].group != 0; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.hash != hash || groups_[slot.group - 1].key != key) continue;
+    GroupStats& sums = groups_[slot.group - 1].stats;
+    sums -= stats;
+    // The last group was added after every other: no other key's probe passes its slot,
+    // so freeing the slot loses none of them.
+    if (sums.sessions == 0 && slot.group == groups_.size()) {
+      groups_.pop_back();
+      slot = Slot{};
+      last_ = 0;
+    }
+    return;
+  }
+}
+
 void StatsTable::merge(const StatsTable& later) {
   for (const StatsGroup& g : later.groups_) add(g.key, g.stats);
 }
 
 void StatsTable::grow() {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+  // Put back in the order the groups came, so that the last group's probe still passes
+  // no other's (remove relies on it).
+  std::vector<std::size_t> hashes(groups_.size());
+  for (const Slot& slot : slots_)
+    if (slot.group != 0) hashes[slot.group - 1] = slot.hash;
+  slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), Slot{});
   const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.group == 0) continue;
-    std::size_t i = slot.hash & mask;
+  for (std::size_t g = 0; g < hashes.size(); ++g) {
+    std::size_t i = hashes[g] & mask;
     while (slots_[i].group != 0) i = (i + 1) & mask;
-    slots_[i] = slot;
+    slots_[i] = {hashes[g], static_cast<std::uint32_t>(g + 1)};
   }
 }
 
@@ -85,6 +125,18 @@ void SessionStats::add(const TRec& rec, bool error) {
   byAddress_.add(shownAddress(rec), s);
   byDate_.add(rec.Date.view(), s);
   total_ += s;
+}
+
+void SessionStats::add(const SessionShare& share) {
+  byAddress_.add(share.address, share.stats);
+  byDate_.add(share.date, share.stats);
+  total_ += share.stats;
+}
+
+void SessionStats::remove(const SessionShare& share) {
+  byAddress_.remove(share.address, share.stats);
+  byDate_.remove(share.date, share.stats);
+  total_ -= share.stats;
 }
 
 void SessionStats::merge(const SessionStats& later) {

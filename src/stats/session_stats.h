@@ -26,11 +26,22 @@ struct GroupStats {
   std::uint64_t errors = 0;           // sessions whose parse ended on a conversion error
 
   GroupStats& operator+=(const GroupStats& other);
+  GroupStats& operator-=(const GroupStats& other);
   friend bool operator==(const GroupStats&, const GroupStats&) = default;
 };
 
 // What one session adds to its groups. error: its parse ended on a conversion error.
 GroupStats sessionStats(const TRec& rec, bool error);
+
+// What one session added to the sums and under which keys, kept so that it can be taken
+// out again when the session is read anew (the last one of a growing log may have been
+// incomplete).
+struct SessionShare {
+  std::string address;
+  std::string date;
+  GroupStats stats;
+};
+SessionShare sessionShare(const TRec& rec, bool error);
 
 struct StatsGroup {
   std::string key;
@@ -42,6 +53,9 @@ struct StatsGroup {
 class StatsTable {
  public:
   void add(std::string_view key, const GroupStats& stats);
+  // Takes out what add gave the key; a group left without sessions goes when it is the
+  // last one, as it is when the sums of the last session added are taken out.
+  void remove(std::string_view key, const GroupStats& stats);
   // Adds the groups of a table of later sessions: keys new here follow in their order.
   void merge(const StatsTable& later);
   const std::vector<StatsGroup>& groups() const { return groups_; }
@@ -67,6 +81,9 @@ class StatsTable {
 class SessionStats {
  public:
   void add(const TRec& rec, bool error);
+  void add(const SessionShare& share);
+  // Takes out the share of the last session added.
+  void remove(const SessionShare& share);
   // Adds the sums of sessions that came after those summed here.
   void merge(const SessionStats& later);
   const StatsTable& byAddress() const { return byAddress_; }

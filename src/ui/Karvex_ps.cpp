@@ -298,7 +298,7 @@ void TKarvex::ComboBox1Change() {
   FSessions.clear();
   sessionErrors_.clear();
   // Also when the load fails half-way: what the grid shows has changed all the same.
-  const auto announce = qScopeGuard([this] { emit sessionsChanged(); });
+  const auto announce = qScopeGuard([this] { emit sessionsChanged(0); });
   IndexSessions();
   LoadSessions();
   afterFullLoad();
@@ -358,7 +358,7 @@ void TKarvex::LoadSessions() {
   shownNumbers_ = {};
   if (FOffsets.empty()) {
     sessionErrors_.clear();
-    emit sessionsChanged();
+    emit sessionsChanged(0);
     if (!openedLog_.stoppedEarly.empty())
       reportError(stoppedEarlyText());
     else
@@ -396,7 +396,7 @@ void TKarvex::LoadSessions() {
   if (shown >= 1) List1->setRow(shown);
   reportedErrorsTo_ = loaded.sessions;
   sessionErrors_ = loaded.errors;
-  emit sessionsChanged();
+  emit sessionsChanged(0);
 
   // One message for the whole load. Texts of the log enter it as arguments of one arg()
   // (or by concatenation), never as a template that a later arg() would fill in.

@@ -166,8 +166,10 @@ class TKarvex : public QWidget {
   void showAddress(const std::string& address);
 
  signals:
-  // After a load, and whenever FSessions changed: the statistics follow the grid.
-  void sessionsChanged();
+  // After a load, and whenever FSessions changed: the statistics follow the grid. first:
+  // the first session whose record changed (0 after a load; the sessions before it are
+  // as they were).
+  void sessionsChanged(std::size_t first);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

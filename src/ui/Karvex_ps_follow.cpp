@@ -126,7 +126,7 @@ bool TKarvex::appendSessions(TFileStream& file, std::size_t first) {
                                     [first](const SessionError& e) { return e.index >= first; }),
                        sessionErrors_.end());
   sessionErrors_.insert(sessionErrors_.end(), loaded.errors.begin(), loaded.errors.end());
-  emit sessionsChanged();
+  emit sessionsChanged(first);
   reportAppendErrors(loaded.errors);
   return true;
 }

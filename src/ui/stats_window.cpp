@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
@@ -16,14 +15,12 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cmath>
-#include <numeric>
 #include <utility>
 
 #include "log/session_index.h"
 #include "platform/qt/app_errors.h"
-#include "platform/qt/colors.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/stats_chart.h"
 #include "platform/registry.h"
 #include "stats/log_date.h"
 #include "stats/units.h"
@@ -31,23 +28,9 @@
 #include "ui/settings_key.h"
 #include "ui/stored_integers.h"
 
-#if KARVEX_WITH_CHARTS
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QLineSeries>
-#include <QStackedBarSeries>
-#include <QValueAxis>
-#endif
-
 namespace karvex {
 
 namespace {
-
-// The colours of the grid's rows: successful green, failed red.
-constexpr std::uint32_t kGreen = 0x000FB530;
-constexpr std::uint32_t kRed = 0x000000FF;
 
 double failedPercent(const GroupStats& s) {
   return s.sessions == 0 ? 0.0
@@ -88,18 +71,6 @@ QTableView* makeTable(QWidget* parent, StatsModel* model, QSortFilterProxyModel*
   return view;
 }
 
-// The power of 1024 that shows `bytes` as a number below 1024, and its name.
-[[maybe_unused]] std::pair<double, QString> bytesScale(double bytes) {
-  static constexpr std::array<const char*, 5> kUnits = {"B", "KiB", "MiB", "GiB", "TiB"};
-  double scale = 1;
-  std::size_t unit = 0;
-  while (bytes / scale >= 1024 && unit + 1 < kUnits.size()) {
-    scale *= 1024;
-    ++unit;
-  }
-  return {scale, QString::fromLatin1(kUnits[unit])};
-}
-
 // The columns that show one of the group's counts as it is, sorted by its value.
 std::optional<std::uint64_t> countOf(const GroupStats& s, int column) {
   static constexpr std::pair<int, std::uint64_t GroupStats::*> kCounts[] = {
@@ -122,12 +93,40 @@ StatsModel::StatsModel(bool byDate, QObject* parent)
     : QAbstractTableModel(parent), byDate_(byDate) {}
 
 void StatsModel::setGroups(const std::vector<StatsGroup>& groups) {
-  beginResetModel();
-  groups_ = groups;
-  days_.clear();
-  if (byDate_)
-    for (const StatsGroup& g : groups_) days_.push_back(parseLogDate(g.key));
-  endResetModel();
+  // The groups both have in common at their start; rows past them are replaced.
+  std::size_t same = 0;
+  while (same < groups_.size() && same < groups.size() && groups_[same].key == groups[same].key)
+    ++same;
+  if (same == 0) {
+    beginResetModel();
+    groups_ = groups;
+    days_.clear();
+    if (byDate_)
+      for (const StatsGroup& g : groups_) days_.push_back(parseLogDate(g.key));
+    endResetModel();
+    return;
+  }
+  if (same < groups_.size()) {
+    beginRemoveRows({}, static_cast<int>(same), static_cast<int>(groups_.size()) - 1);
+    groups_.resize(same);
+    if (byDate_) days_.resize(same);
+    endRemoveRows();
+  }
+  // Row by row: an append changes a few groups, and a range would make the sorted view
+  // sort every row between them again.
+  for (std::size_t row = 0; row < same; ++row) {
+    if (groups_[row].stats == groups[row].stats) continue;
+    groups_[row].stats = groups[row].stats;
+    const int r = static_cast<int>(row);
+    emit dataChanged(index(r, 0), index(r, ColumnCount - 1));
+  }
+  if (groups.size() == same) return;
+  beginInsertRows({}, static_cast<int>(same), static_cast<int>(groups.size()) - 1);
+  for (std::size_t row = same; row < groups.size(); ++row) {
+    groups_.push_back(groups[row]);
+    if (byDate_) days_.push_back(parseLogDate(groups_.back().key));
+  }
+  endInsertRows();
 }
 
 int StatsModel::rowCount(const QModelIndex& parent) const {
@@ -217,12 +216,8 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
   DayView = makeTable(this, DayModel, DaySort, "DayView");
   AddressView->setToolTip("Double-click an address to show its sessions in the main window");
 
-#if KARVEX_WITH_CHARTS
-  DayChart = new QChartView(this);
+  DayChart = new StatsChart(this);
   DayChart->setObjectName("DayChart");
-  DayChart->setRenderHint(QPainter::Antialiasing);
-  DayChart->setMinimumHeight(220);
-#endif
 
   TotalLabel = new QLabel(this);
   TotalLabel->setObjectName("TotalLabel");
@@ -232,9 +227,7 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
   auto* split = new QSplitter(Qt::Vertical, this);
   split->addWidget(AddressView);
   split->addWidget(DayView);
-#if KARVEX_WITH_CHARTS
   split->addWidget(DayChart);
-#endif
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
   split->setStretchFactor(2, 3);
@@ -257,15 +250,17 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
   }
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(esc, &QShortcut::activated, this, &QWidget::close);
-  connect(owner_, &TKarvex::sessionsChanged, this, [this] { sessionsChanged(); });
+  connect(owner_, &TKarvex::sessionsChanged, this,
+          [this](std::size_t first) { sessionsChanged(first); });
 
   guarded([&] { FormCreate(); });
 }
 
 TStatsForm::~TStatsForm() = default;
 
-void TStatsForm::sessionsChanged() {
+void TStatsForm::sessionsChanged(std::size_t first) {
   stale_ = true;
+  changedFrom_ = std::min(changedFrom_, first);
   // A load can announce several changes (cleared, then loaded); one refresh follows them.
   if (!isVisible() || refreshPending_) return;
   refreshPending_ = true;
@@ -278,7 +273,32 @@ void TStatsForm::sessionsChanged() {
 void TStatsForm::refresh() {
   stale_ = false;
   const std::size_t n = sessionCount(owner_->FOffsets);
-  stats_ = aggregateSessions(owner_->FSessions.records(), n, owner_->sessionErrors());
+  const std::vector<TRec>& records = owner_->FSessions.records();
+  const std::vector<SessionError>& errors = owner_->sessionErrors();
+  // The sessions before `from` are summed as they are now: a grown log changes its last
+  // session at most (it may have been incomplete), whose share is taken out again.
+  std::size_t from = std::min(changedFrom_, summed_);
+  if (n < summed_ || (from + 1 < summed_) || (from + 1 == summed_ && !lastShare_)) from = 0;
+  if (from + 1 == summed_) stats_.remove(*lastShare_);
+  if (from == 0) {
+    stats_ = aggregateSessions(records, n, errors);
+  } else {
+    auto error = std::lower_bound(errors.begin(), errors.end(), from,
+                                  [](const SessionError& e, std::size_t k) { return e.index < k; });
+    for (std::size_t k = from; k < n; ++k) {
+      while (error != errors.end() && error->index < k) ++error;
+      stats_.add(records[k], error != errors.end() && error->index == k);
+    }
+  }
+  refreshed_ = n - std::min(from, n);
+  summed_ = n;
+  changedFrom_ = SIZE_MAX;
+  lastShare_.reset();
+  if (n > 0) {
+    const bool lastError = !errors.empty() && errors.back().index == n - 1;
+    lastShare_ = sessionShare(records[n - 1], lastError);
+  }
+
   AddressModel->setGroups(stats_.byAddress().groups());
   DayModel->setGroups(stats_.byDate().groups());
   rebuildChart();
@@ -300,81 +320,20 @@ void TStatsForm::refresh() {
 }
 
 void TStatsForm::rebuildChart() {
-#if KARVEX_WITH_CHARTS
-  // Days in calendar order; those that cannot be read come last, in the log's order.
-  const std::vector<StatsGroup>& days = stats_.byDate().groups();
-  std::vector<std::size_t> order(days.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::vector<std::optional<int>> when;
-  when.reserve(days.size());
-  for (const StatsGroup& g : days) when.push_back(parseLogDate(g.key));
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (when[a].has_value() != when[b].has_value()) return when[a].has_value();
-    return when[a].has_value() && *when[a] < *when[b];
-  });
-
-  auto* chart = new QChart();
-  chart->setTitle("Sessions and traffic by day");
-  chart->legend()->setAlignment(Qt::AlignBottom);
-
-  auto* successful = new QBarSet("Successful");
-  successful->setColor(fromTColor(kGreen));
-  auto* failed = new QBarSet("Failed");
-  failed->setColor(fromTColor(kRed));
-  double maxBytes = 0;
-  for (const std::size_t i : order) {
-    const GroupStats& s = days[i].stats;
-    successful->append(static_cast<double>(s.sessions - s.failed));
-    failed->append(static_cast<double>(s.failed));
-    maxBytes = std::max(
-        {maxBytes, static_cast<double>(s.receivedBytes), static_cast<double>(s.sentBytes)});
+  std::vector<ChartDay> days;
+  std::uint64_t undated = 0;
+  const std::vector<StatsGroup>& groups = DayModel->groups();
+  days.reserve(groups.size());
+  for (std::size_t row = 0; row < groups.size(); ++row) {
+    const GroupStats& s = groups[row].stats;
+    const std::optional<int> day = DayModel->dayAt(row);
+    if (!day) {
+      undated += s.sessions;
+      continue;
+    }
+    days.push_back({*day, s.sessions - s.failed, s.failed, s.receivedBytes, s.sentBytes});
   }
-  const auto [scale, unit] = bytesScale(maxBytes);
-  auto* received = new QLineSeries();
-  received->setName("Bytes received");
-  received->setPen(QPen(QColor(0, 90, 200), 2));
-  auto* sent = new QLineSeries();
-  sent->setName("Bytes sent");
-  sent->setPen(QPen(QColor(220, 130, 0), 2));
-  QStringList categories;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const GroupStats& s = days[order[k]].stats;
-    received->append(static_cast<double>(k), static_cast<double>(s.receivedBytes) / scale);
-    sent->append(static_cast<double>(k), static_cast<double>(s.sentBytes) / scale);
-    categories << TKarvex::logText(days[order[k]].key);
-  }
-
-  auto* bars = new QStackedBarSeries();
-  bars->append(successful);
-  bars->append(failed);
-  chart->addSeries(bars);
-  chart->addSeries(received);
-  chart->addSeries(sent);
-
-  auto* dayAxis = new QBarCategoryAxis();
-  dayAxis->append(categories);
-  if (categories.size() > 10) dayAxis->setLabelsAngle(-90);
-  chart->addAxis(dayAxis, Qt::AlignBottom);
-  auto* sessions = new QValueAxis();
-  sessions->setTitleText("Sessions");
-  sessions->setLabelFormat("%d");
-  chart->addAxis(sessions, Qt::AlignLeft);
-  auto* bytes = new QValueAxis();
-  bytes->setTitleText(unit);
-  chart->addAxis(bytes, Qt::AlignRight);
-  for (QAbstractSeries* series : chart->series()) series->attachAxis(dayAxis);
-  bars->attachAxis(sessions);
-  received->attachAxis(bytes);
-  sent->attachAxis(bytes);
-  sessions->setMin(0);
-  sessions->applyNiceNumbers();
-  bytes->setMin(0);
-  if (maxBytes <= 0) bytes->setMax(1);
-  bytes->applyNiceNumbers();
-
-  // The view owns its chart and deletes the one it showed before.
-  DayChart->setChart(chart);
-#endif
+  DayChart->setDays(std::move(days), undated);
 }
 
 void TStatsForm::AddressViewDblClick(const QModelIndex& index) {

@@ -5,19 +5,20 @@
 
 #include <QAbstractTableModel>
 #include <QWidget>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "stats/session_stats.h"
 
-class QChartView;
 class QLabel;
 class QSortFilterProxyModel;
 class QTableView;
 
 namespace karvex {
 
+class StatsChart;
 class TKarvex;
 
 // The rows of one table: groups of StatsTable, one column per sum.
@@ -44,7 +45,12 @@ class StatsModel : public QAbstractTableModel {
   static constexpr int SortRole = Qt::UserRole + 1;
 
   StatsModel(bool byDate, QObject* parent);
+  // The rows of the groups that the new ones begin with (those of a grown log) change in
+  // place, so that the tables keep their selection and scroll; the rest are replaced.
   void setGroups(const std::vector<StatsGroup>& groups);
+  const std::vector<StatsGroup>& groups() const { return groups_; }
+  // The day of a row, when byDate_ and its date can be read.
+  std::optional<int> dayAt(std::size_t row) const { return byDate_ ? days_[row] : std::nullopt; }
   // The group's key as the log holds it.
   const std::string& keyAt(int row) const { return groups_[static_cast<std::size_t>(row)].key; }
 
@@ -73,17 +79,20 @@ class TStatsForm : public QWidget {
 
   QTableView* AddressView = nullptr;
   QTableView* DayView = nullptr;
-  QChartView* DayChart = nullptr;  // none in a build without Qt Charts
+  StatsChart* DayChart = nullptr;
   QLabel* TotalLabel = nullptr;
   StatsModel* AddressModel = nullptr;
   StatsModel* DayModel = nullptr;
   QSortFilterProxyModel* AddressSort = nullptr;
   QSortFilterProxyModel* DaySort = nullptr;
 
-  // Sums the main window's sessions again and shows them.
+  // Sums what changed of the main window's sessions and shows them: after an append
+  // only the sessions read, else all of them.
   void refresh();
   // What the window shows.
   const SessionStats& stats() const { return stats_; }
+  // The sessions the last refresh summed.
+  std::size_t refreshedSessions() const { return refreshed_; }
 
   void FormCreate();
   void FormClose();
@@ -101,12 +110,17 @@ class TStatsForm : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void sessionsChanged();
+  void sessionsChanged(std::size_t first);
   void rebuildChart();
   QSize frameExtra() const;
 
   TKarvex* owner_;
   SessionStats stats_;
+  std::size_t summed_ = 0;  // sessions in stats_
+  // The last of them, which a growing log may change: its share is taken out again.
+  std::optional<SessionShare> lastShare_;
+  std::size_t changedFrom_ = 0;  // the first session changed since the last refresh
+  std::size_t refreshed_ = 0;
   bool stale_ = true;            // the sessions changed since the last refresh
   bool refreshPending_ = false;  // a refresh is queued
   std::optional<int> wantWidth_, wantHeight_;

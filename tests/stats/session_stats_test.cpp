@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,6 +217,53 @@ void expectSameStats(const SessionStats& a, const SessionStats& b) {
   EXPECT_EQ(a.total(), b.total());
   EXPECT_TRUE(a.byAddress().groups() == b.byAddress().groups());
   EXPECT_TRUE(a.byDate().groups() == b.byDate().groups());
+}
+
+TEST(StatsTableTest, TheLastGroupTakenOutLeavesEveryOtherKeyFound) {
+  // Past several growths of the table, whose slots are then laid out anew.
+  StatsTable table;
+  GroupStats one;
+  one.sessions = 1;
+  constexpr int Keys = 5000;
+  for (int i = 0; i < Keys; ++i) table.add("node-" + std::to_string(i), one);
+  table.remove("node-" + std::to_string(Keys - 1), one);
+  ASSERT_EQ(table.groups().size(), std::size_t{Keys - 1});
+  // Every other key is still found where it is, none is made a second time.
+  for (int i = 0; i < Keys - 1; ++i) table.add("node-" + std::to_string(i), one);
+  ASSERT_EQ(table.groups().size(), std::size_t{Keys - 1});
+  for (const StatsGroup& g : table.groups()) EXPECT_EQ(g.stats.sessions, 2u) << g.key;
+  // The key taken out comes back as a new last group.
+  table.add("node-" + std::to_string(Keys - 1), one);
+  ASSERT_EQ(table.groups().size(), std::size_t{Keys});
+  EXPECT_EQ(table.groups().back().stats.sessions, 1u);
+  // A group that keeps sessions stays, with the rest.
+  table.remove("node-0", one);
+  EXPECT_EQ(table.groups().front().key, "node-0");
+  EXPECT_EQ(table.groups().front().stats.sessions, 1u);
+}
+
+TEST(AggregateSessionsTest, TheLastSessionsShareTakenOutLeavesTheSumsOfTheOthers) {
+  GeneratorOptions options;
+  options.seed = 11;
+  const Loaded l = load(generateSessions(400, options));
+  const std::size_t n = sessionCount(l.offsets);
+  const auto error = [&](std::size_t k) {
+    return std::any_of(l.errors.begin(), l.errors.end(),
+                       [k](const SessionError& e) { return e.index == k; });
+  };
+  // As a growing log is summed: one session after another, the last one taken out again
+  // and put back (it may have changed when it was read again).
+  SessionStats stats;
+  for (std::size_t k = 0; k < n; ++k) {
+    const SessionShare share = sessionShare(l.sessions[k], error(k));
+    stats.add(share);
+    if (k % 37 != 0) continue;
+    stats.remove(share);
+    SCOPED_TRACE(testing::Message() << "after session " << k);
+    expectSameStats(stats, aggregateSessions(l.sessions.records(), k, l.errors, nullptr, 1));
+    stats.add(share);
+  }
+  expectSameStats(stats, aggregateSessions(l.sessions.records(), n, l.errors, nullptr, 1));
 }
 
 TEST(AggregateSessionsTest, RunsOnSeveralThreadsGiveTheSameSumsInTheSameOrder) {

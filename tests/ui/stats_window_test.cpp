@@ -11,19 +11,18 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <optional>
 
 #include "log/session_index.h"
 #include "main_window_fixture.h"
+#include "platform/qt/stats_chart.h"
 #include "stats/session_stats.h"
 #include "ui/stats_window.h"
 
-#if KARVEX_WITH_CHARTS
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QLineSeries>
-#include <QStackedBarSeries>
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace karvex::test {
@@ -250,46 +249,138 @@ TEST_F(StatsWindowTest, AClickOnAHeadingSortsThatColumn) {
   }
 }
 
-#if KARVEX_WITH_CHARTS
 TEST_F(StatsWindowTest, TheChartShowsTheDaysInCalendarOrder) {
   writeSettings({writeLog("stats.log", statsLog())});
   open();
   TStatsForm* stats = openStats();
   ASSERT_NE(stats, nullptr);
-  QChart* chart = stats->DayChart->chart();
-  QStackedBarSeries* bars = nullptr;
-  std::vector<QLineSeries*> lines;
-  for (QAbstractSeries* s : chart->series()) {
-    if (auto* b = qobject_cast<QStackedBarSeries*>(s)) bars = b;
-    if (auto* l = qobject_cast<QLineSeries*>(s)) lines.push_back(l);
-  }
-  ASSERT_NE(bars, nullptr);
-  ASSERT_EQ(bars->count(), 2);
-  const QBarSet* successful = bars->barSets()[0];
-  const QBarSet* failed = bars->barSets()[1];
-  EXPECT_EQ(successful->label(), "Successful");
-  EXPECT_EQ(failed->label(), "Failed");
-  auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
-  ASSERT_NE(axis, nullptr);
-  EXPECT_EQ(axis->categories(), (QStringList{"21 Dec 2026", "22 Dec 2026", "01 Jan 2027"}));
+  StatsChart* chart = stats->DayChart;
+  ASSERT_NE(chart, nullptr);
+  EXPECT_TRUE(chart->isVisible());
+  // 21 Dec 2026 to 1 Jan 2027, the days between without sessions included.
+  ASSERT_EQ(chart->period(), StatsChart::Period::Day);
+  ASSERT_EQ(chart->bucketCount(), 12);
+  const auto tip = [&](int bucket) {
+    return chart->toolTipAt(chart->bucketColumn(bucket).center()).toStdString();
+  };
   // 21 Dec: B's 10; 22 Dec: C's 9 (one failed) and the one without an address; 1 Jan: A's 2.
-  const std::vector<std::pair<double, double>> perDay{{10, 0}, {9, 1}, {2, 0}};
-  ASSERT_EQ(successful->count(), 3);
-  for (int d = 0; d < 3; ++d) {
-    EXPECT_EQ(successful->at(d), perDay[static_cast<std::size_t>(d)].first) << d;
-    EXPECT_EQ(failed->at(d), perDay[static_cast<std::size_t>(d)].second) << d;
-  }
-  // Received bytes on the second axis, in MiB since the largest day holds 4.77 MiB.
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0]->name(), "Bytes received");
-  ASSERT_EQ(lines[0]->count(), 3);
-  EXPECT_DOUBLE_EQ(lines[0]->at(1).y(), 5000000.0 / (1 << 20));
-  EXPECT_DOUBLE_EQ(lines[0]->at(2).y(), 900000.0 / (1 << 20));
-  const auto rightAxes = chart->axes(Qt::Vertical);
-  ASSERT_EQ(rightAxes.size(), 2);
-  EXPECT_EQ(rightAxes[1]->titleText(), "MiB");
+  EXPECT_EQ(tip(0).rfind("21 Dec 2026\nSuccessful: 10\nFailed: 0\n", 0), 0u) << tip(0);
+  EXPECT_EQ(tip(1).rfind("22 Dec 2026\nSuccessful: 9\nFailed: 1\n", 0), 0u) << tip(1);
+  EXPECT_NE(tip(1).find("Bytes received: 4.77 MiB"), std::string::npos) << tip(1);
+  EXPECT_EQ(tip(5).rfind("26 Dec 2026\nSuccessful: 0\nFailed: 0\n", 0), 0u) << tip(5);
+  EXPECT_EQ(tip(11).rfind("01 Jan 2027\nSuccessful: 2\nFailed: 0\n", 0), 0u) << tip(11);
+  EXPECT_NE(tip(11).find("Bytes received: 879 KiB"), std::string::npos) << tip(11);
 }
+
+// A log of many days, each with a session of A and a failed one of B.
+std::string daysLog(int days) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::string text = "log of the test\r\n";
+  SessionText failed = session(B);
+  failed.completed = false;
+  for (int d = 0; d < days; ++d) {
+    const std::chrono::year_month_day date{
+        std::chrono::sys_days{std::chrono::year{2016} / std::chrono::January / 1} +
+        std::chrono::days{d}};
+    char day[16];
+    std::snprintf(day, sizeof day, "%02u %s %d", unsigned(date.day()),
+                  kMonths[unsigned(date.month()) - 1], static_cast<int>(date.year()));
+    text += onDay(session(A, 1000 + d), day) + onDay(failed, day);
+  }
+  return text;
+}
+
+// The memory the program holds from malloc (where the C library can tell).
+std::optional<std::size_t> heapInUse() {
+#if defined(__GLIBC__)
+  return mallinfo2().uordblks;
+#else
+  return std::nullopt;
 #endif
+}
+
+TEST_F(StatsWindowTest, RefreshesLeaveNoObjectsAndNoMemoryBehind) {
+  writeSettings({writeLog("days.log", daysLog(1500))});
+  open();
+  TStatsForm* stats = openStats();
+  ASSERT_NE(stats, nullptr);
+  ASSERT_EQ(stats->stats().total().sessions, 3000u);
+  const auto reload = [&] {
+    window->reloadLog();
+    QApplication::processEvents();  // the queued refresh
+    ASSERT_EQ(stats->refreshedSessions(), 3000u);
+  };
+  // The first refreshes make what later ones reuse (caches of fonts, of the layout).
+  reload();
+  reload();
+  const auto objects = stats->findChildren<QObject*>().size();
+  const auto widgets = QApplication::allWidgets().size();
+  const std::optional<std::size_t> heap = heapInUse();
+  for (int i = 0; i < 20; ++i) reload();
+  EXPECT_EQ(stats->findChildren<QObject*>().size(), objects);
+  EXPECT_EQ(QApplication::allWidgets().size(), widgets);
+  // A chart of 1,500 days, or a table of them, left behind by each refresh would be
+  // megabytes; the log's own records are made anew by each reload and freed by the next.
+  if (heap) {
+    EXPECT_LT(static_cast<double>(*heapInUse()) - static_cast<double>(*heap), 1 << 20);
+  }
+  expectTableIs(stats->DayView, expected().byDate(), expected().total());
+}
+
+TEST_F(StatsWindowTest, ARefreshAfterAnAppendSumsTheSessionsReadAgainOnly) {
+  // The last session is being written: no address yet, nothing received. Its address
+  // group ("Unknown") is its alone, and goes when the session is read whole.
+  const std::string last = onDay(session(C, 7000), "02 Jan 2027");
+  const std::size_t cut = last.find("    Address");
+  ASSERT_NE(cut, std::string::npos);
+  const std::string path = writeLog("grown.log", daysLog(300) + last.substr(0, cut));
+  writeSettings({path});
+  open();
+  TStatsForm* stats = openStats();
+  ASSERT_NE(stats, nullptr);
+  ASSERT_EQ(stats->stats().total().sessions, 601u);
+  ASSERT_EQ(keys(stats->AddressView).back(), "Unknown");
+  stats->AddressView->selectRow(1);
+  const auto lastMonth = [&] {
+    StatsChart* chart = stats->DayChart;
+    return chart->toolTipAt(chart->bucketColumn(chart->bucketCount() - 1).center());
+  };
+  ASSERT_EQ(stats->DayChart->period(), StatsChart::Period::Month);
+  ASSERT_TRUE(lastMonth().startsWith("Jan 2027\nSuccessful: 0\nFailed: 1\n"))
+      << lastMonth().toStdString();
+
+  const auto append = [&](const std::string& bytes) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  };
+  // The rest of that session and two more, one of a new day and a new address.
+  append(last.substr(cut) + onDay(session(B), "02 Jan 2027") +
+         onDay(session("2:5020/9"), "03 Jan 2027"));
+  window->followLog();
+  QApplication::processEvents();
+  ASSERT_EQ(sessionCount(window->FOffsets), 603u);
+  EXPECT_EQ(stats->refreshedSessions(), 3u);  // the one read again and the two new ones
+  expectTableIs(stats->AddressView, expected().byAddress(), expected().total());
+  expectTableIs(stats->DayView, expected().byDate(), expected().total());
+  EXPECT_EQ(keys(stats->AddressView),
+            (std::vector<QString>{qA, qB, qC, QStringLiteral("2:5020/9")}));
+  // Rows changed in place: the selection stays where it was.
+  EXPECT_EQ(stats->AddressView->selectionModel()->selectedRows().value(0).row(), 1);
+  // The chart's last month, which had the session being written, failed as it was then.
+  EXPECT_TRUE(lastMonth().startsWith("Jan 2027\nSuccessful: 3\nFailed: 0\n"))
+      << lastMonth().toStdString();
+
+  // Nothing appended: a check sums nothing; a reload sums everything.
+  window->followLog();
+  QApplication::processEvents();
+  EXPECT_EQ(stats->refreshedSessions(), 3u);
+  window->reloadLog();
+  QApplication::processEvents();
+  EXPECT_EQ(stats->refreshedSessions(), 603u);
+  expectTableIs(stats->AddressView, expected().byAddress(), expected().total());
+}
 
 TEST_F(StatsWindowTest, FollowsTheLogWhenItIsLoadedAgainOrAnotherIsPicked) {
   const std::string first = writeLog("stats.log", statsLog());
