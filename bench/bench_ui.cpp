@@ -28,6 +28,18 @@ long peakKiB() {
   return usage.ru_maxrss;
 }
 
+// What the process holds now, as against its peak.
+long residentKiB() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr)
+    if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+  std::fclose(status);
+  return kib;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +86,9 @@ int main(int argc, char** argv) {
   const auto end = std::chrono::steady_clock::now();
 
   const double seconds = std::chrono::duration<double>(end - start).count();
-  std::printf("sessions %zu\nload_seconds %.3f\npeak_kib_before %ld\npeak_kib_after %ld\n",
-              karvex::sessionCount(window->FOffsets), seconds, before, peakKiB());
+  std::printf(
+      "sessions %zu\nload_seconds %.3f\npeak_kib_before %ld\npeak_kib_after %ld\n"
+      "rss_kib_after %ld\n",
+      karvex::sessionCount(window->FOffsets), seconds, before, peakKiB(), residentKiB());
   return errors == 0 ? 0 : 1;
 }

@@ -29,4 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# Reproducible: the staged files' times are SOURCE_DATE_EPOCH's (the packer takes its own
+# times from it too), and the programs hold no path of the build (KARVEX_REPRODUCIBLE).
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package-times.cmake)
+
 include(CPack)

@@ -16,6 +16,7 @@
 #endif
 
 #include "log/session_bytes.h"
+#include "log/session_check.h"
 #include "log/session_cutter.h"
 #include "log/session_index.h"
 #include "log/session_parser.h"
@@ -61,10 +62,11 @@ struct Run {
   std::size_t last = 0;
   bool done = false;
   std::vector<SessionError> errors;
-  std::exception_ptr failure;        // an error other than a conversion error
-  std::size_t failedAt = NoSession;  // the session it arose in
-  std::size_t cutAt = NoSession;     // the first session past the file's new end
-  std::vector<TRec> records;         // a streamed load's records of the run, from first on
+  std::exception_ptr failure;         // an error other than a conversion error
+  std::size_t failedAt = NoSession;   // the session it arose in
+  std::size_t cutAt = NoSession;      // the first session past the file's new end
+  std::vector<TRec> records;          // a streamed load's records of the run, from first on
+  std::vector<std::uint32_t> checks;  // their sessionChecks, when the stages ask for them
   // What they point to; a run's records live too short for interning to pay.
   RecordArena arena{false};
   std::any product;       // what a two-stage load's caller made of it
@@ -286,7 +288,9 @@ class ParallelLoad {
         std::find_if(run.errors.begin(), run.errors.end(),
                      [end](const SessionError& e) { return e.index >= end; }) -
         run.errors.begin());
-    return {run.first, std::span(run.records.data(), count), std::span(run.errors.data(), errors)};
+    const std::size_t checks = std::min(count, run.checks.size());
+    return {run.first, std::span(run.records.data(), count), std::span(run.errors.data(), errors),
+            std::span(run.checks.data(), checks)};
   }
 
   // Parses the run, then has a two-stage load's first stage made of it on this thread.
@@ -317,6 +321,7 @@ class ParallelLoad {
         run.records.clear();
         run.records.resize(run.last - run.first);
         run.arena.clear();
+        if (stages_ != nullptr && stages_->checks) run.checks.assign(run.last - run.first, 0);
       }
       const Offset start = offsets_[run.first];
       const auto span = static_cast<std::size_t>(offsets_[run.last] - start);
@@ -372,6 +377,8 @@ class ParallelLoad {
                 Workspace& space) const {
     const SessionCut cut = cutSession(bytes, space.lines, &space.keywordCandidates);
     if (cut.failed) rec.Failed = true;
+    if (stages_ != nullptr && stages_->checks)
+      run.checks[k - run.first] = sessionCheck(space.lines, cut.failed);
     try {
       ParseSession(space.lines, rec, fs_, space.lease ? space.lease->arena() : run.arena,
                    &space.keywordCandidates);
@@ -457,6 +464,50 @@ LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
     }
   };
   return streamRuns(file, offsets, fs, stages, windowSize, threads);
+}
+
+std::size_t remakeSessions(const BlockReader& read, const std::vector<Offset>& offsets,
+                           std::size_t first, std::size_t last, const FormatSettings& fs,
+                           RecordArena& arena, std::vector<TRec>& records,
+                           std::vector<std::uint32_t>& checks) {
+  last = std::min(last, sessionCount(offsets));
+  first = std::min(first, last);
+  records.assign(last - first, TRec{});
+  checks.assign(last - first, 0);
+  std::vector<std::string_view> lines;
+  std::vector<const char*> candidates;
+  std::vector<char> buffer;
+  auto parse = [&](std::string_view bytes, std::size_t i) {
+    const SessionCut cut = cutSession(bytes, lines, &candidates);
+    if (cut.failed) records[i].Failed = true;
+    checks[i] = sessionCheck(lines, cut.failed);
+    try {
+      ParseSession(lines, records[i], fs, arena, &candidates);
+    } catch (const EConvertError&) {
+      // The load reported it; the record keeps what came before it, as the load's did.
+    }
+  };
+  const auto span = static_cast<std::size_t>(offsets[last] - offsets[first]);
+  if (last - first > 1 && span <= LoadWindowSize) {
+    // The sessions of a screen or a copy lie side by side: one read for all of them.
+    buffer.resize(span);
+    const std::size_t got = read(offsets[first], buffer.data(), span);
+    for (std::size_t k = first; k < last; ++k) {
+      const auto from = static_cast<std::size_t>(offsets[k] - offsets[first]);
+      if (from >= got) return k - first;
+      const auto to = std::min(got, static_cast<std::size_t>(offsets[k + 1] - offsets[first]));
+      parse(std::string_view(buffer.data() + from, to - from), k - first);
+    }
+    return last - first;
+  }
+  for (std::size_t k = first; k < last; ++k) {
+    const auto length = static_cast<std::size_t>(offsets[k + 1] - offsets[k]);
+    const SessionRead got = readSessionBytes(read, offsets[k], length, buffer);
+    if (got.got == 0) return k - first;
+    parse(std::string_view(buffer.data(), buffer.size()), k - first);
+    if (got.cutShort) return k - first + 1;
+  }
+  return last - first;
 }
 
 void FreeTransfers(SessionArray& sessions, const std::vector<Offset>& offsets) {

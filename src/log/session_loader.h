@@ -4,6 +4,7 @@
 
 #include <any>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -101,6 +102,8 @@ struct ParsedRun {
   std::size_t first = 0;
   std::span<TRec> records;
   std::span<const SessionError> errors;
+  // With RunStages::checks: each record's sessionCheck, in the same order.
+  std::span<const std::uint32_t> checks;
 };
 
 // streamSessions in two stages, for a caller whose work per session costs about as much
@@ -116,10 +119,22 @@ struct ParsedRun {
 struct RunStages {
   std::function<void(std::size_t worker, const ParsedRun& run, std::any& product)> prepare;
   std::function<void(const ParsedRun& run, std::any& product)> take;
+  // Whether the runs carry each session's sessionCheck.
+  bool checks = false;
 };
 LoadResult streamRuns(TFileStream& file, const std::vector<Offset>& offsets,
                       const FormatSettings& fs, const RunStages& stages,
                       std::size_t windowSize = StreamWindowSize, std::size_t threads = 0);
+
+// Parses sessions [first, last) of the index again, one after another on the calling
+// thread, into records (resized to last - first; what they point to is kept in arena) as a
+// load parses them, with each one's sessionCheck in checks. A conversion error ends that
+// session's parse as in a load and is not reported again. Returns how many of them the
+// file still holds (a session it cuts short counts, and is the last).
+std::size_t remakeSessions(const BlockReader& read, const std::vector<Offset>& offsets,
+                           std::size_t first, std::size_t last, const FormatSettings& fs,
+                           RecordArena& arena, std::vector<TRec>& records,
+                           std::vector<std::uint32_t>& checks);
 
 // Forgets every session's transfers; the arrays keep their lengths (the storage goes with
 // the array's clear()).

@@ -22,6 +22,23 @@ namespace {
   throw EFOpenError("Cannot open file " + fileName, std::move(reason), failure);
 }
 
+// Reads count bytes at offset through readOnce(at, to, n), which reads at most n, gives 0
+// at the end of the file and throws EReadError on an error. A short count before the end
+// comes from a signal, a huge request or a read that stops before a bad block (the next
+// one then fails); only the end of the file (0) or an error stops the loop.
+template <class ReadOnce>
+std::size_t readAll(std::int64_t offset, char* out, std::size_t count, ReadOnce readOnce) {
+  std::size_t got = 0;
+  while (got < count) {
+    constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+    const std::size_t n = readOnce(static_cast<std::uint64_t>(offset) + got, out + got,
+                                   std::min(count - got, kMostAtOnce));
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -82,81 +99,114 @@ std::string reasonOf(DWORD code) {
 
 constexpr DWORD FullSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-FileIdentity identityOf(HANDLE h) {
+// What the name stands for now, through a handle that lives for this look only. No access
+// is asked, so it works for a folder too. Under Windows' own rules a file removed while
+// another program holds it open keeps its name until then, but opens no more.
+std::optional<BY_HANDLE_FILE_INFORMATION> lookAt(const std::wstring& wide) {
+  if (wide.empty()) return std::nullopt;
+  HANDLE h = CreateFileW(wide.c_str(), 0, FullSharing, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return {};
+  const bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (!ok) return std::nullopt;
+  return info;
+}
+
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+class HandleCloser {
+ public:
+  explicit HandleCloser(HANDLE handle) : h(handle) {}
+  ~HandleCloser() { CloseHandle(h); }
+  HandleCloser(const HandleCloser&) = delete;
+  HandleCloser& operator=(const HandleCloser&) = delete;
+
+ private:
+  HANDLE h;
+};
+
 }  // namespace
 
-TFileStream::TFileStream(const std::string& fileName) : fileName_(fileName) {
-  const std::wstring wide = widen(fileName);
-  if (wide.empty()) throwOpen(fileName, "No such file or directory", OpenFailure::NotFound);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
+TFileStream::TFileStream(const std::string& fileName)
+    : fileName_(fileName), wideName_(widen(fileName)) {
+  if (wideName_.empty()) throwOpen(fileName, "No such file or directory", OpenFailure::NotFound);
+  const DWORD attributes = GetFileAttributesW(wideName_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     throwOpen(fileName, reasonOf(code), failureOf(code));
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     throwOpen(fileName, "Is a directory", OpenFailure::Folder);
-  // Full sharing: the mailer goes on appending, and may rotate (rename or delete) the log.
-  HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FullSharing, nullptr, OPEN_EXISTING,
+  // Opened once here so that a file that cannot be read says why now, not at each read.
+  HANDLE h = CreateFileW(wideName_.c_str(), GENERIC_READ, FullSharing, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     throwOpen(fileName, reasonOf(code), failureOf(code));
   }
+  const HandleCloser closer(h);
   // A console, a printer port or a pipe opens like a file, but it is no log.
   const DWORD type = GetFileType(h);
-  if (type != FILE_TYPE_DISK) {
-    CloseHandle(h);
+  if (type != FILE_TYPE_DISK)
     throwOpen(fileName,
               type == FILE_TYPE_PIPE ? "Is a pipe, not a regular file"
                                      : "Is a device, not a regular file",
               OpenFailure::NotRegular);
-  }
-  handle_ = h;
-  identity_ = identityOf(h);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(h, &info)) identity_ = identityOf(info);
 }
 
-TFileStream::~TFileStream() {
-  if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
-}
+TFileStream::~TFileStream() = default;
 
 // The handle is synchronous: a read given an offset in an OVERLAPPED starts there and
-// returns once done. Reads from several threads are queued by the system, each at its own
-// offset; the file pointer they move is never used.
-std::size_t TFileStream::readOnce(std::uint64_t at, char* buffer, std::size_t count) {
-  OVERLAPPED ov{};
-  ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
-  ov.OffsetHigh = static_cast<DWORD>(at >> 32);
-  DWORD n = 0;
-  if (ReadFile(static_cast<HANDLE>(handle_), buffer, static_cast<DWORD>(count), &n, &ov)) return n;
-  // A read that starts at or past the end says so as an error of its own.
-  const DWORD error = GetLastError();
-  if (error == ERROR_HANDLE_EOF) return 0;
-  throw EReadError(fileName_, reasonOf(error));
+// returns once done, and the file pointer it moves is never used. Each call has a handle
+// of its own, so reads from several threads never share one.
+std::size_t TFileStream::ReadAt(std::int64_t offset, void* buffer, std::size_t count) {
+  if (offset < 0 || count == 0) return 0;
+  HANDLE h = CreateFileW(wideName_.c_str(), GENERIC_READ, FullSharing, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    // Gone, or deleted and pending until another program closes it: no longer the log.
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+        error == ERROR_ACCESS_DENIED)
+      return 0;
+    throw EReadError(fileName_, reasonOf(error));
+  }
+  const HandleCloser closer(h);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) throw EReadError(fileName_, reasonOf(GetLastError()));
+  if (identityOf(info) != identity_) return 0;
+  return readAll(offset, static_cast<char*>(buffer), count,
+                 [this, h](std::uint64_t at, char* to, std::size_t n) -> std::size_t {
+                   OVERLAPPED ov{};
+                   ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+                   ov.OffsetHigh = static_cast<DWORD>(at >> 32);
+                   DWORD got = 0;
+                   if (ReadFile(h, to, static_cast<DWORD>(n), &got, &ov)) return got;
+                   // A read that starts at or past the end says so as an error of its own.
+                   const DWORD error = GetLastError();
+                   if (error == ERROR_HANDLE_EOF) return 0;
+                   throw EReadError(fileName_, reasonOf(error));
+                 });
 }
 
 std::int64_t TFileStream::Size() const {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(static_cast<HANDLE>(handle_), &size)) return -1;
-  return size.QuadPart;
+  const auto info = lookAt(wideName_);
+  if (!info || identityOf(*info) != identity_) return -1;
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(info->nFileSizeHigh) << 32) |
+                                   info->nFileSizeLow);
 }
 
 std::optional<FileIdentity> fileIdentityOf(const std::string& fileName) {
-  const std::wstring wide = widen(fileName);
-  if (wide.empty()) return std::nullopt;
-  // No access asked: this only looks at the file, and works for a folder too. A file
-  // removed while a reader holds it open keeps its name until then, but opens no more.
-  HANDLE h = CreateFileW(wide.c_str(), 0, FullSharing, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  const FileIdentity identity = identityOf(h);
-  CloseHandle(h);
-  return identity;
+  const auto info = lookAt(widen(fileName));
+  if (!info) return std::nullopt;
+  return identityOf(*info);
 }
 
 #else
@@ -235,12 +285,16 @@ TFileStream::~TFileStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::size_t TFileStream::readOnce(std::uint64_t at, char* buffer, std::size_t count) {
-  for (;;) {
-    const ssize_t n = ::pread(fd_, buffer, count, static_cast<off_t>(at));
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) throw EReadError(fileName_, reasonOf(errno));
-  }
+std::size_t TFileStream::ReadAt(std::int64_t offset, void* buffer, std::size_t count) {
+  if (offset < 0) return 0;
+  return readAll(offset, static_cast<char*>(buffer), count,
+                 [this](std::uint64_t at, char* to, std::size_t n) -> std::size_t {
+                   for (;;) {
+                     const ssize_t got = ::pread(fd_, to, n, static_cast<off_t>(at));
+                     if (got >= 0) return static_cast<std::size_t>(got);
+                     if (errno != EINTR) throw EReadError(fileName_, reasonOf(errno));
+                   }
+                 });
 }
 
 std::int64_t TFileStream::Size() const {
@@ -256,23 +310,6 @@ std::optional<FileIdentity> fileIdentityOf(const std::string& fileName) {
 }
 
 #endif
-
-std::size_t TFileStream::ReadAt(std::int64_t offset, void* buffer, std::size_t count) {
-  if (offset < 0) return 0;
-  auto* out = static_cast<char*>(buffer);
-  std::size_t got = 0;
-  // A short count before the end comes from a signal, a huge request or a read that stops
-  // before a bad block (the next one then fails); only the end of the file (0) or an
-  // error stops the loop.
-  while (got < count) {
-    constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
-    const std::size_t n = readOnce(static_cast<std::uint64_t>(offset) + got, out + got,
-                                   std::min(count - got, kMostAtOnce));
-    if (n == 0) break;
-    got += n;
-  }
-  return got;
-}
 
 std::int64_t TFileStream::Seek(std::int64_t offset) {
   position_ = offset < 0 ? 0 : offset;

@@ -2,6 +2,12 @@
 // Read-only access to a log file that the mailer may be writing at the same time:
 // opened with full sharing (readers, writers and renames are never blocked) and never
 // written. A log is read with positioned reads in large blocks.
+//
+// On Windows no handle is kept between reads: a file deleted while any handle is open
+// stays pending under its name until the last one closes, and no new file can be created
+// under that name meanwhile, so a mailer that rotates by deleting and recreating its log
+// would lose it. There each read, and each look at the size, opens the file by its name
+// for that moment only, and gives nothing once the name stands for another file.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +36,8 @@ class TFileStream {
   TFileStream& operator=(const TFileStream&) = delete;
 
   // Reads up to count bytes at offset; returns how many came, fewer only at the end of the
-  // file. A read the system fails throws EReadError (the bytes of this call are lost).
+  // file. A read the system fails throws EReadError (the bytes of this call are lost). On
+  // Windows a read once the name stands for another file or none gives 0, as at the end.
   // Several threads may read at once: each read carries its own offset.
   std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t count);
 
@@ -38,24 +45,22 @@ class TFileStream {
   std::int64_t Seek(std::int64_t offset);
   std::size_t Read(void* buffer, std::size_t count);
 
-  // Current size of the file, or -1 when it cannot be told.
+  // Current size of the file, or -1 when it cannot be told (on Windows also when the
+  // name stands for another file or none).
   std::int64_t Size() const;
 
-  // The file that was opened; it stays this one while the stream is open, whatever
-  // happens to its name.
+  // The file that was opened. Elsewhere the stream goes on reading it whatever happens to
+  // its name; on Windows it reads it only while the name still stands for it.
   const FileIdentity& Identity() const { return identity_; }
 
   const std::string& FileName() const { return fileName_; }
 
  private:
-  // One read of at most 1 GiB at offset at; 0 at the end of the file. Throws EReadError.
-  std::size_t readOnce(std::uint64_t at, char* buffer, std::size_t count);
-
   std::string fileName_;
   std::int64_t position_ = 0;
   FileIdentity identity_;
 #ifdef _WIN32
-  void* handle_ = nullptr;
+  std::wstring wideName_;
 #else
   int fd_ = -1;
 #endif

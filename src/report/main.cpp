@@ -80,8 +80,7 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   std::vector<Offset> offsets;
   indexSessions(file, offsets);
   if (offsets.empty()) {
-    std::fputs(kEmptyLogMessage, stderr);
-    std::fputs("\n", stderr);
+    report::printMessage(kEmptyLogMessage);
     return 0;
   }
 
@@ -210,18 +209,21 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Prints the sessions of a mailer's session log."));
+  // Spelt as the viewer's.
   const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                      QStringLiteral("Print this help and exit"));
+                                      QStringLiteral("Shows this help and exits."));
   const QCommandLineOption versionOption(
-      QStringLiteral("version"), QStringLiteral("Print the program's name and version and exit"));
+      {QStringLiteral("v"), QStringLiteral("version")},
+      QStringLiteral("Shows the version and the licence and exits."));
   const QCommandLineOption jsonOption(QStringLiteral("json"),
                                       QStringLiteral("One JSON object per session, one per line"));
   const QCommandLineOption tsvOption(QStringLiteral("tsv"),
                                      QStringLiteral("The grid's columns, tab-separated"));
   const QCommandLineOption encodingOption(
       QStringLiteral("encoding"),
-      QStringLiteral("Code page of the log's text (default: windows-1251)"), QStringLiteral("NAME"),
-      QStringLiteral("windows-1251"));
+      QStringLiteral("Code page of the log's text: UTF-8 or any single-byte one, such "
+                     "as windows-1251 (the default), cp866, koi8-r, iso-8859-1"),
+      QStringLiteral("NAME"), QStringLiteral("windows-1251"));
   const QCommandLineOption byOption(QStringLiteral("by"),
                                     QStringLiteral("Sums per remote address or per day"),
                                     QStringLiteral("address|date"));
@@ -251,7 +253,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
                      "one log, in the order given (the oldest first)"),
       QStringLiteral("LOGFILE..."));
   const auto usageError = [](const std::string& text) {
-    report::printMessage(text + "\nRun with --help for more information.");
+    report::printMessage(text + "\nTry 'karvex-report --help'.");
     return 2;
   };
   if (!parser.parse(args)) return usageError(bytes(parser.errorText()));

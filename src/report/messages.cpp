@@ -46,6 +46,7 @@ std::string shown(std::string_view outside) {
 }
 
 void printMessage(std::string_view message) {
+  std::fputs("karvex-report: ", stderr);
   std::fwrite(message.data(), 1, message.size(), stderr);
   std::fputc('\n', stderr);
 }

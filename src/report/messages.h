@@ -14,7 +14,8 @@ std::string escapeControls(std::string_view text);
 // Outside text as it goes into a message: escaped when standard error is a terminal.
 std::string shown(std::string_view outside);
 
-// Writes the message and a line end to standard error.
+// Writes the message, after the program's name ("karvex-report: "), and a line end to
+// standard error.
 void printMessage(std::string_view message);
 
 }  // namespace karvex::report

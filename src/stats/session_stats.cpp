@@ -51,10 +51,10 @@ SessionShare sessionShare(const TRec& rec, bool error) {
   return {std::string(shownAddress(rec)), std::string(rec.Date.view()), sessionStats(rec, error)};
 }
 
-void StatsTable::add(std::string_view key, const GroupStats& stats) {
+std::size_t StatsTable::add(std::string_view key, const GroupStats& stats) {
   if (last_ < groups_.size() && groups_[last_].key == key) {
     groups_[last_].stats += stats;
-    return;
+    return last_;
   }
   if (2 * (groups_.size() + 1) > slots_.size()) grow();
   const std::size_t hash = std::hash<std::string_view>{}(key);
@@ -65,12 +65,12 @@ void StatsTable::add(std::string_view key, const GroupStats& stats) {
       groups_.push_back({std::string(key), stats});
       slot = {hash, static_cast<std::uint32_t>(groups_.size())};
       last_ = groups_.size() - 1;
-      return;
+      return last_;
     }
     if (slot.hash == hash && groups_[slot.group - 1].key == key) {
       last_ = slot.group - 1;
       groups_[last_].stats += stats;
-      return;
+      return last_;
     }
   }
 }
@@ -120,11 +120,10 @@ void StatsTable::clear() {
   last_ = 0;
 }
 
-void SessionStats::add(const TRec& rec, bool error) {
+SessionStats::Places SessionStats::add(const TRec& rec, bool error) {
   const GroupStats s = sessionStats(rec, error);
-  byAddress_.add(shownAddress(rec), s);
-  byDate_.add(rec.Date.view(), s);
   total_ += s;
+  return {byAddress_.add(shownAddress(rec), s), byDate_.add(rec.Date.view(), s)};
 }
 
 void SessionStats::add(const SessionShare& share) {

@@ -52,7 +52,8 @@ struct StatsGroup {
 // Groups keyed by a text, in the order their keys first came.
 class StatsTable {
  public:
-  void add(std::string_view key, const GroupStats& stats);
+  // Returns the index of the key's group.
+  std::size_t add(std::string_view key, const GroupStats& stats);
   // Takes out what add gave the key; a group left without sessions goes when it is the
   // last one, as it is when the sums of the last session added are taken out.
   void remove(std::string_view key, const GroupStats& stats);
@@ -80,7 +81,12 @@ class StatsTable {
 
 class SessionStats {
  public:
-  void add(const TRec& rec, bool error);
+  // Where a session was added: its group by address and by date.
+  struct Places {
+    std::size_t address = 0;
+    std::size_t date = 0;
+  };
+  Places add(const TRec& rec, bool error);
   void add(const SessionShare& share);
   // Takes out the share of the last session added.
   void remove(const SessionShare& share);

@@ -77,9 +77,6 @@ std::vector<FitText> rowTexts() {
   return texts;
 }
 
-// What a row shows for a session whose log names no address.
-constexpr PooledLiteral kUnknownAddress{"Unknown"};
-
 }  // namespace
 
 QString TKarvex::logText(std::string_view bytes) {
@@ -309,6 +306,7 @@ void TKarvex::ComboBox1Change() {
     else if (toGrid || focusWidget() == OkBut)
       ComboBox1->setFocus();  // with no grid, the next log is chosen there
   });
+  rowsStale_ = false;
   List1->hide();
   FreeTransfers();
   FOffsets.clear();
@@ -351,7 +349,8 @@ void TKarvex::IndexSessions() {
   inflating.reset();
   TFileStream* file = opened.stream.get();
   indexSessions(*file, FOffsets);
-  FSessions.resize(FOffsets.size());
+  FSessions.clear();
+  remade_.clear();
   // What the log began with, so that following it can tell a grown log from another one.
   logHead_ =
       readLogHead([file](Offset at, char* to, std::size_t n) { return file->ReadAt(at, to, n); },
@@ -361,7 +360,8 @@ void TKarvex::IndexSessions() {
 }
 
 void TKarvex::FreeTransfers() {
-  karvex::FreeTransfers(FSessions, FOffsets);
+  // The only transfers the window holds are those of the rows made again.
+  remade_.clear();
 }
 
 void TKarvex::LoadSessions() {
@@ -395,15 +395,11 @@ void TKarvex::LoadSessions() {
     rowMap_.showAll(static_cast<std::size_t>(n));
     List1->setRowCount(n + 1);
     loaded =
-        loadSessions(*openedLog_.stream, FOffsets, FSessions, formatSettings_, [&](std::size_t k) {
-          ShowSession(static_cast<int>(k));
-          gauge->Gauge1->setProgress(static_cast<int>(k));
-        });
+        loadRowsFrom(0, [&](std::size_t k) { gauge->Gauge1->setProgress(static_cast<int>(k)); });
   }
   if (loaded.shortened) {
     // The sessions past the new end are no rows: the last one read ends the index.
     FOffsets.resize(loaded.sessions + 1);
-    FSessions.resize(FOffsets.size());
     rowMap_.showAll(loaded.sessions);
     List1->setRowCount(static_cast<int>(loaded.sessions) + 1);
     List1->Refresh();
@@ -432,6 +428,17 @@ void TKarvex::LoadSessions() {
   if (!parts.isEmpty()) reportError(parts.join("\n\n"));
 }
 
+LoadResult TKarvex::loadRowsFrom(std::size_t first,
+                                 const std::function<void(std::size_t)>& progress) {
+  remade_.clear();
+  return loadRows(*openedLog_.stream, FOffsets, first, FSessions, formatSettings_,
+                  [&](std::size_t k, const TRec& rec) {
+                    noteShownNumbers(rec);
+                    ShowSession(static_cast<int>(k));
+                    if (progress) progress(k);
+                  });
+}
+
 QString TKarvex::stoppedEarlyText() const {
   return "The compressed log cannot be read to its end: " +
          QString::fromStdString(openedLog_.stoppedEarly) +
@@ -439,11 +446,26 @@ QString TKarvex::stoppedEarlyText() const {
 }
 
 void TKarvex::ShowSession(int Index) {
-  TRec& r = FSessions[static_cast<std::size_t>(Index)];
-  noteShownNumbers(r);
-  // The record holds the address its row shows, as the statistics' groups are keyed.
-  if (!hasStoredTexts(r) && r.address().empty()) r.setAddress(kUnknownAddress.get());
   if (Index == static_cast<int>(sessionCount(FOffsets)) - 1) List1->Refresh();
+}
+
+const TRec* TKarvex::shownRecord(std::size_t k) const {
+  if (!openedLog_.stream || k >= FSessions.size()) return nullptr;
+  const TRec* rec = nullptr;
+  if (!rowsStale_ && logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) ==
+                         LogChange::None) {
+    TFileStream& file = *openedLog_.stream;
+    rec =
+        remade_.get([&file](Offset at, char* to, std::size_t n) { return file.ReadAt(at, to, n); },
+                    FOffsets, FSessions, formatSettings_, k);
+  }
+  if (rec == nullptr && !rowsStale_) {
+    // Never a row of other bytes: the log is loaded again, by the next follow step, which
+    // waits for any modal window.
+    rowsStale_ = true;
+    const_cast<TKarvex*>(this)->scheduleFollow();
+  }
+  return rec;
 }
 
 // The texts a password-protected successful session's row holds as the grid's own cell
@@ -455,9 +477,9 @@ QString TKarvex::rowText(int col, int row) const {
   if (col < ColDate || col >= GridColumnCount) return {};
   const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
   if (!k || *k >= sessionCount(FOffsets) || *k >= FSessions.size()) return {};
-  const TRec& r = FSessions[*k];
-  if (!hasStoredTexts(r)) return {};
-  return logText(gridCell(r, static_cast<std::size_t>(col)));
+  if (FSessions.failed(*k) || !FSessions.pwdProtected(*k)) return {};
+  const TRec* r = shownRecord(*k);
+  return r != nullptr ? logText(gridCell(*r, static_cast<std::size_t>(col))) : QString();
 }
 
 // What a screen reader reads in a cell: the text the cell shows, by the rule every row is
@@ -473,16 +495,17 @@ QString TKarvex::accessibleCellText(int col, int row) const {
 // What the row's colour says: red failed, green successful; a password-protected
 // successful session is drawn in the grid's own colour with its padlock.
 QString TKarvex::rowOutcome(int row) const {
-  const TRec* r = rowRecord(row);
-  if (r == nullptr) return {};
-  if (r->Failed) return QStringLiteral("failed");
-  return r->PwdProtected ? QStringLiteral("password-protected") : QStringLiteral("successful");
+  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
+  if (!k || *k >= sessionCount(FOffsets) || *k >= FSessions.size()) return {};
+  if (FSessions.failed(*k)) return QStringLiteral("failed");
+  return FSessions.pwdProtected(*k) ? QStringLiteral("password-protected")
+                                    : QStringLiteral("successful");
 }
 
 const TRec* TKarvex::rowRecord(int row) const {
   const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
-  if (!k || *k >= sessionCount(FOffsets) || *k >= FSessions.size()) return nullptr;
-  return &FSessions[*k];
+  if (!k || *k >= sessionCount(FOffsets)) return nullptr;
+  return shownRecord(*k);
 }
 
 void TKarvex::noteShownNumbers(const TRec& r) {
@@ -533,8 +556,9 @@ void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawStat
   if (State.fixed || ARow < 1) return;
   // A filtered grid shows some sessions only: the row names its session.
   const auto k = rowMap_.sessionOf(static_cast<std::size_t>(ARow));
-  if (!k || *k >= sessionCount(FOffsets)) return;
-  const TRec& r = FSessions[*k];
+  if (!k || *k >= sessionCount(FOffsets) || *k >= FSessions.size()) return;
+  const bool failed = FSessions.failed(*k);
+  const bool password = FSessions.pwdProtected(*k);
   TCanvas& canvas = List1->Canvas();
   const int x = Rect.left() + 2;
   const int y = Rect.top() + 2;
@@ -542,11 +566,13 @@ void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawStat
   // Columns 0 and 1 show glyphs, not the marks of their texts.
   auto texts = [&] {
     if (ACol < ColDate || ACol >= GridColumnCount) return;
-    if (const std::string text = gridCell(r, static_cast<std::size_t>(ACol)); !text.empty())
+    const TRec* r = shownRecord(*k);
+    if (r == nullptr) return;
+    if (const std::string text = gridCell(*r, static_cast<std::size_t>(ACol)); !text.empty())
       canvas.TextOut(x, y, logText(text));
   };
 
-  if (r.Failed) {
+  if (failed) {
     const TBitmap* glyph = nullptr;
     if (State.selected) {
       canvas.setFontColor(fromTColor(kWhite));
@@ -563,9 +589,9 @@ void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawStat
       texts();
     }
   }
-  if (r.PwdProtected && ACol == ColPassword && FPwdGlyph)
+  if (password && ACol == ColPassword && FPwdGlyph)
     canvas.Draw(Rect.left(), Rect.top(), *FPwdGlyph);
-  if (!r.Failed && !r.PwdProtected) {
+  if (!failed && !password) {
     if (State.selected) {
       canvas.setFontColor(fromTColor(kWhite));
       canvas.setBrushColor(fromTColor(kGreen));

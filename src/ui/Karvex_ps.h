@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include "platform/qt/path_combo_box.h"
 #include "platform/qt/string_grid.h"
 #include "platform/qt/window_frame.h"
+#include "stats/session_rows.h"
 
 class QComboBox;
 class QFileSystemWatcher;
@@ -59,7 +61,9 @@ class TKarvex : public QWidget {
   std::unique_ptr<TBitmap> FFailGlyph;
   std::unique_ptr<TBitmap> FFailSelGlyph;
   std::unique_ptr<TBitmap> FPwdGlyph;
-  SessionArray FSessions;
+  // What the rows need of each session; the rest of a row is made again when it is painted,
+  // copied or read (shownRecord).
+  SessionRows FSessions;
 
   TStringGrid* List1 = nullptr;
   QPushButton* OkBut = nullptr;
@@ -85,6 +89,10 @@ class TKarvex : public QWidget {
   void LoadSessions();
   void ShowSession(int Index);
   void List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawState State);
+  // Session k's record as the load made it, parsed again from the log; null when the log
+  // no longer holds the bytes it was loaded from, and the log is then loaded again as soon
+  // as following may. Valid until the next call.
+  const TRec* shownRecord(std::size_t k) const;
 
   // Settings (Karvex_ps_settings.cpp).
   void LoadSettings();
@@ -182,6 +190,8 @@ class TKarvex : public QWidget {
  private:
   QString selectedLogFile() const;
   void noteShownNumbers(const TRec& r);
+  // Loads sessions first .. into FSessions, each row published as the load goes.
+  LoadResult loadRowsFrom(std::size_t first, const std::function<void(std::size_t)>& progress);
   // The load's words for a compressed log whose text stops before its end.
   QString stoppedEarlyText() const;
 
@@ -208,12 +218,12 @@ class TKarvex : public QWidget {
   void List1ContextPopup(const QPoint& pos);
   void afterFullLoad();
   // False when the file turned out shorter while it was read: it is to be loaded again.
-  bool appendSessions(TFileStream& file, std::size_t first);
+  bool appendSessions(std::size_t first);
   void reportAppendErrors(const std::vector<SessionError>& errors);
   QString rowText(int col, int row) const;
   QString accessibleCellText(int col, int row) const;
   QString rowOutcome(int row) const;
-  // The session a row shows, or null.
+  // The session a row shows, made again (shownRecord), or null.
   const TRec* rowRecord(int row) const;
   void rebuildRows(std::size_t currentSession);
   void updateTitle();
@@ -230,6 +240,9 @@ class TKarvex : public QWidget {
   QTimer* followTimer_ = nullptr;
   bool busy_ = false;  // a load or a follow step is running
   bool followPending_ = false;
+  // A row made again found other bytes than the load's: the next follow step reloads.
+  mutable bool rowsStale_ = false;
+  mutable RemadeRecords remade_;
   RowMap rowMap_;
   RowFilter filter_ = RowFilter::All;
   QString filterAddress_;

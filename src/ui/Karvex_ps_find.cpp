@@ -46,10 +46,11 @@ void TKarvex::findNext(bool forward) {
   const auto rows = static_cast<int>(rowMap_.rows());
   // The address, date and time as the row shows them.
   auto matches = [&](int row) {
-    const TRec& r = FSessions[*rowMap_.sessionOf(static_cast<std::size_t>(row))];
-    return logText(shownAddress(r)).contains(text, Qt::CaseInsensitive) ||
-           logText(r.Date).contains(text, Qt::CaseInsensitive) ||
-           logText(r.Time).contains(text, Qt::CaseInsensitive);
+    const std::size_t k = *rowMap_.sessionOf(static_cast<std::size_t>(row));
+    if (k >= FSessions.size()) return false;
+    return logText(FSessions.address(k)).contains(text, Qt::CaseInsensitive) ||
+           logText(FSessions.date(k)).contains(text, Qt::CaseInsensitive) ||
+           logText(FSessions.time(k)).contains(text, Qt::CaseInsensitive);
   };
   const int start = std::clamp(List1->Row(), 0, rows);
   // Every row once, beginning after the current one and going round the end.

@@ -77,13 +77,16 @@ void TKarvex::followLog() {
     if (!watcher_->files().contains(loadedFile_)) watcher_->addPath(loadedFile_);
     // Another file under the name, or this one cut short: loaded again as a whole. The
     // same file rewritten from its start is told by its first bytes.
-    if (logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) !=
-        LogChange::None) {
+    if (rowsStale_ || logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) !=
+                          LogChange::None) {
       reload = true;
     } else {
+      // Rows made again before stand for the bytes they were made from then: the next paint
+      // reads them again, and so finds a log rewritten in place.
+      remade_.clear();
       const IndexUpdate update = extendIndex(*openedLog_.stream, logHead_, FOffsets);
       if (update.growth == LogGrowth::Appended)
-        reload = !appendSessions(*openedLog_.stream, update.firstSession);
+        reload = !appendSessions(update.firstSession);
       else
         reload = update.growth == LogGrowth::Replaced;
     }
@@ -91,21 +94,23 @@ void TKarvex::followLog() {
   if (reload) reloadLog();
 }
 
-bool TKarvex::appendSessions(TFileStream& file, std::size_t first) {
+bool TKarvex::appendSessions(std::size_t first) {
   const std::size_t rowsBefore = rowMap_.rows();
   const int current = List1->Row();
   const bool lastWasCurrent = rowsBefore == 0 || current == static_cast<int>(rowsBefore);
   const std::optional<std::size_t> currentK =
       rowMap_.sessionOf(static_cast<std::size_t>(std::max(current, 0)));
 
-  const LoadResult loaded = loadSessionsFrom(file, FOffsets, first, FSessions, formatSettings_, {});
+  // The rows keep the sums of their last session only: a longer tail is loaded as a whole.
+  if (!FSessions.truncate(first)) return false;
+  const LoadResult loaded = loadRowsFrom(first, {});
   // Cut short while it was read: the load that follows says so.
   if (loaded.shortened) return false;
   const std::size_t n = sessionCount(FOffsets);
   rowMap_.refresh(first, n);
   const auto rows = static_cast<int>(rowMap_.rows());
   if (rows >= 1 || rowsBefore >= 1) List1->setRowCount(rows + 1);
-  for (std::size_t k = first; k < n; ++k) ShowSession(static_cast<int>(k));
+  List1->Refresh();
   // A number wider than any before widens its column, as after a load.
   fitNumberColumns();
 

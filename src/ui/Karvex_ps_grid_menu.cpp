@@ -145,13 +145,14 @@ RowMap::Keep TKarvex::filterKeep() const {
     case RowFilter::All:
       break;
     case RowFilter::FailedOnly:
-      return [this](std::size_t k) { return FSessions[k].Failed; };
+      return [this](std::size_t k) { return k < FSessions.size() && FSessions.failed(k); };
     case RowFilter::PasswordOnly:
-      return [this](std::size_t k) { return FSessions[k].PwdProtected; };
+      return [this](std::size_t k) { return k < FSessions.size() && FSessions.pwdProtected(k); };
     case RowFilter::AddressContains:
       // The address as the row shows it, in the code page the grid reads.
       return [this, text = filterAddress_](std::size_t k) {
-        return logText(shownAddress(FSessions[k])).contains(text, Qt::CaseInsensitive);
+        return k < FSessions.size() &&
+               logText(FSessions.address(k)).contains(text, Qt::CaseInsensitive);
       };
   }
   return nullptr;
@@ -211,8 +212,11 @@ QString TKarvex::selectedRowsText() const {
   for (const int row : rows) {
     const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
     if (!k || *k >= sessionCount(FOffsets)) continue;
+    const TRec* rec = shownRecord(*k);
+    // A log changed under the window is loaded again; none of its rows is copied meanwhile.
+    if (rec == nullptr) return {};
     const std::vector<std::string> fields = text::gridTsvFields(
-        FSessions[*k], [](std::string_view bytes) { return logText(bytes).toStdString(); });
+        *rec, [](std::string_view bytes) { return logText(bytes).toStdString(); });
     for (std::size_t c = 0; c < fields.size(); ++c) {
       if (c > 0) text += '\t';
       text += fields[c];

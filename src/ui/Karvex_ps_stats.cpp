@@ -50,7 +50,7 @@ void TKarvex::showAddress(const std::string& address) {
   if (!address.empty()) setRowFilter(RowFilter::AddressContains, logText(address));
   const std::size_t n = sessionCount(FOffsets);
   for (std::size_t k = 0; k < n && k < FSessions.size(); ++k) {
-    if (shownAddress(FSessions[k]) != address) continue;
+    if (FSessions.address(k) != address) continue;
     // A filter that hides the session gives way: the user asked for it.
     if (!rowMap_.rowOf(k)) setRowFilter(RowFilter::All);
     List1->setRow(static_cast<int>(*rowMap_.rowOf(k)));

@@ -26,9 +26,10 @@ struct Parser {
 
   Parser()
       : help(QStringList{"h", "help"}, "Shows this help and exits."),
-        version(QStringList{"v", "version"}, "Shows the version and exits.") {
+        version(QStringList{"v", "version"}, "Shows the version and the licence and exits.") {
     parser.setApplicationDescription(
-        "Shows the sessions of a mailer's session log, one row per call.\n"
+        "Shows the sessions of a mailer's session log, one row per call; sessions appended\n"
+        "while it is shown appear within about a second (it is looked at every second).\n"
         "FILE is shown at once; further files join the drop-down list. Files named here are\n"
         "listed for this run only: Setup stores them when they are added there.");
     parser.addOption(help);
@@ -43,10 +44,67 @@ QStringList argumentList(int argc, char** argv) {
   return arguments;
 }
 
-void print(std::FILE* to, const QString& text) {
+// False when the text could not be written whole (a full disk, a closed pipe).
+bool print(std::FILE* to, const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
-  std::fflush(to);
+  const std::size_t size = static_cast<std::size_t>(bytes.size());
+  const bool written = std::fwrite(bytes.constData(), 1, size, to) == size;
+  return std::fflush(to) == 0 && written;
+}
+
+// The options of Qt's own that the application object takes (QGuiApplication's and
+// QApplication's), and whether each takes a value: they are no usage error here.
+struct QtOption {
+  const char* name;
+  bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"display", true},
+    {"geometry", true},
+    {"title", true},
+    {"icon", true},
+    {"name", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"session", true},
+    {"qmljsdebugger", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"sync", false},
+};
+
+// arguments without Qt's own options (and their values), as parseCommandLine sees them
+// once the application has taken those.
+QStringList withoutQtOptions(const QStringList& arguments) {
+  QStringList left;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    bool taken = false;
+    if (i > 0 && a.startsWith('-') && !a.startsWith("--")) {
+      const QString name = a.mid(1).section('=', 0, 0);
+      for (const QtOption& o : kQtOptions) {
+        if (name != QLatin1String(o.name)) continue;
+        taken = true;
+        if (o.takesValue && !a.contains('=')) ++i;
+        break;
+      }
+    }
+    if (a == "--") {
+      left << arguments.mid(i);
+      break;
+    }
+    if (!taken) left << a;
+  }
+  return left;
 }
 
 // While the application is being created: Qt reports a window system that it cannot reach
@@ -84,19 +142,24 @@ const char* programVersion() {
 
 std::optional<int> answerInfoOptions(int argc, char** argv) {
   Parser p;
-  // Options of Qt's own (-platform, -style, ...) are unknown here and not an error yet:
-  // the application takes them, and parseCommandLine judges what is left.
-  p.parser.parse(argumentList(argc, argv));
+  // Options of Qt's own (-platform, -style, ...) are left to the application; any other
+  // unknown option is a usage error before a display is needed, so it exits 2 with or
+  // without one.
+  const QStringList arguments = argumentList(argc, argv);
+  p.parser.parse(arguments);
   if (p.parser.isSet(p.help)) {
     // Without an application object the parser cannot name the program itself.
     QString text = p.parser.helpText();
     text.replace("<executable_name>", "karvex");
-    print(stdout, text);
-    return 0;
+    return print(stdout, text) ? 0 : 1;
   }
   if (p.parser.isSet(p.version)) {
-    print(stdout, QString("karvex %1\n" KARVEX_LICENCE_LINES).arg(programVersion()));
-    return 0;
+    return print(stdout, QString("karvex %1\n" KARVEX_LICENCE_LINES).arg(programVersion())) ? 0 : 1;
+  }
+  const CommandLine line = parseCommandLine(withoutQtOptions(arguments));
+  if (!line.error.isEmpty()) {
+    print(stderr, line.error);
+    return 2;
   }
   return std::nullopt;
 }

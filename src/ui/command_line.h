@@ -13,8 +13,9 @@ class TApplication;
 // The version CMake's project() gives.
 const char* programVersion();
 
-// --help and --version are answered before any window system is needed: the text goes to
-// standard output and the result is the exit code (0). nullopt when neither was asked for.
+// --help, --version and usage errors are answered before any window system is needed: the
+// text goes to standard output (standard error for an error) and the result is the exit
+// code (0; 1 when the text could not be written; 2 for a usage error). nullopt otherwise.
 std::optional<int> answerInfoOptions(int argc, char** argv);
 
 // Creates the application. When the window system cannot be reached, prints one line

@@ -275,32 +275,10 @@ void TStatsForm::sessionsChanged(std::size_t first) {
 void TStatsForm::refresh() {
   stale_ = false;
   const std::size_t n = sessionCount(owner_->FOffsets);
-  const std::vector<TRec>& records = owner_->FSessions.records();
-  const std::vector<SessionError>& errors = owner_->sessionErrors();
-  // The sessions before `from` are summed as they are now: a grown log changes its last
-  // session at most (it may have been incomplete), whose share is taken out again.
-  std::size_t from = std::min(changedFrom_, summed_);
-  if (n < summed_ || (from + 1 < summed_) || (from + 1 == summed_ && !lastShare_)) from = 0;
-  if (from + 1 == summed_) stats_.remove(*lastShare_);
-  if (from == 0) {
-    stats_ = aggregateSessions(records, n, errors);
-  } else {
-    auto error = std::lower_bound(errors.begin(), errors.end(), from,
-                                  [](const SessionError& e, std::size_t k) { return e.index < k; });
-    for (std::size_t k = from; k < n; ++k) {
-      while (error != errors.end() && error->index < k) ++error;
-      stats_.add(records[k], error != errors.end() && error->index == k);
-    }
-  }
-  refreshed_ = n - std::min(from, n);
-  summed_ = n;
+  // The rows sum their sessions as they are loaded; a refresh takes their sums.
+  stats_ = owner_->FSessions.stats();
+  refreshed_ = n - std::min(changedFrom_, n);
   changedFrom_ = SIZE_MAX;
-  lastShare_.reset();
-  if (n > 0) {
-    const bool lastError = !errors.empty() && errors.back().index == n - 1;
-    lastShare_ = sessionShare(records[n - 1], lastError);
-  }
-
   AddressModel->setGroups(stats_.byAddress().groups());
   DayModel->setGroups(stats_.byDate().groups());
   rebuildChart();

@@ -98,7 +98,7 @@ class TStatsForm : public QWidget {
   void refresh();
   // What the window shows.
   const SessionStats& stats() const { return stats_; }
-  // The sessions the last refresh summed.
+  // The sessions whose sums the last refresh took anew (the rows sum them as they load).
   std::size_t refreshedSessions() const { return refreshed_; }
 
   void FormCreate();
@@ -127,9 +127,6 @@ class TStatsForm : public QWidget {
 
   TKarvex* owner_;
   SessionStats stats_;
-  std::size_t summed_ = 0;  // sessions in stats_
-  // The last of them, which a growing log may change: its share is taken out again.
-  std::optional<SessionShare> lastShare_;
   std::size_t changedFrom_ = 0;  // the first session changed since the last refresh
   std::size_t refreshed_ = 0;
   bool stale_ = true;             // the sessions changed since the last refresh

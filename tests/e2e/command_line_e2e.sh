@@ -29,6 +29,20 @@ grep -q '^License MIT' <<<"$out" || fail "--version names no licence: $out"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help 2>"$work/err") || fail "--help exited with $?"
 grep -q '^Usage: karvex \[options\] \[FILE\.\.\.\]$' <<<"$out" || fail "--help printed no usage: $out"
 [ ! -s "$work/err" ] || fail "--help wrote to standard error: $(cat "$work/err")"
+for option in --help --version; do
+  set +e
+  env -u DISPLAY -u WAYLAND_DISPLAY "$program" $option >/dev/full 2>/dev/null
+  code=$?
+  set -e
+  [ "$code" -eq 1 ] || fail "$option to a full disk exited with $code, not 1"
+done
+# A usage error is one, display or not (Qt's own options are no error).
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY "$program" --no-such-option >/dev/null 2>"$work/err"
+code=$?
+set -e
+[ "$code" -eq 2 ] || fail "an unknown option without a display exited with $code, not 2"
+grep -q "^karvex: Unknown option 'no-such-option'" "$work/err" || fail "unclear usage error: $(cat "$work/err")"
 
 # 2. No display: one line on standard error, nothing on standard output, exit code 1.
 set +e

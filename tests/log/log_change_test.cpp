@@ -55,15 +55,14 @@ std::vector<ChangeCase> changeCases() {
                  LogChange::Shorter},
       ChangeCase{"Emptied", [](const test::TempLogFile& log) { log.write(""); },
                  LogChange::Shorter},
-      // Windows renames nothing over a file that is open: there a log is rotated away
-      // before a new one takes its name.
       ChangeCase{"RotatedAndReplaced",
                  [](const test::TempLogFile& log) {
                    fs::rename(log.path(), log.path().string() + ".old");
                    log.write(Indexed + "^ longer\r\n");
                  },
                  LogChange::Replaced},
-#ifndef _WIN32
+      // The stream holds nothing open between reads, on Windows too, so a file can be
+      // renamed over the log and the log can be removed.
       ChangeCase{"RenamedOver",
                  [](const test::TempLogFile& log) {
                    const fs::path other = log.path().string() + ".new";
@@ -71,18 +70,13 @@ std::vector<ChangeCase> changeCases() {
                    fs::rename(other, log.path());
                  },
                  LogChange::Replaced},
-#endif
       ChangeCase{"RotatedAway",
                  [](const test::TempLogFile& log) {
                    fs::rename(log.path(), log.path().string() + ".old");
                  },
                  LogChange::Replaced},
-#ifndef _WIN32
-      // On Windows a removed file keeps its name until its last reader closes it, and
-      // opens no more meanwhile; Wine opens it still, so the case is left to POSIX here.
       ChangeCase{"Removed", [](const test::TempLogFile& log) { fs::remove(log.path()); },
                  LogChange::Replaced},
-#endif
   };
 }
 

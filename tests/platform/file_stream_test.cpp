@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -271,12 +273,19 @@ TEST_F(FileStreamTest, IdentityIsTheFilesNotTheNames) {
   const std::string other = write("new.txt", "^ other\r\n");
   const FileIdentity otherId = *fileIdentityOf(other);
   EXPECT_NE(otherId, f.Identity());
-  // Rotated: Windows renames nothing over a file that is open.
-  fs::rename(path, dir_ / "log.old");
-  fs::rename(other, path);
+  // Renamed over the log while both streams are open: nothing holds it on Windows either.
+  std::error_code ec;
+  fs::rename(other, path, ec);
+  ASSERT_FALSE(ec) << "rename over the open log failed: " << ec.message();
   EXPECT_EQ(fileIdentityOf(path), otherId);
-  EXPECT_EQ(f.Identity(), again.Identity());  // the open streams still read the first file
-  EXPECT_EQ(readAt(f, 0, 64), "^ first\r\n");
+  EXPECT_EQ(f.Identity(), again.Identity());
+#ifdef _WIN32
+  // Only the name leads to the file there, and it leads to another one now.
+  EXPECT_EQ(readAt(f, 0, 64), "");
+  EXPECT_EQ(f.Size(), -1);
+#else
+  EXPECT_EQ(readAt(f, 0, 64), "^ first\r\n");  // the open streams still read the first file
+#endif
   fs::remove(path);
   EXPECT_FALSE(fileIdentityOf(path));
   EXPECT_FALSE(fileIdentityOf(""));
@@ -294,8 +303,9 @@ TEST_F(FileStreamTest, OpensANameOutsideAscii) {
 }
 
 // The mailer keeps writing while we read: it appends, then rotates the log by renaming
-// it and starting a new one. None of that is blocked by our open stream, and our reads
-// go on in the file we opened.
+// it and starting a new one. None of that is blocked by our open stream. Elsewhere our
+// reads go on in the file we opened; on Windows they give nothing once the name leads to
+// another file.
 TEST_F(FileStreamTest, ASecondWriterAppendsAndRenamesWhileOpen) {
   const std::string path = write("log.txt", "^ first\r\n");
   TFileStream f(path);
@@ -312,10 +322,44 @@ TEST_F(FileStreamTest, ASecondWriterAppendsAndRenamesWhileOpen) {
   append(rotated, "^ third\r\n");
   const std::string fresh = write("log.txt", "^ new log\r\n");
 
+#ifdef _WIN32
+  EXPECT_EQ(readAt(f, 0, 64), "");
+  EXPECT_EQ(f.Size(), -1);
+#else
   EXPECT_EQ(readAt(f, 0, 64), "^ first\r\n^ second\r\n^ third\r\n");
   EXPECT_EQ(f.Size(), 28);
+#endif
   TFileStream again(fresh);
   EXPECT_EQ(readAt(again, 0, 64), "^ new log\r\n");
+}
+
+// A mailer (or a script) rotates by deleting its log and creating it again, as "del" then
+// "copy" do. On Windows a file deleted while any handle is open stays pending under its
+// name until the last one closes: the new file cannot be created meanwhile (under Wine it
+// is, and goes with the old one at that close). An open stream must not hold a handle.
+// Each round the stream has been read from, as a followed log is between two checks.
+TEST_F(FileStreamTest, TheLogCanBeDeletedAndCreatedAgainWhileAStreamIsOpen) {
+  const std::string path = write("log.txt", "^ round 0\r\n");
+  auto f = std::make_unique<TFileStream>(path);
+  for (int round = 1; round <= 20; ++round) {
+    ASSERT_EQ(readAt(*f, 0, 64), "^ round " + std::to_string(round - 1) + "\r\n");
+    std::error_code ec;
+    ASSERT_TRUE(fs::remove(path, ec)) << "round " << round << ": " << ec.message();
+    const std::string bytes = "^ round " + std::to_string(round) + "\r\n";
+    {
+      std::ofstream out(fs::path(path), std::ios::binary);
+      ASSERT_TRUE(out.is_open()) << "round " << round << ": the new log cannot be created";
+      out << bytes;
+    }
+    // The window lets the old stream go as it loads the new log; the new file stays.
+    f.reset();
+    std::ifstream in(fs::path(path), std::ios::binary);
+    ASSERT_TRUE(in.is_open()) << "round " << round << ": the new log is gone";
+    ASSERT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << "round " << round;
+    in.close();
+    f = std::make_unique<TFileStream>(path);
+    EXPECT_EQ(f->Size(), static_cast<std::int64_t>(bytes.size()));
+  }
 }
 
 TEST_F(FileStreamTest, AFileCutShortGivesAShortRead) {

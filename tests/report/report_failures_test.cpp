@@ -67,7 +67,14 @@ TEST_P(FullOutputTest, AWriteThatFailsIsOneMessageAndExitOne) {
   args.push_back(sample());
   const ReportRun r = runReport(args, "/dev/full");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Cannot write the report: No space left on device\n");
+  EXPECT_EQ(r.err, "karvex-report: Cannot write the report: No space left on device\n");
+}
+
+TEST_F(ReportFailureTest, HelpAndVersionThatCannotBeWrittenExitOne) {
+  for (const char* option : {"--help", "--version"}) {
+    const ReportRun r = runReport({option}, "/dev/full");
+    EXPECT_EQ(r.exitCode, 1) << option;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FullOutputTest,
@@ -128,7 +135,7 @@ TEST_P(NotAFileTest, IsRefusedWithTheReasonOnASecondLine) {
     if (writerFd >= 0) ::close(writerFd);
   }
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Cannot open file " + log + "\n" + c.reason + "\n");
+  EXPECT_EQ(r.err, "karvex-report: Cannot open file " + log + "\n" + c.reason + "\n");
   EXPECT_EQ(r.out, "");
 }
 
@@ -170,7 +177,8 @@ TEST_F(ReportFailureTest, ALogCutShortWhileItIsReadSaysSoAndExitsThree) {
   out += p.readAllStandardOutput();
   EXPECT_EQ(p.exitCode(), 3);
   EXPECT_EQ(p.readAllStandardError().toStdString(),
-            "The log file became shorter while it was read: 40000 of 60000 sessions reported.\n");
+            "karvex-report: The log file became shorter while it was read: 40000 of 60000 sessions "
+            "reported.\n");
   EXPECT_EQ(static_cast<std::size_t>(out.count('\n')), CutAt);
   EXPECT_TRUE(out.endsWith("\n"));
   // No row for a session that is gone: no "'' is not a valid time" rows.
@@ -195,7 +203,7 @@ TEST_P(EncodingTest, OnlyUtf8AndSingleByteCodePagesReadALog) {
     EXPECT_NE(r.out, "");
   } else {
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, std::string("Encoding ") + c.name +
+    EXPECT_EQ(r.err, std::string("karvex-report: Encoding ") + c.name +
                          " cannot read a log: use UTF-8 or a single-byte code page\n");
     EXPECT_EQ(r.out, "");
   }
@@ -251,15 +259,15 @@ TEST_F(ReportFailureTest, ControlCharactersOfANameAreEscapedOnATerminalOnly) {
   const ReportRun terminal = runOnTerminal({log});
   EXPECT_EQ(terminal.exitCode, 1);
   // The terminal turns each line end into CR LF.
-  EXPECT_EQ(terminal.err, "Cannot open file " + shown + "\r\nNo such file or directory\r\n");
+  EXPECT_EQ(terminal.err, "karvex-report: Cannot open file " + shown + "\r\nNo such file or directory\r\n");
   const ReportRun pipe = runReport({log});
-  EXPECT_EQ(pipe.err, "Cannot open file " + log + "\nNo such file or directory\n");
+  EXPECT_EQ(pipe.err, "karvex-report: Cannot open file " + log + "\nNo such file or directory\n");
 }
 
 TEST_F(ReportFailureTest, AnUnknownEncodingIsEscapedOnATerminal) {
   const ReportRun terminal = runOnTerminal({"--encoding", "no\x1b[2Jpage", sample()});
   EXPECT_EQ(terminal.exitCode, 2);
-  EXPECT_EQ(terminal.err, "Unknown encoding no\\x1b[2Jpage\r\n");
+  EXPECT_EQ(terminal.err, "karvex-report: Unknown encoding no\\x1b[2Jpage\r\n");
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(ReportGzipTest, StandardInputIsReadAloneAndHistoryNamesTheLog) {
        {std::vector<std::string>{plain_, "-"}, {"--history", plain_, plain_}}) {
     const ReportRun r = run(args);
     EXPECT_EQ(r.exitCode, 2) << r.err;
-    EXPECT_NE(r.err.find("Run with --help"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Try 'karvex-report --help'."), std::string::npos) << r.err;
   }
 }
 

@@ -59,7 +59,7 @@ TEST_P(ReportReadError, SaysCannotReadAndExitsOne) {
       {{"LD_PRELOAD", KARVEX_FAIL_READS_LIBRARY},
        {"KARVEX_FAIL_READS", QString::fromStdString(std::to_string(failAt) + ":" + log())}});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Cannot read " + log() + ": Input/output error\n");
+  EXPECT_EQ(r.err, "karvex-report: Cannot read " + log() + ": Input/output error\n");
   // What was printed before the error stays printed, in whole lines, and is not all.
   const auto lines = static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n'));
   EXPECT_LT(lines, kSessions);
@@ -101,7 +101,7 @@ TEST_F(ReportReadError, AFailureDuringTheLoadKeepsWhatWasPrinted) {
   out += p.readAllStandardOutput();
   EXPECT_EQ(p.exitCode(), 1);
   EXPECT_EQ(p.readAllStandardError().toStdString(),
-            "Cannot read " + log() + ": Input/output error\n");
+            "karvex-report: Cannot read " + log() + ": Input/output error\n");
   const auto lines = static_cast<std::size_t>(out.count('\n'));
   EXPECT_GT(lines, 0u);
   EXPECT_LT(lines, kSessions * 2 / 3);

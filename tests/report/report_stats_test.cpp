@@ -318,7 +318,7 @@ TEST(ReportStandardInputTest, DashReadsTheLogFromStandardInputAndLeavesNoFile) {
   const ReportRun empty = runReport({"--by", "date", "-"}, &nothing, env);
   EXPECT_EQ(empty.exitCode, 0);
   EXPECT_EQ(empty.out, "");
-  EXPECT_EQ(empty.err, "Лог-файл пуст или почти пуст ;-)\n");
+  EXPECT_EQ(empty.err, "karvex-report: Лог-файл пуст или почти пуст ;-)\n");
 }
 
 }  // namespace

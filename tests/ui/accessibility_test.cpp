@@ -122,7 +122,8 @@ TEST_F(AccessibilityTest, TheCurrentRowIsReadAsAWholeWhereTheFocusIs) {
   ASSERT_NE(focused, nullptr);
   EXPECT_EQ(focused->text(QAccessible::Description),
             "failed, 21 Dec 2026, 10:10:00, 2:5020/2, " +
-                QString::fromStdString(std::string(window->FSessions[1].duration())) + ", 1, 200");
+                QString::fromStdString(std::string(window->shownRecord(1)->duration())) +
+                ", 1, 200");
 }
 
 TEST_F(AccessibilityTest, TheControlsHaveNames) {

@@ -51,7 +51,7 @@ class FollowTest : public MainWindowTest {
   int rows() const { return window->List1->RowCount() - 1; }
   int fullLoads() const { return gauges.shown - loadsAtStart; }
   std::string time(int k) const {
-    return std::string(window->FSessions[static_cast<std::size_t>(k)].Time.view());
+    return std::string(window->shownRecord(static_cast<std::size_t>(k))->Time.view());
   }
 
   std::string path;
@@ -70,7 +70,7 @@ TEST_F(FollowTest, AppendedSessionsJoinWithoutALoadAndTheNewLastRowBecomesCurren
   EXPECT_EQ(window->List1->Row(), 5);
   EXPECT_EQ(time(3), "14:00:00");
   EXPECT_EQ(time(4), "14:01:00");
-  EXPECT_TRUE(window->FSessions[4].Failed);  // the second of each three is aborted
+  EXPECT_TRUE(window->shownRecord(4)->Failed);  // the second of each three is aborted
   EXPECT_EQ(fullLoads(), 0);
   EXPECT_TRUE(errors.empty());
 
@@ -100,14 +100,14 @@ TEST_F(FollowTest, AnIncompleteLastSessionIsReadAgainAndShowsWhatItIsNow) {
   const std::size_t cut = whole.find(" Received ");
   start(sessions(2) + whole.substr(0, cut));
   ASSERT_EQ(rows(), 3);
-  EXPECT_TRUE(window->FSessions[2].Failed);
+  EXPECT_TRUE(window->shownRecord(2)->Failed);
   EXPECT_EQ(window->List1->Cells(2, 3), "");  // a failed row is drawn, not stored
 
   append(whole.substr(cut));
   window->followLog();
   ASSERT_EQ(rows(), 3);
-  EXPECT_FALSE(window->FSessions[2].Failed);
-  EXPECT_EQ(window->FSessions[2].RecvCount, 1u);
+  EXPECT_FALSE(window->shownRecord(2)->Failed);
+  EXPECT_EQ(window->shownRecord(2)->RecvCount, 1u);
   // Password-protected and successful now: its row shows the stored texts.
   EXPECT_EQ(window->List1->Cells(2, 3), "21 Dec 2026");
   EXPECT_EQ(window->List1->Cells(4, 3), "2:5020/7");
@@ -145,11 +145,7 @@ TEST_P(ReplacedLogTest, IsLoadedAgainAsAWhole) {
       expectedRows = 9;
       break;
     case Change::RenamedOver: {
-#ifdef _WIN32
-      // Windows (and Wine) keep the name of a file that is open, as the window holds its
-      // log, so nothing can be renamed over it there.
-      GTEST_SKIP() << "a file held open cannot be replaced by a rename on Windows";
-#endif
+      // Possible on Windows too: the window holds no handle of its log between reads.
       const QString next = QString::fromStdString(path) + ".new";
       QFile file(next);
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -184,6 +180,33 @@ INSTANTIATE_TEST_SUITE_P(Changes, ReplacedLogTest,
                            }
                            return "RenamedOver";
                          });
+
+// A mailer or a script rotates by deleting the log and copying another file to its name
+// ("del" then "copy"). On Windows that works only while no handle of the log is open:
+// a deleted file stays pending under its name until its last handle closes. Twenty
+// rounds, each with another log, which the window then shows.
+TEST_F(FollowTest, ALogDeletedAndCopiedAgainIsLoadedEveryTime) {
+  start("head\r\n" + sessions(4));
+  for (int round = 1; round <= 20; ++round) {
+    // Another start every round: the file system may give the new file the old one's
+    // number, so only its bytes tell it from the old log grown.
+    const std::string next = writeLog(
+        "next.log", "head " + std::to_string(round) + "\r\n" + sessions(round % 5 + 1, round));
+    std::error_code failed;
+    ASSERT_TRUE(std::filesystem::remove(path, failed))
+        << "round " << round << ": " << failed.message();
+    ASSERT_TRUE(std::filesystem::copy_file(next, path, failed))
+        << "round " << round << ": " << failed.message();
+    window->followLog();
+    ASSERT_TRUE(std::filesystem::exists(path)) << "round " << round << ": the copied log is gone";
+    EXPECT_EQ(fullLoads(), round);
+    ASSERT_EQ(rows(), round % 5 + 1) << "round " << round;
+    char first[16];
+    std::snprintf(first, sizeof first, "%02d:00:00", round);
+    EXPECT_EQ(time(0), first) << "round " << round;
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+}
 
 TEST_F(FollowTest, F5LoadsTheLogAgainAsAWhole) {
   start("head\r\n" + sessions(3));

@@ -62,7 +62,9 @@ class GridMenuTest : public MainWindowTest {
   }
   // The bytes of session k as the log holds them.
   std::string sessionBytes(std::size_t k) const { return sessionText(menuSessions()[k]); }
-  std::string duration(std::size_t k) const { return std::string(window->FSessions[k].duration()); }
+  std::string duration(std::size_t k) const {
+    return std::string(window->shownRecord(k)->duration());
+  }
 
   std::string path;
   std::unique_ptr<TForm1> viewer;
@@ -250,7 +252,7 @@ TEST_F(GridMenuTest, ACodePageReadsTheLogAnewAndIsStored) {
 
   window->setCodePage("CP866");
   EXPECT_EQ(window->List1->Cells(4, 1), "2:5020/Москва");
-  EXPECT_EQ(TKarvex::logText(window->FSessions[1].address()), "2:5020/Москва");
+  EXPECT_EQ(TKarvex::logText(window->shownRecord(1)->address()), "2:5020/Москва");
   EXPECT_EQ(settingsRoot.text("CodePage"), "CP866");
   EXPECT_TRUE(menuAction("Code page")->menu()->actions()[1]->isChecked());
 

@@ -163,10 +163,10 @@ using GridTest = MainWindowTest;
 TEST_F(GridTest, AddressesAndStoredTextsByKind) {
   writeSettings({writeLog("grid.log", gridLog())});
   open();
-  ASSERT_EQ(window->FSessions.size(), 5u);
-  EXPECT_EQ(window->FSessions[kFailedRow - 1].address(), "Unknown");
-  EXPECT_EQ(window->FSessions[kPlainRow - 1].address(), "2:5020/1234.5");
-  EXPECT_EQ(window->FSessions[kPasswordRow - 1].address(), "");
+  ASSERT_EQ(window->FSessions.size(), 4u);
+  EXPECT_EQ(window->shownRecord(kFailedRow - 1)->address(), "Unknown");
+  EXPECT_EQ(window->shownRecord(kPlainRow - 1)->address(), "2:5020/1234.5");
+  EXPECT_EQ(window->shownRecord(kPasswordRow - 1)->address(), "");
   TStringGrid* grid = window->List1;
   // Only the password-protected successful row holds texts of its own, made from its record
   // when asked: none is stored in the grid.
@@ -206,7 +206,7 @@ TEST_F(GridTest, LogTextIsShownInItsSingleByteCodePage) {
   const std::string address = "\xC0\xE4\xF0\xE5\xF1 1";
   writeSettings({writeLog("cyrillic.log", logOf({{.address = address, .password = true}}))});
   open();
-  EXPECT_EQ(window->FSessions[0].address(), address) << "the record keeps the log's bytes";
+  EXPECT_EQ(window->shownRecord(0)->address(), address) << "the record keeps the log's bytes";
   EXPECT_EQ(window->List1->Cells(4, 1), QString::fromUtf8("Адрес 1"));
 }
 

@@ -198,17 +198,14 @@ TEST_F(LoadTest, UnreadableLogIsReportedWithTheGridHiddenThenAReadableOneShows) 
   EXPECT_EQ(window->loadedFile().toStdString(), b);
 }
 
-// The load reads the file the index read, whatever a second writer does to its name in
-// between: removed, or another log renamed over it.
+// Between the index and the load a second writer removes the log, or renames another log
+// over it. Elsewhere the load reads the file the index read, whatever became of its name.
+// On Windows the log is held open only while it is read, so the mailer can do either: the
+// load then reads no byte of another file, and says the log became shorter.
 class LoadIndexedFileTest : public LoadTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(LoadIndexedFileTest, TheLoadReadsTheFileThatWasIndexed) {
+TEST_P(LoadIndexedFileTest, TheLoadReadsTheFileThatWasIndexedOrNothing) {
   const bool renamedOver = GetParam();
-#ifdef _WIN32
-  // A removed file keeps its name while a program holds it open, and nothing is renamed
-  // over that name until then.
-  if (renamedOver) GTEST_SKIP() << "the removed name stays taken while the log is open";
-#endif
   const std::string a = writeLog("a.log", logOf({{.password = true}, {}, {}}));
   writeSettings({a});
   open();
@@ -219,17 +216,29 @@ TEST_P(LoadIndexedFileTest, TheLoadReadsTheFileThatWasIndexed) {
   window->FSessions.clear();
   window->IndexSessions();
   ASSERT_EQ(window->FOffsets.size(), 4u);
+  // The other log is written while the first still exists, so that the file system
+  // cannot give it the first one's number.
+  const std::string other =
+      renamedOver ? writeLog("other.log", logOf({{.completed = false}}) + "garbage") : "";
   ASSERT_TRUE(QFile::remove(QString::fromStdString(a)));
   if (renamedOver) {
-    const std::string other = writeLog("other.log", logOf({{.completed = false}}) + "garbage");
     ASSERT_TRUE(QFile::rename(QString::fromStdString(other), QString::fromStdString(a)));
   }
 
   window->LoadSessions();
+#ifdef _WIN32
+  EXPECT_EQ(window->List1->RowCount(), 1);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].contains("The log file became shorter while it was read"))
+      << errors[0].toStdString();
+#else
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(window->List1->RowCount(), 4);
-  EXPECT_TRUE(window->FSessions[0].PwdProtected);
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_FALSE(window->FSessions[k].Failed) << k;
+  // The rows keep the kinds of the indexed file's sessions (rows made again from the file
+  // would find it gone, and a reload would follow).
+  EXPECT_TRUE(window->FSessions.pwdProtected(0));
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_FALSE(window->FSessions.failed(k)) << k;
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, LoadIndexedFileTest, ::testing::Bool(),
@@ -255,7 +264,7 @@ TEST_F(LoadTest, ALogCutShortIsSaidSoInTheLoadsOneMessage) {
   EXPECT_EQ(window->List1->RowCount(), 4);
   EXPECT_EQ(window->FOffsets.size(), 4u);
   EXPECT_EQ(window->List1->Row(), 3);
-  EXPECT_EQ(window->FSessions[1].address(), "2:1/2");
+  EXPECT_EQ(window->FSessions.address(1), "2:1/2");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].toStdString(),
             "'' is not a valid integer value\n\nRow 1 could not be read completely; sessions "
@@ -329,26 +338,25 @@ TEST_F(LoadTest, ConversionErrorsEndNoLoadAndAreReportedOnce) {
   // Every session has its row, those after the errors parsed in full.
   EXPECT_EQ(window->List1->RowCount(), 6);
   EXPECT_EQ(window->List1->Row(), 5);
-  EXPECT_EQ(window->FSessions[4].address(), "2:1/5");
-  EXPECT_EQ(window->FSessions[4].duration(),
+  EXPECT_EQ(window->shownRecord(4)->address(), "2:1/5");
+  EXPECT_EQ(window->shownRecord(4)->duration(),
             durationText(120.0 / 86400, FormatSettings::fromUserLocale()));
   // The broken session keeps what came before its error.
-  EXPECT_EQ(window->FSessions[1].Date, "21 Dec 2026");
-  EXPECT_EQ(window->FSessions[1].address(), "Unknown");
+  EXPECT_EQ(window->shownRecord(1)->Date, "21 Dec 2026");
+  EXPECT_EQ(window->shownRecord(1)->address(), "Unknown");
 }
 
-TEST_F(LoadTest, CloseStoresTheSizeAndReleasesTheSessions) {
+TEST_F(LoadTest, CloseStoresTheSizeAndReleasesTheGlyphs) {
   writeSettings({writeLog("a.log", logOf({{.received = "A"}}))});
   open();
   window->resize(600, 400);
   const QSize outer = window->frameGeometry().size();
-  ASSERT_EQ(window->FSessions[0].files().size(), 1u);
+  ASSERT_EQ(window->shownRecord(0)->files().size(), 1u);
   window->OkBut->click();
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(window->FFailGlyph, nullptr);
   EXPECT_EQ(window->FPwdGlyph, nullptr);
-  EXPECT_TRUE(window->FSessions[0].files().empty());
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
   EXPECT_EQ(reg.ReadInteger("LRWidth"), outer.width());
@@ -378,7 +386,6 @@ TEST_F(LoadTest, CloseWhenTheSizeCannotBeStoredReportsAndClosesAllTheSame) {
 #endif
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->FFailGlyph, nullptr);
-  EXPECT_TRUE(window->FSessions[0].files().empty());
 }
 
 }  // namespace

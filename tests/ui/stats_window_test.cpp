@@ -16,7 +16,9 @@
 #include <optional>
 
 #include "log/session_index.h"
+#include "log/session_loader.h"
 #include "main_window_fixture.h"
+#include "platform/file_stream.h"
 #include "platform/qt/stats_chart.h"
 #include "stats/session_stats.h"
 #include "ui/stats_window.h"
@@ -88,10 +90,13 @@ class StatsWindowTest : public MainWindowTest {
     return stats;
   }
 
-  // What the shown log's sessions sum to.
+  // What the shown log's sessions sum to, from a load of its own.
   SessionStats expected() const {
-    return aggregateSessions(window->FSessions.records(), sessionCount(window->FOffsets),
-                             window->sessionErrors());
+    TFileStream file(window->loadedFile().toStdString());
+    SessionArray sessions;
+    const LoadResult loaded =
+        loadSessions(file, window->FOffsets, sessions, FormatSettings::fromUserLocale(), {});
+    return aggregateSessions(sessions.records(), loaded.sessions, loaded.errors);
   }
 };
 

@@ -1,0 +1,164 @@
+#include "stats/session_rows.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "log/grid_columns.h"
+#include "log/session_index.h"
+
+namespace karvex {
+
+namespace {
+
+// What a row shows for a session whose log names no address.
+constexpr PooledLiteral kUnknownAddress{"Unknown"};
+
+// A record holds the address its row shows, as the statistics' groups are keyed.
+void showAddress(TRec& rec) {
+  if (!hasStoredTexts(rec) && rec.address().empty()) rec.setAddress(kUnknownAddress.get());
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+void SessionRows::clear() {
+  rows_.clear();
+  rows_.shrink_to_fit();
+  dates_.clear();
+  dates_.shrink_to_fit();
+  oddTimes_.clear();
+  oddTimeIndex_.clear();
+  stats_.clear();
+  lastPlaces_ = {};
+  lastStats_ = {};
+}
+
+std::uint32_t SessionRows::timeCode(const ShortText<8>& time) {
+  const std::string_view t = time.view();
+  if (t.size() == 8 && t[2] == ':' && t[5] == ':') {
+    std::uint32_t value = 0;
+    bool digits = true;
+    for (const std::size_t i : {0, 1, 3, 4, 6, 7}) {
+      digits = digits && isDigit(t[i]);
+      value = value * 10 + static_cast<std::uint32_t>(t[i] - '0');
+    }
+    if (digits) return value;
+  }
+  const auto [at, added] =
+      oddTimeIndex_.try_emplace(std::string(t), static_cast<std::uint32_t>(oddTimes_.size()));
+  if (added) oddTimes_.push_back(time);
+  return OddTimeBit | at->second;
+}
+
+void SessionRows::add(const TRec& rec, bool error, std::uint32_t check) {
+  const auto k = static_cast<std::uint32_t>(rows_.size());
+  lastStats_ = sessionStats(rec, error);
+  lastPlaces_ = stats_.add(rec, error);
+  std::uint32_t time = timeCode(rec.Time);
+  if (rec.Failed) time |= FailedBit;
+  if (rec.PwdProtected) time |= PasswordBit;
+  rows_.push_back({static_cast<std::uint32_t>(lastPlaces_.address), time, check});
+  const auto date = static_cast<std::uint32_t>(lastPlaces_.date);
+  if (dates_.empty() || dates_.back().group != date) dates_.push_back({k, date});
+}
+
+bool SessionRows::truncate(std::size_t first) {
+  if (first >= rows_.size()) return true;
+  if (first + 1 != rows_.size()) return false;
+  stats_.remove({std::string(stats_.byAddress().groups()[lastPlaces_.address].key),
+                 std::string(stats_.byDate().groups()[lastPlaces_.date].key), lastStats_});
+  rows_.pop_back();
+  if (dates_.back().first == first) dates_.pop_back();
+  lastPlaces_ = {};
+  lastStats_ = {};
+  return true;
+}
+
+std::string_view SessionRows::address(std::size_t k) const {
+  return stats_.byAddress().groups()[rows_[k].address].key;
+}
+
+std::string_view SessionRows::date(std::size_t k) const {
+  const auto run =
+      std::upper_bound(dates_.begin(), dates_.end(), k,
+                       [](std::size_t row, const DateRun& r) { return row < r.first; });
+  return stats_.byDate().groups()[std::prev(run)->group].key;
+}
+
+ShortText<8> SessionRows::time(std::size_t k) const {
+  const std::uint32_t code = rows_[k].time & (OddTimeBit | TimeMask);
+  if ((code & OddTimeBit) != 0) return oddTimes_[code & TimeMask];
+  char text[8] = {0, 0, ':', 0, 0, ':', 0, 0};
+  std::uint32_t value = code;
+  for (const std::size_t i : {7, 6, 4, 3, 1, 0}) {
+    text[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return ShortText<8>(std::string_view(text, 8));
+}
+
+LoadResult loadRows(TFileStream& file, const std::vector<Offset>& offsets, std::size_t first,
+                    SessionRows& rows, const FormatSettings& fs,
+                    const std::function<void(std::size_t k, const TRec& rec)>& afterSession,
+                    std::size_t threads, std::size_t windowSize) {
+  const std::size_t n = sessionCount(offsets);
+  if (first >= n) return {{}, n, false};
+  // The loader counts from the start of the offsets it is given: a tail is handed alone.
+  std::vector<Offset> tail;
+  if (first > 0) tail.assign(offsets.begin() + static_cast<std::ptrdiff_t>(first), offsets.end());
+  const std::vector<Offset>& read = first > 0 ? tail : offsets;
+  rows.reserve(n);
+
+  std::vector<SessionError> errors;
+  RunStages stages;
+  stages.checks = true;
+  stages.take = [&](const ParsedRun& run, std::any&) {
+    auto error = run.errors.begin();
+    for (std::size_t i = 0; i < run.records.size(); ++i) {
+      const std::size_t k = run.first + i;
+      while (error != run.errors.end() && error->index < k) ++error;
+      const bool failed = error != run.errors.end() && error->index == k;
+      if (failed) errors.push_back({first + k, error->message});
+      TRec& rec = run.records[i];
+      showAddress(rec);
+      rows.add(rec, failed, run.checks[i]);
+      if (afterSession) afterSession(first + k, rec);
+    }
+  };
+  LoadResult result = streamRuns(file, read, fs, stages, windowSize, threads);
+  result.errors = std::move(errors);
+  result.sessions += first;
+  return result;
+}
+
+const TRec* RemadeRecords::get(const BlockReader& read, const std::vector<Offset>& offsets,
+                               const SessionRows& rows, const FormatSettings& fs, std::size_t k) {
+  if (k >= rows.size() || k >= sessionCount(offsets)) return nullptr;
+  if (k < first_ || k >= first_ + records_.size()) {
+    // Painting goes down a screen of rows, and scrolls either way.
+    const std::size_t from = k >= Batch / 4 ? k - Batch / 4 : 0;
+    const std::size_t to = std::min(from + Batch, rows.size());
+    records_.clear();
+    arena_.clear();
+    const std::size_t got = remakeSessions(read, offsets, from, to, fs, arena_, records_, checks_);
+    records_.resize(got);
+    first_ = from;
+    for (TRec& rec : records_) showAddress(rec);
+    if (k >= first_ + records_.size()) return nullptr;
+  }
+  const std::size_t i = k - first_;
+  if (checks_[i] != rows.check(k)) return nullptr;
+  return &records_[i];
+}
+
+void RemadeRecords::clear() {
+  first_ = 0;
+  records_.clear();
+  checks_.clear();
+  arena_.clear();
+}
+
+}  // namespace karvex

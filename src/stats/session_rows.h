@@ -1,0 +1,110 @@
+#pragma once
+// What the window keeps of each session of a log of millions: what choosing, colouring and
+// finding its row needs (its kinds, date, time and address) in 12 bytes, and the sums by
+// address and by day as the load goes. The rest of a row is made again from the file when
+// it is painted, copied or read (RemadeRecords), by parsing those few sessions again.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "log/session_loader.h"
+#include "log/session_record.h"
+#include "log/short_text.h"
+#include "stats/session_stats.h"
+
+namespace karvex {
+
+class SessionRows {
+ public:
+  void clear();
+  void reserve(std::size_t sessions) { rows_.reserve(sessions); }
+  // Adds the row of session size() from the record the load made of it. error: its parse
+  // ended on a conversion error; check: the sessionCheck of what the parse read.
+  void add(const TRec& rec, bool error, std::uint32_t check);
+  // Drops the rows from `first` on, with their part of the sums. The sums keep what the
+  // last session added, no more: false (and nothing dropped) when more would go.
+  bool truncate(std::size_t first);
+
+  std::size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  bool failed(std::size_t k) const { return (rows_[k].time & FailedBit) != 0; }
+  bool pwdProtected(std::size_t k) const { return (rows_[k].time & PasswordBit) != 0; }
+  // The address as the row shows it (shownAddress).
+  std::string_view address(std::size_t k) const;
+  std::string_view date(std::size_t k) const;
+  ShortText<8> time(std::size_t k) const;
+  std::uint32_t check(std::size_t k) const { return rows_[k].check; }
+
+  // The sums of every row, by address and by date.
+  const SessionStats& stats() const { return stats_; }
+
+ private:
+  static constexpr std::uint32_t FailedBit = 1U << 31;
+  static constexpr std::uint32_t PasswordBit = 1U << 30;
+  static constexpr std::uint32_t OddTimeBit = 1U << 29;  // the rest: an index of oddTimes_
+  static constexpr std::uint32_t TimeMask = OddTimeBit - 1;
+
+  struct Row {
+    std::uint32_t address;  // the group of stats_.byAddress()
+    std::uint32_t time;     // "hh:mm:ss" as the number hhmmss, or an odd one; and the kinds
+    std::uint32_t check;
+  };
+  static_assert(sizeof(Row) == 12);
+  // A log's sessions come day by day: a date is kept once for the rows that follow it.
+  struct DateRun {
+    std::uint32_t first;  // row
+    std::uint32_t group;  // of stats_.byDate()
+  };
+
+  std::uint32_t timeCode(const ShortText<8>& time);
+
+  std::vector<Row> rows_;
+  std::vector<DateRun> dates_;
+  std::vector<ShortText<8>> oddTimes_;
+  std::unordered_map<std::string, std::uint32_t> oddTimeIndex_;
+  SessionStats stats_;
+  // What the last row added to the sums, so that following can read it again.
+  SessionStats::Places lastPlaces_;
+  GroupStats lastStats_;
+};
+
+// The runs of a load into rows: the rows take a few bytes of each record, so the runs in
+// flight (their buffers and records) would otherwise be most of a load's peak memory.
+constexpr std::size_t RowsWindowSize = std::size_t{256} << 10;
+
+// Sessions first .. sessionCount(offsets) - 1 loaded into rows, which hold `first` rows
+// (their sums included), as loadSessions loads them. afterSession(k, rec) runs on the
+// calling thread once per session, in order, after its row was added. Errors, indexes and
+// the count of sessions read are as loadSessions gives them, counted over the whole index.
+LoadResult loadRows(TFileStream& file, const std::vector<Offset>& offsets, std::size_t first,
+                    SessionRows& rows, const FormatSettings& fs,
+                    const std::function<void(std::size_t k, const TRec& rec)>& afterSession,
+                    std::size_t threads = 0, std::size_t windowSize = RowsWindowSize);
+
+// The records of a few rows made again when they are painted, copied or read: a batch of
+// neighbouring sessions parsed again at a time.
+class RemadeRecords {
+ public:
+  // Sessions parsed again together, around the one asked for.
+  static constexpr std::size_t Batch = 128;
+
+  // Session k's record as the load made it; null when what the file holds there now is
+  // not what the load parsed (only a reload may show it). Valid until the next call or
+  // clear().
+  const TRec* get(const BlockReader& read, const std::vector<Offset>& offsets,
+                  const SessionRows& rows, const FormatSettings& fs, std::size_t k);
+  void clear();
+
+ private:
+  std::size_t first_ = 0;
+  std::vector<TRec> records_;
+  std::vector<std::uint32_t> checks_;
+  RecordArena arena_{false};
+};
+
+}  // namespace karvex
