@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopeGuard>
@@ -142,6 +143,9 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   ComboBox1->setAccessibleName("Log file");  // it has no label of its own
   // activated, not currentIndexChanged: a selection set from code must not reload.
   connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([&] { ComboBox1Change(); }); });
+  ComboBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ComboBox1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { logListMenu()->popup(ComboBox1->mapToGlobal(at)); });
 
   auto* logo = new TClickPicture(this);
   logo->OnClick = [this] { Image1Click(); };
@@ -357,7 +361,8 @@ void TKarvex::IndexSessions() {
           static_cast<int>(std::min<std::uint64_t>(done, static_cast<std::uint64_t>(size)) * 1000 /
                            static_cast<std::uint64_t>(size)));
   };
-  OpenedLog opened = openLog(name.toStdString(), options);
+  OpenedLog opened = readsRotatedFiles(name) ? openLogSet(rotatedSet(name.toStdString()), options)
+                                             : openLog(name.toStdString(), options);
   inflating.reset();
   TFileStream* file = opened.stream.get();
   indexSessions(*file, FOffsets);

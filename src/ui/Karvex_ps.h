@@ -153,6 +153,15 @@ class TKarvex : public QWidget {
   // dropped, and not added in Setup).
   const QStringList& runOnlyFiles() const { return runOnly_; }
 
+  // Logs read with their rotated files, as one history (Karvex_ps_history.cpp): chosen per
+  // entry in the drop-down list's context menu, stored as RotatedLogs (the entries' paths,
+  // tab-separated) beside Log0, Log1, ..., which stay as they are.
+  bool readsRotatedFiles(const QString& path) const;
+  // Stores the choice for the entry and loads it again when it is the one shown.
+  void setReadsRotatedFiles(const QString& path, bool on);
+  // The drop-down list's context menu, made when it is asked for.
+  QMenu* logListMenu();
+
   // Widens each of the number columns (6 to 9) whose widest number since the start of the
   // load does not fit it; column 4 gives the room, as on a resize. A number is never cut.
   void fitNumberColumns();
@@ -235,6 +244,13 @@ class TKarvex : public QWidget {
   // The loaded log, open from its index to the next load: the index, the load and the
   // viewer all read this one file, whatever is renamed over its name meanwhile.
   OpenedLog openedLog_;
+  // Keeps RotatedLogs to the entries of the drop-down list (after Setup's Ok, and with every
+  // change of a choice).
+  void keepRotatedChoicesInStep();
+  // Whether the live log of a rotated set shown changed since it was read: then it is read
+  // again as a whole.
+  bool rotatedSetChanged() const;
+  QMenu* logListMenu_ = nullptr;
   std::string logHead_;               // the first bytes of the loaded log, as indexed
   std::size_t reportedErrorsTo_ = 0;  // sessions below this had their errors reported
   QFileSystemWatcher* watcher_ = nullptr;

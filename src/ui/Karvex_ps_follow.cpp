@@ -64,11 +64,17 @@ void TKarvex::reloadLog() {
 void TKarvex::followLog() {
   // A modal window (the raw viewer, Setup, a message) has the user's attention; the grid
   // catches up once it is closed.
-  if (busy_ || !openedLog_.stream || !openedLog_.followable || loadedFile_.isEmpty() ||
+  if (busy_ || !openedLog_.stream || loadedFile_.isEmpty() ||
       QApplication::activeModalWidget() != nullptr)
     return;
   // While a log is rotated its name stands for no file for a moment: the next check sees.
   if (!fileIdentityOf(loadedFile_.toStdString())) return;
+  // A rotated set is read through a copy of its texts: a change of its live log is read
+  // again with the set.
+  if (!openedLog_.followable) {
+    if (rotatedSetChanged()) reloadLog();
+    return;
+  }
   bool reload = false;
   {
     const bool wasBusy = std::exchange(busy_, true);
