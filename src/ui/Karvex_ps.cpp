@@ -20,6 +20,7 @@
 #include "log/grid_columns.h"
 #include "log/log_follow.h"
 #include "log/session_index.h"
+#include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "platform/qt/accessible.h"
 #include "platform/qt/app_errors.h"
@@ -330,7 +331,18 @@ void TKarvex::ComboBox1Change() {
   sessionErrors_.clear();
   // Also when the load fails half-way: what the grid shows has changed all the same.
   const auto announce = qScopeGuard([this] { emit sessionsChanged(0); });
-  IndexSessions();
+  try {
+    IndexSessions();
+  } catch (const EReadError&) {
+    // A log that cannot be read shows no sessions, as an empty one does; the message is
+    // the error report's.
+    if (!ownReload_) {
+      showNoSessions();
+      afterFullLoad();
+      List1->show();
+    }
+    throw;
+  }
   LoadSessions();
   afterFullLoad();
   List1->show();
@@ -386,10 +398,7 @@ void TKarvex::LoadSessions() {
   // events through when it first appears.
   const bool wasBusy = std::exchange(busy_, true);
   const auto done = qScopeGuard([&] { busy_ = wasBusy; });
-  rowMap_.showAll(0);
-  List1->setRowCount(2);
-  List1->clearCells();
-  shownNumbers_ = {};
+  showNoSessions();
   if (FOffsets.empty()) {
     sessionErrors_.clear();
     emit sessionsChanged(0);
@@ -402,6 +411,7 @@ void TKarvex::LoadSessions() {
   }
   const int n = static_cast<int>(sessionCount(FOffsets));
   LoadResult loaded;
+  QString readError;
   {
     // Owned by this window for one load; destroyed on every path out of it.
     const std::unique_ptr<TGaugeForm> gauge = std::make_unique<TGaugeForm>(this);
@@ -411,8 +421,20 @@ void TKarvex::LoadSessions() {
     if (!openedLog_.stream) openedLog_ = openLog(selectedLogFile().toStdString());
     rowMap_.showAll(static_cast<std::size_t>(n));
     List1->setRowCount(n + 1);
-    loaded =
-        loadRowsFrom(0, [&](std::size_t k) { gauge->Gauge1->setProgress(static_cast<int>(k)); });
+    std::size_t read = 0;
+    try {
+      loaded = loadRowsFrom(0, [&](std::size_t k) {
+        gauge->Gauge1->setProgress(static_cast<int>(k));
+        read = k + 1;
+      });
+    } catch (const EReadError& e) {
+      if (ownReload_) throw;
+      // The load ends there as at a log cut short: the sessions read before it stay.
+      loaded = {};
+      loaded.sessions = read;
+      loaded.shortened = true;
+      readError = QString::fromStdString(e.what());
+    }
   }
   if (loaded.shortened) {
     // The sessions past the new end are no rows: the last one read ends the index.
@@ -437,12 +459,56 @@ void TKarvex::LoadSessions() {
                  .arg(QString::fromStdString(first.message), QString::number(first.index + 1),
                       QString::number(loaded.errors.size()));
   }
-  if (loaded.shortened)
+  if (!readError.isEmpty())
+    parts << readError + (loaded.sessions > 0 ? "\n\nThe sessions read before it are shown." : "");
+  else if (loaded.shortened)
     parts << QString(
         "The log file became shorter while it was read: the sessions past its "
         "new end are not shown.");
   if (!openedLog_.stoppedEarly.empty()) parts << stoppedEarlyText();
   if (!parts.isEmpty()) reportError(parts.join("\n\n"));
+}
+
+void TKarvex::showNoSessions() {
+  rowMap_.showAll(0);
+  List1->setRowCount(2);
+  List1->clearCells();
+  shownNumbers_ = {};
+}
+
+TKarvex::ShownLog TKarvex::takeShownLog() {
+  ShownLog kept;
+  kept.current = currentSession();
+  kept.offsets = std::exchange(FOffsets, {});
+  kept.sessions = std::exchange(FSessions, {});
+  kept.opened = std::exchange(openedLog_, {});
+  kept.head = std::exchange(logHead_, {});
+  kept.file = std::exchange(loadedFile_, {});
+  kept.errors = std::exchange(sessionErrors_, {});
+  kept.reportedErrorsTo = reportedErrorsTo_;
+  kept.numbers = shownNumbers_;
+  kept.stale = rowsStale_;
+  return kept;
+}
+
+void TKarvex::restoreShownLog(ShownLog kept) {
+  showNoSessions();
+  remade_.clear();
+  FOffsets = std::move(kept.offsets);
+  FSessions = std::move(kept.sessions);
+  openedLog_ = std::move(kept.opened);
+  logHead_ = std::move(kept.head);
+  loadedFile_ = std::move(kept.file);
+  sessionErrors_ = std::move(kept.errors);
+  reportedErrorsTo_ = kept.reportedErrorsTo;
+  shownNumbers_ = kept.numbers;
+  rowsStale_ = kept.stale;
+  const std::size_t n = sessionCount(FOffsets);
+  rowMap_.showAll(n);
+  if (filter_ != RowFilter::All && n > 0) rowMap_.filter(n, filterKeep());
+  rebuildRows(kept.current);
+  updateTitle();
+  List1->show();
 }
 
 LoadResult TKarvex::loadRowsFrom(std::size_t first,
@@ -469,12 +535,18 @@ void TKarvex::ShowSession(int Index) {
 const TRec* TKarvex::shownRecord(std::size_t k) const {
   if (!openedLog_.stream || k >= FSessions.size()) return nullptr;
   const TRec* rec = nullptr;
-  if (!rowsStale_ && logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) ==
-                         LogChange::None) {
-    TFileStream& file = *openedLog_.stream;
-    rec =
-        remade_.get([&file](Offset at, char* to, std::size_t n) { return file.ReadAt(at, to, n); },
-                    FOffsets, FSessions, formatSettings_, k);
+  try {
+    if (!rowsStale_ && logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) ==
+                           LogChange::None) {
+      TFileStream& file = *openedLog_.stream;
+      rec = remade_.get(
+          [&file](Offset at, char* to, std::size_t n) { return file.ReadAt(at, to, n); }, FOffsets,
+          FSessions, formatSettings_, k);
+    }
+  } catch (const EReadError&) {
+    // A row painted while the disk fails shows nothing; the next follow step loads the log
+    // again, or says why it cannot.
+    rec = nullptr;
   }
   if (rec == nullptr && !rowsStale_) {
     // Never a row of other bytes: the log is loaded again, by the next follow step, which

@@ -204,6 +204,8 @@ class TKarvex : public QWidget {
   LoadResult loadRowsFrom(std::size_t first, const std::function<void(std::size_t)>& progress);
   // The load's words for a compressed log whose text stops before its end.
   QString stoppedEarlyText() const;
+  // The grid of a load without sessions: the header and one empty row.
+  void showNoSessions();
 
   // The smallest and largest number each of the columns 6 to 9 shows in this load.
   struct ShownNumbers {
@@ -212,6 +214,23 @@ class TKarvex : public QWidget {
     std::int64_t high = 0;
   };
   std::array<ShownNumbers, ColSentCps - ColReceived + 1> shownNumbers_{};
+  // What the grid shows of the loaded log, set aside while a reload of the program's own
+  // runs: a read error gives it back, as the disk may recover and the sessions are still
+  // the log's as far as anyone can tell.
+  struct ShownLog {
+    std::vector<Offset> offsets;
+    SessionRows sessions;
+    OpenedLog opened;
+    std::string head;
+    QString file;
+    std::vector<SessionError> errors;
+    std::size_t reportedErrorsTo = 0;
+    std::size_t current = 0;
+    std::array<ShownNumbers, ColSentCps - ColReceived + 1> numbers{};
+    bool stale = false;
+  };
+  ShownLog takeShownLog();
+  void restoreShownLog(ShownLog kept);
   // Says that the loaded log changed under the window and loads it again if the user
   // wants; true when it did.
   bool offerReload(LogChange change);
@@ -256,6 +275,9 @@ class TKarvex : public QWidget {
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer* followTimer_ = nullptr;
   bool busy_ = false;  // a load or a follow step is running
+  // The load running is one of the program's own (F5, following): a read error ends it
+  // without touching what the grid showed before.
+  bool ownReload_ = false;
   bool followPending_ = false;
   // A row made again found other bytes than the load's: the next follow step reloads.
   mutable bool rowsStale_ = false;

@@ -21,6 +21,7 @@
 #include "log/session_index.h"
 #include "platform/qt/app_errors.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/plain_text.h"
 #include "platform/qt/stats_chart.h"
 #include "platform/registry.h"
 #include "stats/log_date.h"
@@ -223,6 +224,7 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
 
   TotalLabel = new QLabel(this);
   TotalLabel->setObjectName("TotalLabel");
+  TotalLabel->setTextFormat(Qt::PlainText);
   TotalLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   // Full-width rows, so that every column of a table shows without scrolling.
@@ -308,7 +310,8 @@ void TStatsForm::refresh() {
                           .arg(text(bytesWithUnit(t.sentBytes)))
                           .arg(t.errors));
   const QString file = owner_->loadedFile();
-  setWindowTitle(file.isEmpty() ? QStringLiteral("Statistics") : "Statistics - " + file);
+  setWindowTitle(file.isEmpty() ? QStringLiteral("Statistics")
+                                : plainTitle("Statistics - " + file));
 }
 
 void TStatsForm::rebuildChart() {
