@@ -259,7 +259,8 @@ TEST_F(ReportFailureTest, ControlCharactersOfANameAreEscapedOnATerminalOnly) {
   const ReportRun terminal = runOnTerminal({log});
   EXPECT_EQ(terminal.exitCode, 1);
   // The terminal turns each line end into CR LF.
-  EXPECT_EQ(terminal.err, "karvex-report: Cannot open file " + shown + "\r\nNo such file or directory\r\n");
+  EXPECT_EQ(terminal.err,
+            "karvex-report: Cannot open file " + shown + "\r\nNo such file or directory\r\n");
   const ReportRun pipe = runReport({log});
   EXPECT_EQ(pipe.err, "karvex-report: Cannot open file " + log + "\nNo such file or directory\n");
 }
