@@ -29,6 +29,7 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/gauge.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/plain_text.h"
 #include "platform/qt/push_button.h"
 #include "ui/Karvex_Gauge.h"
 #include "ui/Karvex_ps3.h"
@@ -115,6 +116,7 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
     List1DrawCell(col, row, rect, state);
   };
   List1->OnCellText = [this](int col, int row) { return rowText(col, row); };
+  List1->OnCellHint = [this](int col, int row) { return cellHint(col, row); };
   List1->setAccessibleName("Sessions");
   List1->OnAccessibleText = [this](int col, int row) { return accessibleCellText(col, row); };
   List1->OnRowDescription = [this](int row) { return rowOutcome(row); };
@@ -136,14 +138,19 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, [this] { guarded([&] { Button1Click(); }); });
   connect(bSetup, &QPushButton::clicked, this, [this] { guarded([&] { bSetupClick(); }); });
 
-  ComboBox1 = new QComboBox(this);
+  ComboBox1 = new TPathComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setEditable(false);
   ComboBox1->setItemDelegate(new FixedHeightItems(13, ComboBox1));
   ComboBox1->setGeometry(48, 272, 126, 21);
   ComboBox1->setAccessibleName("Log file");  // it has no label of its own
   // activated, not currentIndexChanged: a selection set from code must not reload.
-  connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([&] { ComboBox1Change(); }); });
+  connect(ComboBox1, &QComboBox::activated, this, [this] {
+    // A pick in the open list is a log to look at: the grid takes the keys after it. A key
+    // on the closed list (stepping through the logs) leaves the focus there.
+    if (ComboBox1->pickedFromList()) focusGridAfterLoad_ = true;
+    guarded([&] { ComboBox1Change(); });
+  });
   ComboBox1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ComboBox1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { logListMenu()->popup(ComboBox1->mapToGlobal(at)); });
@@ -198,6 +205,7 @@ void TKarvex::zoomGrid() {
   List1->setFixedFont(fittingFont(List1->font(), titleTexts()));
   for (int c = 0; c < GridColumnCount; ++c)
     List1->setColWidths(c, columnWidth(static_cast<std::size_t>(c)));
+  unwidened_ = {};
   fitNumberColumns();
   // A window not shown yet is laid out when it shows.
   if (isVisible()) FormResize();
@@ -219,6 +227,7 @@ void TKarvex::FormCreate() {
     List1->setCells(c, 0, title(static_cast<std::size_t>(c)));
     List1->setColWidths(c, columnWidth(static_cast<std::size_t>(c)));
   }
+  unwidened_ = {};
   List1->setFontColor(fromTColor(0x00A0DFE0));
   List1->setFixedColor(fromTColor(0x00999999));
 
@@ -266,6 +275,17 @@ void TKarvex::FormResize() {
     for (std::size_t c = 0; c < kGridColumns; ++c)
       if (c != ColAddress) designed += kColumnWidths[c];
     address = std::max(address, zoom.scaled(List1->ClientWidth() - designed - 8));
+  }
+  // Widened numbers take their room from the address only as far as the address keeps
+  // what it would have without them (at most its designed width): the heading stays in
+  // sight, and the horizontal scroll bar reaches the columns past the window's edge.
+  if (std::any_of(unwidened_.begin(), unwidened_.end(), [](int w) { return w > 0; })) {
+    int unwidened = others;
+    for (std::size_t i = 0; i < unwidened_.size(); ++i)
+      if (unwidened_[i] > 0)
+        unwidened -= List1->ColWidths(ColReceived + static_cast<int>(i)) - unwidened_[i];
+    address =
+        std::max(address, std::min(List1->ClientWidth() - unwidened - 8, columnWidth(ColAddress)));
   }
   List1->setColWidths(ColAddress, address);
 
@@ -323,6 +343,18 @@ void TKarvex::FormClose() {
 }
 
 void TKarvex::ComboBox1Change() {
+  // Hiding the grid hands the keyboard focus on to the next control, OK, where an Enter
+  // meant for the grid would end the program: once the grid shows again, the focus is
+  // where it was, or on the grid when it was there or the program asked for the load.
+  const QPointer<QWidget> focused = focusWidget();
+  const bool toGrid = std::exchange(focusGridAfterLoad_, false) || focused == nullptr ||
+                      focused == List1 || !List1->isVisible();
+  const auto refocus = qScopeGuard([&] {
+    if (List1->isVisible())
+      (toGrid || focused == nullptr ? static_cast<QWidget*>(List1) : focused.data())->setFocus();
+    else if (toGrid || focusWidget() == OkBut)
+      ComboBox1->setFocus();  // with no grid, the next log is chosen there
+  });
   rowsStale_ = false;
   List1->hide();
   FreeTransfers();
@@ -561,6 +593,19 @@ const TRec* TKarvex::shownRecord(std::size_t k) const {
 // texts, made from its record whenever the grid paints or reads them rather than stored for
 // every such row; the grid's painting draws them, List1DrawCell only the glyph. The other
 // kinds of row hold none: List1DrawCell paints them from their records.
+QString TKarvex::cellHint(int col, int row) const {
+  if (col < 0 || col >= GridColumnCount) return {};
+  const auto c = static_cast<std::size_t>(col);
+  if (row == 0) return title(c) + ": " + QString::fromUtf8(kGridHints[c]);
+  // Columns 0 and 1 show glyphs.
+  if (col < ColDate) return {};
+  const TRec* r = rowRecord(row);
+  if (r == nullptr) return {};
+  const QString text = logText(gridCell(*r, c));
+  if (text.isEmpty() || List1->textFits(col, text)) return {};
+  return plainToolTip(text);
+}
+
 QString TKarvex::rowText(int col, int row) const {
   // Columns 0 and 1 show glyphs.
   if (col < ColDate || col >= GridColumnCount) return {};
@@ -632,6 +677,8 @@ void TKarvex::fitNumberColumns() {
     // Drawn 2 pixels right of the cell's left edge.
     const int needed = text + 2;
     if (needed > List1->ColWidths(column)) {
+      int& before = unwidened_[static_cast<std::size_t>(column - ColReceived)];
+      if (before == 0) before = List1->ColWidths(column);
       List1->setColWidths(column, needed);
       widened = true;
     }

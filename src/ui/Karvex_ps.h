@@ -23,6 +23,7 @@
 #include "platform/convert.h"
 #include "platform/file_stream.h"
 #include "platform/qt/bitmap.h"
+#include "platform/qt/path_combo_box.h"
 #include "platform/qt/string_grid.h"
 #include "platform/qt/window_frame.h"
 #include "stats/session_rows.h"
@@ -69,7 +70,7 @@ class TKarvex : public QWidget {
   QPushButton* Button1 = nullptr;
   QLabel* Image1 = nullptr;
   QPushButton* bSetup = nullptr;
-  QComboBox* ComboBox1 = nullptr;
+  TPathComboBox* ComboBox1 = nullptr;
 
   std::vector<Offset> FOffsets;
 
@@ -215,6 +216,8 @@ class TKarvex : public QWidget {
     std::int64_t high = 0;
   };
   std::array<ShownNumbers, ColSentCps - ColReceived + 1> shownNumbers_{};
+  // The width each number column had before a number widened it (0: never widened).
+  std::array<int, ColSentCps - ColReceived + 1> unwidened_{};
   // What the grid shows of the loaded log, set aside while a reload of the program's own
   // runs: a read error gives it back, as the disk may recover and the sessions are still
   // the log's as far as anyone can tell.
@@ -251,6 +254,8 @@ class TKarvex : public QWidget {
   bool appendSessions(std::size_t first);
   void reportAppendErrors(const std::vector<SessionError>& errors);
   QString rowText(int col, int row) const;
+  // A heading's tooltip says what its column shows; a cell's, its text when it does not fit.
+  QString cellHint(int col, int row) const;
   QString accessibleCellText(int col, int row) const;
   QString rowOutcome(int row) const;
   // The session a row shows, made again (shownRecord), or null.
@@ -295,6 +300,9 @@ class TKarvex : public QWidget {
   FormatSettings formatSettings_;
   WindowFrame* frame_ = nullptr;  // owned by this window
   bool shownOnce_ = false;
+  // The next load hands the keyboard focus to the grid, wherever it was: the load is one
+  // the user asked for to look at a log (a pick in the open list, Setup's Ok, a drop).
+  bool focusGridAfterLoad_ = false;
 };
 
 // The main window, set by the program entry for the whole run.
