@@ -2,11 +2,17 @@
 // whose bottom-left pixel gives the colour left out when it is drawn). These two are
 // compiled in and committed; run this only to change them:
 //   cmake --build --preset default --target karvex_draw_pictures &&
-//   build/default/src/platform/qt/karvex_draw_pictures resources
+//   build/default/resources/karvex_draw_pictures resources
 // With --theme DIR it draws the desktop's icons instead, DIR/<N>x<N>/apps/karvex.png at each
 // size of the icon theme; the build does that, so they are never committed.
+// With --ico FILE it draws the Windows programs' icon, one .ico holding every size Windows
+// asks for, 16 to 256 pixels, with the 64 x 64 picture above as its 64 x 64 image. The
+// Windows build cannot run this program, so resources/karvex.ico is committed; a test
+// checks that it is what this draws.
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QList>
@@ -113,6 +119,47 @@ QImage drawLogo() {
   return image;
 }
 
+void putLittleEndian(QByteArray& out, unsigned value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Every image PNG-compressed, as Windows reads icons since Vista (and Qt 6 runs on no
+// older Windows); the directory gives each one's size and colour depth.
+bool writeIco(const QString& fileName) {
+  const int sizes[] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
+  QList<QByteArray> images;
+  QList<int> depths;
+  for (const int size : sizes) {
+    const QImage image = size == 64 ? drawIcon() : drawThemeIcon(size);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return false;
+    images.append(png);
+    depths.append(image.format() == QImage::Format_Indexed8 ? 8 : 32);
+  }
+  QByteArray out;
+  putLittleEndian(out, 0, 2);  // reserved
+  putLittleEndian(out, 1, 2);  // an icon, not a cursor
+  putLittleEndian(out, static_cast<unsigned>(images.size()), 2);
+  unsigned offset = 6 + 16 * static_cast<unsigned>(images.size());
+  for (qsizetype i = 0; i < images.size(); ++i) {
+    const int size = sizes[i];
+    putLittleEndian(out, size == 256 ? 0 : static_cast<unsigned>(size), 1);  // 0 means 256
+    putLittleEndian(out, size == 256 ? 0 : static_cast<unsigned>(size), 1);
+    putLittleEndian(out, 0, 1);  // no palette count: PNG data says it
+    putLittleEndian(out, 0, 1);
+    putLittleEndian(out, 1, 2);  // planes
+    putLittleEndian(out, static_cast<unsigned>(depths[i]), 2);
+    putLittleEndian(out, static_cast<unsigned>(images[i].size()), 4);
+    putLittleEndian(out, offset, 4);
+    offset += static_cast<unsigned>(images[i].size());
+  }
+  for (const QByteArray& png : images) out.append(png);
+  QFile file(fileName);
+  return file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.flush();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +173,8 @@ int main(int argc, char** argv) {
       ok = ok && out.mkpath(dir) &&
            drawThemeIcon(size).save(out.filePath(dir + QStringLiteral("/karvex.png")));
     }
+  } else if (argc == 3 && std::strcmp(argv[1], "--ico") == 0) {
+    ok = writeIco(QString::fromLocal8Bit(argv[2]));
   } else {
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     ok = drawIcon().save(out.filePath(QStringLiteral("icon.png"))) &&

@@ -84,8 +84,10 @@ OpenedLog openLogSet(const std::vector<std::string>& names, const LogOpenOptions
       "history-", ".log", std::filesystem::path(std::u8string(folder.begin(), folder.end())));
   std::string stopped;
   std::vector<char> buffer(std::size_t{4} << 20);
+  OpenedLog::Live live;
   for (const std::string& name : names) {
     OpenedLog part = openLog(name, options);
+    live = {name, part.stream->Identity(), 0};
     if (!part.stoppedEarly.empty())
       stopped += (stopped.empty() ? "" : "; ") + name + ": " + part.stoppedEarly;
     try {
@@ -94,6 +96,7 @@ OpenedLog openLogSet(const std::vector<std::string>& names, const LogOpenOptions
         if (n == 0) break;
         whole->write(buffer.data(), n);
         at += static_cast<std::int64_t>(n);
+        live.copied = at;
       }
     } catch (const std::runtime_error& e) {
       throw EFOpenError("Cannot open file " + name, std::string(e.what()) + " in " + folder);
@@ -109,6 +112,7 @@ OpenedLog openLogSet(const std::vector<std::string>& names, const LogOpenOptions
   log.stream = std::make_unique<TFileStream>(log.storage->fileName());
   log.followable = false;
   log.stoppedEarly = stopped;
+  log.live = std::move(live);
   return log;
 }
 

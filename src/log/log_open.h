@@ -27,6 +27,13 @@ struct OpenedLog {
   // When a compressed log could not be read to its end: where and why its text stops
   // (the text before that point is there); empty otherwise.
   std::string stoppedEarly;
+  // For several logs read as one: the last of them (the live log of a rotated set) and how
+  // much of it the text holds, so that a change of it can be told without reading it.
+  struct Live {
+    std::string name;
+    FileIdentity identity;
+    std::int64_t copied = -1;  // -1: not a set
+  } live;
 };
 
 struct LogOpenOptions {

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopeGuard>
@@ -19,6 +20,7 @@
 #include "log/grid_columns.h"
 #include "log/log_follow.h"
 #include "log/session_index.h"
+#include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "platform/qt/accessible.h"
 #include "platform/qt/app_errors.h"
@@ -32,6 +34,7 @@
 #include "ui/Karvex_ps3.h"
 #include "ui/code_page.h"
 #include "ui/stats_window.h"
+#include "ui/text_zoom.h"
 
 namespace karvex {
 
@@ -56,10 +59,15 @@ QString title(std::size_t column) {
 // cell's left edge, and a title stays inside the header's raised edge. The titles have a
 // font of their own, so that a face too wide for a title alone keeps its size and weight in
 // the rows.
+// The designed width of column c at the text zoom.
+int columnWidth(std::size_t c) {
+  return TextZoom::instance().scaled(kColumnWidths[c]);
+}
+
 std::vector<FitText> titleTexts() {
   std::vector<FitText> texts;
   texts.reserve(kGridColumns);
-  for (std::size_t c = 0; c < kGridColumns; ++c) texts.push_back({title(c), kColumnWidths[c] - 3});
+  for (std::size_t c = 0; c < kGridColumns; ++c) texts.push_back({title(c), columnWidth(c) - 3});
   return texts;
 }
 
@@ -67,13 +75,13 @@ std::vector<FitText> rowTexts() {
   std::vector<FitText> texts;
   for (const char* month :
        {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
-    texts.push_back({QString("28 %1 2026").arg(QLatin1String(month)), kColumnWidths[ColDate] - 2});
-  texts.push_back({"23:59:59", kColumnWidths[ColTime] - 2});
-  texts.push_back({"99:59:59", kColumnWidths[ColDuration] - 2});
-  texts.push_back({"99", kColumnWidths[ColReceived] - 2});
-  texts.push_back({"99", kColumnWidths[ColSent] - 2});
-  texts.push_back({"65535", kColumnWidths[ColReceivedCps] - 2});
-  texts.push_back({"65535", kColumnWidths[ColSentCps] - 2});
+    texts.push_back({QString("28 %1 2026").arg(QLatin1String(month)), columnWidth(ColDate) - 2});
+  texts.push_back({"23:59:59", columnWidth(ColTime) - 2});
+  texts.push_back({"99:59:59", columnWidth(ColDuration) - 2});
+  texts.push_back({"99", columnWidth(ColReceived) - 2});
+  texts.push_back({"99", columnWidth(ColSent) - 2});
+  texts.push_back({"65535", columnWidth(ColReceivedCps) - 2});
+  texts.push_back({"65535", columnWidth(ColSentCps) - 2});
   return texts;
 }
 
@@ -100,15 +108,9 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   List1->setColCount(GridColumnCount);
   List1->setRowCount(2);
   List1->setFixedRows(1);
-  List1->setDefaultRowHeight(15);
   QPalette gridPalette = List1->palette();
   gridPalette.setColor(QPalette::Base, Qt::black);
   List1->setPalette(gridPalette);
-  List1->setFont(
-      fittingFont(TCanvas::drawingFont(makeFont("MS Sans Serif", 11, true)), rowTexts()));
-  List1->setFixedFont(fittingFont(List1->font(), titleTexts()));
-  for (int c = 0; c < GridColumnCount; ++c)
-    List1->setColWidths(c, kColumnWidths[static_cast<std::size_t>(c)]);
   List1->OnDrawCell = [this](int col, int row, const QRect& rect, TGridDrawState state) {
     List1DrawCell(col, row, rect, state);
   };
@@ -142,6 +144,9 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   ComboBox1->setAccessibleName("Log file");  // it has no label of its own
   // activated, not currentIndexChanged: a selection set from code must not reload.
   connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([&] { ComboBox1Change(); }); });
+  ComboBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ComboBox1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { logListMenu()->popup(ComboBox1->mapToGlobal(at)); });
 
   auto* logo = new TClickPicture(this);
   logo->OnClick = [this] { Image1Click(); };
@@ -162,6 +167,11 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   setTabOrder(Button1, ComboBox1);
   setTabOrder(ComboBox1, bSetup);
 
+  TextZoom::instance().reload();
+  zoomGrid();
+  connect(&TextZoom::instance(), &TextZoom::changed, this,
+          [this] { guarded([&] { zoomGrid(); }); });
+  addTextZoomKeys(this);
   resize(571, 343);
   frame_ = new WindowFrame(this, {423, 120});
   setAcceptDrops(true);
@@ -178,6 +188,21 @@ TKarvex::~TKarvex() {
   if (Karvex == this) Karvex = nullptr;
 }
 
+// The grid's fonts, rows and columns at the text zoom; at 100 as designed. A number wider
+// than its column widens it again, and column 4 takes what is left.
+void TKarvex::zoomGrid() {
+  const TextZoom& zoom = TextZoom::instance();
+  List1->setDefaultRowHeight(zoom.scaled(15));
+  List1->setFont(fittingFont(TCanvas::drawingFont(makeFont("MS Sans Serif", zoom.scaled(11), true)),
+                             rowTexts()));
+  List1->setFixedFont(fittingFont(List1->font(), titleTexts()));
+  for (int c = 0; c < GridColumnCount; ++c)
+    List1->setColWidths(c, columnWidth(static_cast<std::size_t>(c)));
+  fitNumberColumns();
+  // A window not shown yet is laid out when it shows.
+  if (isVisible()) FormResize();
+}
+
 void TKarvex::FormCreate() {
   auto glyph = [](const char* resource) {
     auto bitmap = std::make_unique<TBitmap>();
@@ -192,7 +217,7 @@ void TKarvex::FormCreate() {
 
   for (int c = 0; c < GridColumnCount; ++c) {
     List1->setCells(c, 0, title(static_cast<std::size_t>(c)));
-    List1->setColWidths(c, kColumnWidths[static_cast<std::size_t>(c)]);
+    List1->setColWidths(c, columnWidth(static_cast<std::size_t>(c)));
   }
   List1->setFontColor(fromTColor(0x00A0DFE0));
   List1->setFixedColor(fromTColor(0x00999999));
@@ -233,7 +258,16 @@ void TKarvex::FormResize() {
   int others = 0;
   for (int c = 0; c < List1->ColCount(); ++c)
     if (c != ColAddress) others += List1->ColWidths(c);
-  List1->setColWidths(ColAddress, List1->ClientWidth() - others - 8);
+  int address = List1->ClientWidth() - others - 8;
+  // Larger text: the address keeps at least the room it has at 100, zoomed, and the
+  // horizontal scroll bar reaches the columns past the window's edge.
+  if (const TextZoom& zoom = TextZoom::instance(); zoom.percent() > 100) {
+    int designed = 0;
+    for (std::size_t c = 0; c < kGridColumns; ++c)
+      if (c != ColAddress) designed += kColumnWidths[c];
+    address = std::max(address, zoom.scaled(List1->ClientWidth() - designed - 8));
+  }
+  List1->setColWidths(ColAddress, address);
 
   bSetup->move(cw - 3 * (ButtonWidth + ButtonGap), ch - ButtonRowOffset);
   Button1->move(cw - 2 * (ButtonWidth + ButtonGap), ch - ButtonRowOffset);
@@ -297,7 +331,18 @@ void TKarvex::ComboBox1Change() {
   sessionErrors_.clear();
   // Also when the load fails half-way: what the grid shows has changed all the same.
   const auto announce = qScopeGuard([this] { emit sessionsChanged(0); });
-  IndexSessions();
+  try {
+    IndexSessions();
+  } catch (const EReadError&) {
+    // A log that cannot be read shows no sessions, as an empty one does; the message is
+    // the error report's.
+    if (!ownReload_) {
+      showNoSessions();
+      afterFullLoad();
+      List1->show();
+    }
+    throw;
+  }
   LoadSessions();
   afterFullLoad();
   List1->show();
@@ -328,7 +373,8 @@ void TKarvex::IndexSessions() {
           static_cast<int>(std::min<std::uint64_t>(done, static_cast<std::uint64_t>(size)) * 1000 /
                            static_cast<std::uint64_t>(size)));
   };
-  OpenedLog opened = openLog(name.toStdString(), options);
+  OpenedLog opened = readsRotatedFiles(name) ? openLogSet(rotatedSet(name.toStdString()), options)
+                                             : openLog(name.toStdString(), options);
   inflating.reset();
   TFileStream* file = opened.stream.get();
   indexSessions(*file, FOffsets);
@@ -352,10 +398,7 @@ void TKarvex::LoadSessions() {
   // events through when it first appears.
   const bool wasBusy = std::exchange(busy_, true);
   const auto done = qScopeGuard([&] { busy_ = wasBusy; });
-  rowMap_.showAll(0);
-  List1->setRowCount(2);
-  List1->clearCells();
-  shownNumbers_ = {};
+  showNoSessions();
   if (FOffsets.empty()) {
     sessionErrors_.clear();
     emit sessionsChanged(0);
@@ -368,6 +411,7 @@ void TKarvex::LoadSessions() {
   }
   const int n = static_cast<int>(sessionCount(FOffsets));
   LoadResult loaded;
+  QString readError;
   {
     // Owned by this window for one load; destroyed on every path out of it.
     const std::unique_ptr<TGaugeForm> gauge = std::make_unique<TGaugeForm>(this);
@@ -377,8 +421,20 @@ void TKarvex::LoadSessions() {
     if (!openedLog_.stream) openedLog_ = openLog(selectedLogFile().toStdString());
     rowMap_.showAll(static_cast<std::size_t>(n));
     List1->setRowCount(n + 1);
-    loaded =
-        loadRowsFrom(0, [&](std::size_t k) { gauge->Gauge1->setProgress(static_cast<int>(k)); });
+    std::size_t read = 0;
+    try {
+      loaded = loadRowsFrom(0, [&](std::size_t k) {
+        gauge->Gauge1->setProgress(static_cast<int>(k));
+        read = k + 1;
+      });
+    } catch (const EReadError& e) {
+      if (ownReload_) throw;
+      // The load ends there as at a log cut short: the sessions read before it stay.
+      loaded = {};
+      loaded.sessions = read;
+      loaded.shortened = true;
+      readError = QString::fromStdString(e.what());
+    }
   }
   if (loaded.shortened) {
     // The sessions past the new end are no rows: the last one read ends the index.
@@ -403,12 +459,56 @@ void TKarvex::LoadSessions() {
                  .arg(QString::fromStdString(first.message), QString::number(first.index + 1),
                       QString::number(loaded.errors.size()));
   }
-  if (loaded.shortened)
+  if (!readError.isEmpty())
+    parts << readError + (loaded.sessions > 0 ? "\n\nThe sessions read before it are shown." : "");
+  else if (loaded.shortened)
     parts << QString(
         "The log file became shorter while it was read: the sessions past its "
         "new end are not shown.");
   if (!openedLog_.stoppedEarly.empty()) parts << stoppedEarlyText();
   if (!parts.isEmpty()) reportError(parts.join("\n\n"));
+}
+
+void TKarvex::showNoSessions() {
+  rowMap_.showAll(0);
+  List1->setRowCount(2);
+  List1->clearCells();
+  shownNumbers_ = {};
+}
+
+TKarvex::ShownLog TKarvex::takeShownLog() {
+  ShownLog kept;
+  kept.current = currentSession();
+  kept.offsets = std::exchange(FOffsets, {});
+  kept.sessions = std::exchange(FSessions, {});
+  kept.opened = std::exchange(openedLog_, {});
+  kept.head = std::exchange(logHead_, {});
+  kept.file = std::exchange(loadedFile_, {});
+  kept.errors = std::exchange(sessionErrors_, {});
+  kept.reportedErrorsTo = reportedErrorsTo_;
+  kept.numbers = shownNumbers_;
+  kept.stale = rowsStale_;
+  return kept;
+}
+
+void TKarvex::restoreShownLog(ShownLog kept) {
+  showNoSessions();
+  remade_.clear();
+  FOffsets = std::move(kept.offsets);
+  FSessions = std::move(kept.sessions);
+  openedLog_ = std::move(kept.opened);
+  logHead_ = std::move(kept.head);
+  loadedFile_ = std::move(kept.file);
+  sessionErrors_ = std::move(kept.errors);
+  reportedErrorsTo_ = kept.reportedErrorsTo;
+  shownNumbers_ = kept.numbers;
+  rowsStale_ = kept.stale;
+  const std::size_t n = sessionCount(FOffsets);
+  rowMap_.showAll(n);
+  if (filter_ != RowFilter::All && n > 0) rowMap_.filter(n, filterKeep());
+  rebuildRows(kept.current);
+  updateTitle();
+  List1->show();
 }
 
 LoadResult TKarvex::loadRowsFrom(std::size_t first,
@@ -435,12 +535,18 @@ void TKarvex::ShowSession(int Index) {
 const TRec* TKarvex::shownRecord(std::size_t k) const {
   if (!openedLog_.stream || k >= FSessions.size()) return nullptr;
   const TRec* rec = nullptr;
-  if (!rowsStale_ && logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) ==
-                         LogChange::None) {
-    TFileStream& file = *openedLog_.stream;
-    rec =
-        remade_.get([&file](Offset at, char* to, std::size_t n) { return file.ReadAt(at, to, n); },
-                    FOffsets, FSessions, formatSettings_, k);
+  try {
+    if (!rowsStale_ && logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) ==
+                           LogChange::None) {
+      TFileStream& file = *openedLog_.stream;
+      rec = remade_.get(
+          [&file](Offset at, char* to, std::size_t n) { return file.ReadAt(at, to, n); }, FOffsets,
+          FSessions, formatSettings_, k);
+    }
+  } catch (const EReadError&) {
+    // A row painted while the disk fails shows nothing; the next follow step loads the log
+    // again, or says why it cannot.
+    rec = nullptr;
   }
   if (rec == nullptr && !rowsStale_) {
     // Never a row of other bytes: the log is loaded again, by the next follow step, which

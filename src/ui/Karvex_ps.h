@@ -153,9 +153,20 @@ class TKarvex : public QWidget {
   // dropped, and not added in Setup).
   const QStringList& runOnlyFiles() const { return runOnly_; }
 
+  // Logs read with their rotated files, as one history (Karvex_ps_history.cpp): chosen per
+  // entry in the drop-down list's context menu, stored as RotatedLogs (the entries' paths,
+  // tab-separated) beside Log0, Log1, ..., which stay as they are.
+  bool readsRotatedFiles(const QString& path) const;
+  // Stores the choice for the entry and loads it again when it is the one shown.
+  void setReadsRotatedFiles(const QString& path, bool on);
+  // The drop-down list's context menu, made when it is asked for.
+  QMenu* logListMenu();
+
   // Widens each of the number columns (6 to 9) whose widest number since the start of the
   // load does not fit it; column 4 gives the room, as on a resize. A number is never cut.
   void fitNumberColumns();
+  // The grid's fonts, rows and column widths at the text zoom (ui/text_zoom.h).
+  void zoomGrid();
 
   // The log's single-byte text as the grid shows it.
   static QString logText(std::string_view bytes);
@@ -193,6 +204,8 @@ class TKarvex : public QWidget {
   LoadResult loadRowsFrom(std::size_t first, const std::function<void(std::size_t)>& progress);
   // The load's words for a compressed log whose text stops before its end.
   QString stoppedEarlyText() const;
+  // The grid of a load without sessions: the header and one empty row.
+  void showNoSessions();
 
   // The smallest and largest number each of the columns 6 to 9 shows in this load.
   struct ShownNumbers {
@@ -201,6 +214,23 @@ class TKarvex : public QWidget {
     std::int64_t high = 0;
   };
   std::array<ShownNumbers, ColSentCps - ColReceived + 1> shownNumbers_{};
+  // What the grid shows of the loaded log, set aside while a reload of the program's own
+  // runs: a read error gives it back, as the disk may recover and the sessions are still
+  // the log's as far as anyone can tell.
+  struct ShownLog {
+    std::vector<Offset> offsets;
+    SessionRows sessions;
+    OpenedLog opened;
+    std::string head;
+    QString file;
+    std::vector<SessionError> errors;
+    std::size_t reportedErrorsTo = 0;
+    std::size_t current = 0;
+    std::array<ShownNumbers, ColSentCps - ColReceived + 1> numbers{};
+    bool stale = false;
+  };
+  ShownLog takeShownLog();
+  void restoreShownLog(ShownLog kept);
   // Says that the loaded log changed under the window and loads it again if the user
   // wants; true when it did.
   bool offerReload(LogChange change);
@@ -233,11 +263,21 @@ class TKarvex : public QWidget {
   // The loaded log, open from its index to the next load: the index, the load and the
   // viewer all read this one file, whatever is renamed over its name meanwhile.
   OpenedLog openedLog_;
+  // Keeps RotatedLogs to the entries of the drop-down list (after Setup's Ok, and with every
+  // change of a choice).
+  void keepRotatedChoicesInStep();
+  // Whether the live log of a rotated set shown changed since it was read: then it is read
+  // again as a whole.
+  bool rotatedSetChanged() const;
+  QMenu* logListMenu_ = nullptr;
   std::string logHead_;               // the first bytes of the loaded log, as indexed
   std::size_t reportedErrorsTo_ = 0;  // sessions below this had their errors reported
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer* followTimer_ = nullptr;
   bool busy_ = false;  // a load or a follow step is running
+  // The load running is one of the program's own (F5, following): a read error ends it
+  // without touching what the grid showed before.
+  bool ownReload_ = false;
   bool followPending_ = false;
   // A row made again found other bytes than the load's: the next follow step reloads.
   mutable bool rowsStale_ = false;

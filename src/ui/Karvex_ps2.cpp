@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "ui/settings_key.h"
 #include "ui/stored_integers.h"
+#include "ui/text_zoom.h"
 
 namespace karvex {
 
@@ -51,7 +52,13 @@ TForm1::TForm1(QWidget* owner)
   Memo1->setWordWrapMode(QTextOption::NoWrap);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setFont(makeFont("Courier", 11));
+  // The session's text at the text zoom; 11 pixels as designed.
+  const auto zoomText = [this] {
+    Memo1->setFont(makeFont("Courier", TextZoom::instance().scaled(11)));
+  };
+  zoomText();
+  connect(&TextZoom::instance(), &TextZoom::changed, this, zoomText);
+  addTextZoomKeys(this);
   // Read-only still lets the user select and copy the text with the keyboard.
   Memo1->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   QPalette memoPalette = Memo1->palette();

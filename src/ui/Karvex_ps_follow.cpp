@@ -13,6 +13,7 @@
 
 #include "log/log_change.h"
 #include "log/log_follow.h"
+#include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
 #include "ui/Karvex_ps.h"
@@ -58,19 +59,42 @@ void TKarvex::afterFullLoad() {
 
 void TKarvex::reloadLog() {
   if (busy_ || ComboBox1->currentIndex() < 0) return;
-  ComboBox1Change();
+  // A log that cannot be read now keeps the sessions shown; following tries again at its
+  // next check, and the cause is said once.
+  const bool wasOwn = std::exchange(ownReload_, true);
+  const auto done = qScopeGuard([&] { ownReload_ = wasOwn; });
+  ShownLog kept = takeShownLog();
+  try {
+    ComboBox1Change();
+  } catch (const EReadError& e) {
+    restoreShownLog(std::move(kept));
+    emit sessionsChanged(0);
+    reportErrorOnce(QString::fromStdString(e.what()));
+  }
 }
 
 void TKarvex::followLog() {
   // A modal window (the raw viewer, Setup, a message) has the user's attention; the grid
   // catches up once it is closed.
-  if (busy_ || !openedLog_.stream || !openedLog_.followable || loadedFile_.isEmpty() ||
+  if (busy_ || !openedLog_.stream || loadedFile_.isEmpty() ||
       QApplication::activeModalWidget() != nullptr)
     return;
   // While a log is rotated its name stands for no file for a moment: the next check sees.
   if (!fileIdentityOf(loadedFile_.toStdString())) return;
+  // A rotated set is read through a copy of its texts: a change of its live log is read
+  // again with the set.
+  if (!openedLog_.followable) {
+    if (rotatedSetChanged()) reloadLog();
+    return;
+  }
   bool reload = false;
-  {
+  // What the index's extension changes, to be put back when a read fails before the rows
+  // change (appendSessions keeps its rows whole by itself).
+  const std::size_t indexed = FOffsets.size();
+  const Offset end = FOffsets.empty() ? 0 : FOffsets.back();
+  const std::string head = logHead_;
+  bool appending = false;
+  try {
     const bool wasBusy = std::exchange(busy_, true);
     const auto done = qScopeGuard([&] { busy_ = wasBusy; });
     // A log renamed over is a new file, which the watcher does not know yet.
@@ -85,11 +109,21 @@ void TKarvex::followLog() {
       // reads them again, and so finds a log rewritten in place.
       remade_.clear();
       const IndexUpdate update = extendIndex(*openedLog_.stream, logHead_, FOffsets);
-      if (update.growth == LogGrowth::Appended)
+      appending = update.growth == LogGrowth::Appended;
+      if (appending)
         reload = !appendSessions(update.firstSession);
       else
         reload = update.growth == LogGrowth::Replaced;
     }
+  } catch (const EReadError& e) {
+    // The grid stays as it was; the next check tries again.
+    if (!appending) {
+      FOffsets.resize(indexed);
+      if (indexed > 0) FOffsets.back() = end;
+      logHead_ = head;
+    }
+    reportErrorOnce(QString::fromStdString(e.what()));
+    return;
   }
   if (reload) reloadLog();
 }
@@ -103,7 +137,20 @@ bool TKarvex::appendSessions(std::size_t first) {
 
   // The rows keep the sums of their last session only: a longer tail is loaded as a whole.
   if (!FSessions.truncate(first)) return false;
-  const LoadResult loaded = loadRowsFrom(first, {});
+  LoadResult loaded;
+  try {
+    loaded = loadRowsFrom(first, {});
+  } catch (const EReadError&) {
+    // The rows made so far stand, each with its session's bytes (the offsets are
+    // contiguous); the log is loaded again as a whole once it can be read.
+    FOffsets.resize(FSessions.size() + 1);
+    rowMap_.refresh(std::min(first, FSessions.size()), FSessions.size());
+    List1->setRowCount(static_cast<int>(rowMap_.rows()) + 1);
+    List1->Refresh();
+    rowsStale_ = true;
+    emit sessionsChanged(first);
+    throw;
+  }
   // Cut short while it was read: the load that follows says so.
   if (loaded.shortened) return false;
   const std::size_t n = sessionCount(FOffsets);

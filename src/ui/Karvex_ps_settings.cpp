@@ -136,6 +136,7 @@ void TKarvex::bSetupClick() {
     // Logs of this run stay listed; one the user added in Setup is stored now.
     const QStringList stillRunOnly = std::exchange(runOnly_, {});
     if (!stillRunOnly.isEmpty()) joinRunOnly(stillRunOnly);
+    keepRotatedChoicesInStep();
   }
 
   ComboBox1->setCurrentIndex(0);

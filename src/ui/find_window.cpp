@@ -25,6 +25,7 @@ TFindForm::TFindForm(QWidget* owner)
   Edit1->setPlaceholderText("Address, date or time");
   Label1 = new QLabel(this);
   Label1->setObjectName("Label1");
+  Label1->setTextFormat(Qt::PlainText);  // it repeats what was typed or pasted
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->setSpacing(4);

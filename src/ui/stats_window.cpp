@@ -1,6 +1,7 @@
 #include "ui/stats_window.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -20,6 +21,7 @@
 #include "log/session_index.h"
 #include "platform/qt/app_errors.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/plain_text.h"
 #include "platform/qt/stats_chart.h"
 #include "platform/registry.h"
 #include "stats/log_date.h"
@@ -27,6 +29,7 @@
 #include "ui/Karvex_ps.h"
 #include "ui/settings_key.h"
 #include "ui/stored_integers.h"
+#include "ui/text_zoom.h"
 
 namespace karvex {
 
@@ -221,6 +224,7 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
 
   TotalLabel = new QLabel(this);
   TotalLabel->setObjectName("TotalLabel");
+  TotalLabel->setTextFormat(Qt::PlainText);
   TotalLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   // Full-width rows, so that every column of a table shows without scrolling.
@@ -238,6 +242,18 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
 
   connect(AddressView, &QTableView::doubleClicked, this,
           [this](const QModelIndex& index) { guarded([&] { AddressViewDblClick(index); }); });
+  // The tables' texts and rows at the text zoom.
+  const auto zoomTables = [this] {
+    const QFont zoomed = makeFont("MS Sans Serif", TextZoom::instance().scaled(11));
+    for (QTableView* view : {AddressView, DayView}) {
+      view->setFont(zoomed);
+      view->horizontalHeader()->setFont(zoomed);
+      view->verticalHeader()->setDefaultSectionSize(QFontMetrics(zoomed).height() + 6);
+    }
+  };
+  zoomTables();
+  connect(&TextZoom::instance(), &TextZoom::changed, this, zoomTables);
+  addTextZoomKeys(this);
   AddressView->setAccessibleName("Sessions by address");
   DayView->setAccessibleName("Sessions by day");
   for (QWidget* part : {static_cast<QWidget*>(AddressView), static_cast<QWidget*>(DayView)})
@@ -294,7 +310,8 @@ void TStatsForm::refresh() {
                           .arg(text(bytesWithUnit(t.sentBytes)))
                           .arg(t.errors));
   const QString file = owner_->loadedFile();
-  setWindowTitle(file.isEmpty() ? QStringLiteral("Statistics") : "Statistics - " + file);
+  setWindowTitle(file.isEmpty() ? QStringLiteral("Statistics")
+                                : plainTitle("Statistics - " + file));
 }
 
 void TStatsForm::rebuildChart() {

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/qt/colors.h"
+#include "platform/qt/plain_text.h"
 #include "stats/units.h"
 
 namespace karvex {
@@ -508,7 +509,7 @@ bool StatsChart::event(QEvent* event) {
     } else {
       const Layout& l = layout();
       const int bucket = static_cast<int>((help->pos().x() - l.plot.left()) / l.bucketWidth);
-      QToolTip::showText(help->globalPos(), text, this, l.column(bucket));
+      QToolTip::showText(help->globalPos(), plainToolTip(text), this, l.column(bucket));
     }
     return true;
   }

@@ -1,0 +1,75 @@
+// Text from a log, a typed text and a log's file name reach the windows' message boxes,
+// labels and titles as characters: markup in them is never followed.
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QWindow>
+#include <optional>
+
+#include "main_window_fixture.h"
+#include "ui/find_window.h"
+#include "ui/stats_window.h"
+
+namespace karvex::test {
+namespace {
+
+// What a reader is told a label shows: Qt takes it from the label as it renders it (a rich
+// text as its plain text), so it is the characters the user sees.
+QString shownText(QWidget* label) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label);
+  return face == nullptr ? QString() : face->text(QAccessible::Name);
+}
+
+using PlainTextWindowTest = MainWindowTest;
+
+// A remote system's size text that cannot be read is quoted in the load's message.
+TEST_F(PlainTextWindowTest, TheLoadsMessageShowsTheLogsMarkupAsCharacters) {
+  SessionText s;
+  s.received = "IN.ZIP";
+  std::string text = logOf({s});
+  const std::string size = "(12000b)";
+  text.replace(text.find(size), size.size(), "(<img src=/etc/hostname>b)");
+  writeSettings({writeLog("markup.log", text)});
+  setErrorReporter({});  // the application's own message box
+  std::optional<QString> shown;
+  const ModalWatch watch([&](QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
+      if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        shown = shownText(label);
+    modal->close();
+  });
+  open();
+  ASSERT_TRUE(shown.has_value()) << "the load showed no message";
+  EXPECT_TRUE(shown->contains("<img src=/etc/hostname>")) << shown->toStdString();
+}
+
+TEST_F(PlainTextWindowTest, FindSaysWhatWasNotFoundAsTyped) {
+  writeSettings({writeLog("one.log", logOf({at("10:00:00", "2:5020/1")}))});
+  open();
+  window->showFind();
+  TFindForm* find = window->findForm();
+  ASSERT_NE(find, nullptr);
+  const QString typed = QStringLiteral("<b>2:5020/9</b> <a href=\"http://x.example/\">x</a>");
+  find->Edit1->setText(typed);
+  QTest::keyClick(find->Edit1, Qt::Key_Return);
+  EXPECT_EQ(shownText(find->Label1).toStdString(), ("Not found: " + typed).toStdString());
+}
+
+TEST_F(PlainTextWindowTest, TheStatisticsTitleShowsTheLogsNameAsItIs) {
+  const std::string log = writeLog("a[*]b <b>c.log", logOf({at("10:00:00", "2:5020/1")}));
+  writeSettings({log});
+  open();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
+  TStatsForm* stats = window->statsForm();
+  ASSERT_NE(stats, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(stats));
+  ASSERT_NE(stats->windowHandle(), nullptr);
+  EXPECT_EQ(stats->windowHandle()->title().toStdString(), "Statistics - " + log);
+}
+
+}  // namespace
+}  // namespace karvex::test
