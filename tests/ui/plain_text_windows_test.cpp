@@ -58,7 +58,13 @@ TEST_F(PlainTextWindowTest, FindSaysWhatWasNotFoundAsTyped) {
 }
 
 TEST_F(PlainTextWindowTest, TheStatisticsTitleShowsTheLogsNameAsItIs) {
-  const std::string log = writeLog("a[*]b <b>c.log", logOf({at("10:00:00", "2:5020/1")}));
+#ifdef _WIN32
+  // Windows allows neither "*" nor "<" in a file's name; an entity is markup all the same.
+  const char* name = "a&amp;b [x].log";
+#else
+  const char* name = "a[*]b <b>c.log";  // Qt's placeholder for a modified window, and markup
+#endif
+  const std::string log = writeLog(name, logOf({at("10:00:00", "2:5020/1")}));
   writeSettings({log});
   open();
   window->activateWindow();
