@@ -239,6 +239,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       QStringLiteral("Shows the version and the licence and exits."));
   const QCommandLineOption jsonOption(QStringLiteral("json"),
                                       QStringLiteral("One JSON object per session, one per line"));
+  const QCommandLineOption csvOption(
+      QStringLiteral("csv"),
+      QStringLiteral("The grid's columns as CSV (RFC 4180), with a header row"));
   const QCommandLineOption tsvOption(QStringLiteral("tsv"),
                                      QStringLiteral("The grid's columns, tab-separated"));
   const QCommandLineOption encodingOption(
@@ -287,8 +290,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       QStringLiteral("PATTERN"));
   const QCommandLineOption matchCaseOption(
       QStringLiteral("match-case"), QStringLiteral("--grep and --grep-regex tell case apart"));
-  parser.addOptions({helpOption, versionOption, jsonOption, tsvOption, encodingOption, byOption,
-                     failedOption, addressOption, sinceOption, untilOption, historyOption,
+  parser.addOptions({helpOption, versionOption, jsonOption, csvOption, tsvOption, encodingOption,
+                     byOption, failedOption, addressOption, sinceOption, untilOption, historyOption,
                      grepOption, grepRegexOption, matchCaseOption});
   parser.addPositionalArgument(
       QStringLiteral("LOGFILE"),
@@ -324,7 +327,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     return usageError("- (standard input) is read alone, not with other logs");
   const bool json = parser.isSet(jsonOption);
   const bool tsv = parser.isSet(tsvOption);
-  if (json && tsv) return usageError("--json and --tsv exclude each other");
+  const bool csv = parser.isSet(csvOption);
+  if (int{json} + int{tsv} + int{csv} > 1)
+    return usageError("--json, --csv and --tsv exclude each other");
   const std::string by = bytes(parser.value(byOption));
   if (parser.isSet(byOption) && by != "address" && by != "date")
     return usageError("--by takes address or date, not " + report::shown(by));
@@ -349,6 +354,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   }
   options.format = json  ? report::ReportFormat::Json
                    : tsv ? report::ReportFormat::Tsv
+                   : csv ? report::ReportFormat::Csv
                          : report::ReportFormat::Table;
   if (parser.isSet(grepOption) && parser.isSet(grepRegexOption))
     return usageError("--grep and --grep-regex exclude each other");
