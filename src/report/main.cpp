@@ -59,6 +59,12 @@ namespace {
 
 using namespace karvex;
 
+#ifdef _WIN32
+constexpr bool onWindows = true;
+#else
+constexpr bool onWindows = false;
+#endif
+
 // Exit code of a log that was cut short while it was read.
 constexpr int ShortenedLog = 3;
 
@@ -95,8 +101,11 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   const bool terminal = report::outputIsTerminal();
   if (!options.by) writer = report::makeWriter(options.format, stdout, terminal);
   // Each load thread filters, formats or sums the runs it parses with a decoder and a
-  // formatter of its own; the calling thread is thread 0.
-  const std::size_t threads = defaultLoadThreads();
+  // formatter of its own; the calling thread is thread 0. On Windows a thread that ran Qt's
+  // regular expressions crashes as it ends (Qt's thread-local data of a thread it did not
+  // start): a search of the decoded text runs on the calling thread alone there.
+  const bool decodedSearch = options.search && !options.search->onBytes();
+  const std::size_t threads = onWindows && decodedSearch ? 1 : defaultLoadThreads();
   std::vector<std::unique_ptr<text::TextDecoder>> ownDecoders;
   std::vector<text::TextDecoder*> decoders{&decoder};
   for (std::size_t t = 1; t < threads; ++t)

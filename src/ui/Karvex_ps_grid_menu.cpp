@@ -34,7 +34,7 @@ namespace {
 
 // The stored code page in the spelling of the menu's entry for it, if it has one.
 QString storedCodePage() {
-  const QString name = QString::fromStdString(text::storedCodePage());
+  QString name = QString::fromStdString(text::storedCodePage());
   for (const QString& known : codePageNames())
     if (known.compare(name, Qt::CaseInsensitive) == 0) return known;
   return name;
