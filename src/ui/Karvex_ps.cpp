@@ -333,15 +333,15 @@ void TKarvex::ComboBox1Change() {
   const auto announce = qScopeGuard([this] { emit sessionsChanged(0); });
   try {
     IndexSessions();
-  } catch (const EReadError&) {
+  } catch (const EReadError& e) {
     // A log that cannot be read shows no sessions, as an empty one does; the message is
-    // the error report's.
+    // the error report's, naming the log as the list does (not a copy of it).
     if (!ownReload_) {
       showNoSessions();
       afterFullLoad();
       List1->show();
     }
-    throw;
+    throw EReadError(selectedLogFile().toStdString(), e.reason());
   }
   LoadSessions();
   afterFullLoad();
@@ -433,7 +433,7 @@ void TKarvex::LoadSessions() {
       loaded = {};
       loaded.sessions = read;
       loaded.shortened = true;
-      readError = QString::fromStdString(e.what());
+      readError = QString::fromStdString(EReadError(loadedFile_.toStdString(), e.reason()).what());
     }
   }
   if (loaded.shortened) {
