@@ -38,6 +38,7 @@
 #include "report/stats_writers.h"
 #include "stats/log_date.h"
 #include "stats/session_stats.h"
+#include "text/log_code_page.h"
 #include "text/session_filter.h"
 #include "text/text_decoder.h"
 
@@ -229,9 +230,16 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
                                      QStringLiteral("The grid's columns, tab-separated"));
   const QCommandLineOption encodingOption(
       QStringLiteral("encoding"),
-      QStringLiteral("Code page of the log's text: UTF-8 or any single-byte one, such "
-                     "as windows-1251 (the default), cp866, koi8-r, iso-8859-1"),
-      QStringLiteral("NAME"), QStringLiteral("windows-1251"));
+#ifdef _WIN32
+      QStringLiteral("Code page of the log's text: UTF-8 or any single-byte one, such as "
+                     "windows-1251, cp866, koi8-r, iso-8859-1 (default: the viewer's, stored "
+                     "as CodePage, else the system's ANSI code page)"),
+#else
+      QStringLiteral("Code page of the log's text: UTF-8 or any single-byte one, such as "
+                     "windows-1251, cp866, koi8-r, iso-8859-1 (default: the viewer's, stored "
+                     "as CodePage, else windows-1251)"),
+#endif
+      QStringLiteral("NAME"));
   const QCommandLineOption byOption(QStringLiteral("by"),
                                     QStringLiteral("Sums per remote address or per day"),
                                     QStringLiteral("address|date"));
@@ -293,7 +301,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   const std::string by = bytes(parser.value(byOption));
   if (parser.isSet(byOption) && by != "address" && by != "date")
     return usageError("--by takes address or date, not " + report::shown(by));
-  const std::string encoding = bytes(parser.value(encodingOption));
+  // The viewer's rule, so that both read a log alike.
+  const std::string encoding =
+      parser.isSet(encodingOption) ? bytes(parser.value(encodingOption)) : text::logCodePage();
   const std::string addressPart = bytes(parser.value(addressOption));
   const std::string since = bytes(parser.value(sinceOption));
   const std::string until = bytes(parser.value(untilOption));

@@ -133,7 +133,8 @@ class TKarvex : public QWidget {
   // The selected rows as copied: one line per session, the grid's ten columns tab-separated.
   QString selectedRowsText() const;
   void copySelection();
-  // Reads the log in the code page named (one of codePageNames()) and stores it.
+  // Reads the log in the code page named (one of codePageNames()) and stores it; "" reads
+  // it in the system's default and removes the stored one.
   void setCodePage(const QString& name);
   QMenu* gridMenu() const { return gridMenu_; }
   // Which session each row shows.

@@ -10,7 +10,7 @@
 #include "platform/qt/push_button.h"
 #include "platform/qt/typed_char.h"
 #include "platform/registry.h"
-#include "ui/settings_key.h"
+#include "platform/settings_key.h"
 #include "ui/stored_integers.h"
 #include "ui/text_zoom.h"
 

@@ -19,30 +19,23 @@
 #include "platform/exceptions.h"
 #include "platform/qt/app_errors.h"
 #include "platform/registry.h"
+#include "platform/settings_key.h"
+#include "text/log_code_page.h"
 #include "text/tsv_fields.h"
 #include "ui/Karvex_ps.h"
 #include "ui/code_page.h"
 #include "ui/find_window.h"
-#include "ui/settings_key.h"
 
 namespace karvex {
 
 namespace {
 
-constexpr const char* kCodePageValue = "CodePage";
-
-// The stored code page, when there is one that this build can read.
+// The stored code page in the spelling of the menu's entry for it, if it has one.
 QString storedCodePage() {
-  try {
-    TRegistry registry;
-    if (!registry.OpenKey(kSettingsKey, false)) return {};
-    const QString name = QString::fromStdString(registry.ReadString(kCodePageValue));
-    for (const QString& known : codePageNames())
-      if (known.compare(name, Qt::CaseInsensitive) == 0 && codePageAvailable(known)) return known;
-  } catch (const ERegistryException&) {
-    // A value of another type reads as none: the default code page is used.
-  }
-  return {};
+  const QString name = QString::fromStdString(text::storedCodePage());
+  for (const QString& known : codePageNames())
+    if (known.compare(name, Qt::CaseInsensitive) == 0) return known;
+  return name;
 }
 
 }  // namespace
@@ -107,8 +100,12 @@ void TKarvex::setupGridMenu() {
   QMenu* codePages = gridMenu_->addMenu("Code pa&ge");
   codePages->setObjectName("CodePageMenu");
   auto* pages = new QActionGroup(this);
-  for (const QString& name : codePageNames()) {
-    auto* action = codePages->addAction("&" + name);
+  // The system's default first, then the code pages by name.
+  QStringList names{QString()};
+  names += codePageNames();
+  for (const QString& name : names) {
+    auto* action =
+        codePages->addAction(name.isEmpty() ? QStringLiteral("&System default") : "&" + name);
     action->setData(name);
     action->setCheckable(true);
     action->setChecked(name == currentCodePage());
@@ -243,8 +240,13 @@ void TKarvex::setCodePage(const QString& name) {
   updateTitle();
 
   TRegistry registry;
+  if (name.isEmpty()) {
+    // Nothing stored is the system's default.
+    if (registry.OpenKey(kSettingsKey, false)) registry.DeleteValue(text::kCodePageValue);
+    return;
+  }
   registry.OpenKey(kSettingsKey, true);
-  registry.WriteString(kCodePageValue, name.toStdString());
+  registry.WriteString(text::kCodePageValue, name.toStdString());
 }
 
 }  // namespace karvex

@@ -14,8 +14,8 @@
 #include "platform/exceptions.h"
 #include "platform/qt/app_errors.h"
 #include "platform/registry.h"
+#include "platform/settings_key.h"
 #include "ui/Karvex_ps.h"
-#include "ui/settings_key.h"
 
 namespace karvex {
 

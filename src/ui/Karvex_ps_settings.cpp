@@ -12,9 +12,9 @@
 #include "platform/qt/app_errors.h"
 #include "platform/qt/message_box.h"
 #include "platform/registry.h"
+#include "platform/settings_key.h"
 #include "ui/Karvex_ps.h"
 #include "ui/Karvex_psSetup.h"
-#include "ui/settings_key.h"
 
 namespace karvex {
 

@@ -3,11 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "text/log_code_page.h"
 #include "text/text_decoder.h"
-
-#ifdef _WIN32
-#include "platform/code_page.h"
-#endif
 
 namespace karvex {
 
@@ -16,14 +13,12 @@ namespace {
 // The report's decoder, so that the windows read a code page exactly as the report does
 // (on Windows through the system's conversions, elsewhere through Qt's).
 std::unique_ptr<text::TextDecoder> makeDecoder(const QString& name) {
-#ifdef _WIN32
-  if (name.isEmpty()) return std::make_unique<text::TextDecoder>(std::to_string(ansiCodePage()));
-#endif
-  return std::make_unique<text::TextDecoder>(name.toStdString());
+  return std::make_unique<text::TextDecoder>(name.isEmpty() ? text::systemCodePage()
+                                                            : name.toStdString());
 }
 
 struct Current {
-  QString name = defaultCodePage();
+  QString name;
   std::unique_ptr<text::TextDecoder> decoder = makeDecoder(name);
 };
 
@@ -37,14 +32,6 @@ Current& current() {
 const QStringList& codePageNames() {
   static const QStringList names{"Windows-1251", "CP866", "KOI8-R", "ISO-8859-1", "UTF-8"};
   return names;
-}
-
-QString defaultCodePage() {
-#ifdef _WIN32
-  return {};
-#else
-  return QStringLiteral("Windows-1251");
-#endif
 }
 
 QString currentCodePage() {

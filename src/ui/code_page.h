@@ -1,6 +1,7 @@
 #pragma once
-// The code page in which the windows read the log's single-byte text: one of the names
-// `karvex-report --encoding` takes, chosen in the grid's menu and stored as `CodePage`.
+// The code page in which the windows read the log's single-byte text: the system's
+// default (text/log_code_page.h) or one of the names `karvex-report --encoding` takes,
+// chosen in the grid's menu and stored as `CodePage`.
 
 #include <QString>
 #include <QStringList>
@@ -11,12 +12,9 @@ namespace karvex {
 // The names offered, as the report command takes them.
 const QStringList& codePageNames();
 
-// The code page used while none is stored: Windows-1251, or on Windows the system's ANSI
-// code page, which has no name of its own here ("").
-QString defaultCodePage();
-
-// The code page in use ("" for the ANSI code page). Setting a name that this build cannot
-// decode returns false and changes nothing.
+// The code page in use: a name, or "" while the system's default is used. Setting "" goes
+// back to that default; setting a name that this build cannot decode returns false and
+// changes nothing.
 QString currentCodePage();
 bool setCurrentCodePage(const QString& name);
 // Whether name can be decoded here (a build without ICU knows only a few code pages).

@@ -1,8 +1,4 @@
 #pragma once
-// The registry key under the current user's root that holds every setting of the windows.
-
-namespace karvex {
-
-inline constexpr const char* kSettingsKey = "\\Software\\Quillbeck\\Karvex";
-
-}  // namespace karvex
+// The settings key is the platform layer's, shared with the report; this name of it stays
+// for the branches that still include it here.
+#include "platform/settings_key.h"

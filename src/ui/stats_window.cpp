@@ -24,10 +24,10 @@
 #include "platform/qt/plain_text.h"
 #include "platform/qt/stats_chart.h"
 #include "platform/registry.h"
+#include "platform/settings_key.h"
 #include "stats/log_date.h"
 #include "stats/units.h"
 #include "ui/Karvex_ps.h"
-#include "ui/settings_key.h"
 #include "ui/stored_integers.h"
 #include "ui/text_zoom.h"
 

@@ -1,7 +1,7 @@
 #include "ui/stored_integers.h"
 
 #include "platform/registry.h"
-#include "ui/settings_key.h"
+#include "platform/settings_key.h"
 
 namespace karvex {
 

@@ -9,7 +9,7 @@
 #include "platform/exceptions.h"
 #include "platform/qt/app_errors.h"
 #include "platform/registry.h"
-#include "ui/settings_key.h"
+#include "platform/settings_key.h"
 
 namespace karvex {
 

@@ -94,6 +94,32 @@ TEST(ReportTest, EncodingNamesTheLogsCodePage) {
   EXPECT_NE(r.out.find("\"name\":\"нрбер.TXT\""), std::string::npos) << r.out;
 }
 
+#ifndef _WIN32
+// Without --encoding the report reads the log as the viewer does: in the code page stored
+// in its settings, else in Windows-1251.
+TEST(ReportTest, TheViewersStoredCodePageIsTheDefault) {
+  QTemporaryDir config;
+  ASSERT_TRUE(config.isValid());
+  ASSERT_TRUE(QDir().mkpath(config.filePath("Quillbeck")));
+  QFile settings(config.filePath("Quillbeck/Karvex.reg"));
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+  settings.write(
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\r\n"
+      "\"CodePage\"=\"KOI8-R\"\r\n");
+  settings.close();
+  const std::vector<std::pair<QString, QString>> stored{{"XDG_CONFIG_HOME", config.path()}};
+  const std::string log = sourcePath("samples/sample.log");
+  const ReportRun koi8 = runReport({"--json", log}, nullptr, stored);
+  ASSERT_EQ(koi8.exitCode, 0) << koi8.err;
+  EXPECT_NE(koi8.out.find("\"name\":\"нрбер.TXT\""), std::string::npos) << koi8.out;
+  // --encoding decides over it; with nothing stored the default is Windows-1251.
+  const ReportRun named = runReport({"--json", "--encoding", "windows-1251", log}, nullptr, stored);
+  EXPECT_NE(named.out.find("ОТВЕТ.TXT"), std::string::npos) << named.out;
+  EXPECT_NE(runReport({"--json", log}).out.find("ОТВЕТ.TXT"), std::string::npos);
+}
+#endif
+
 // A log under a folder whose name the system's code page may not even hold: on Windows the
 // name reaches the program only in its Unicode command line.
 TEST(ReportTest, ReadsALogWhosePathIsNotAscii) {

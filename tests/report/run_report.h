@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,10 +20,18 @@ inline std::string sourcePath(const std::string& relative) {
   return std::string(KARVEX_SOURCE_DIR) + "/" + relative;
 }
 
-// The caller's environment with the time format pinned.
+// A settings folder with nothing in it: the report reads the viewer's stored code page,
+// and the user's settings are not the tests'.
+inline QString emptyConfigHome() {
+  static const QTemporaryDir dir;
+  return dir.path();
+}
+
+// The caller's environment with the time format pinned and no settings.
 inline QProcessEnvironment pinnedEnvironment() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("LC_ALL", "C");
+  env.insert("XDG_CONFIG_HOME", emptyConfigHome());
   return env;
 }
 

@@ -8,9 +8,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <optional>
+#include <ostream>
 
 #include "main_window_fixture.h"
 #include "support/modal.h"
+#include "text/log_code_page.h"
 #include "ui/Karvex_ps2.h"
 #include "ui/code_page.h"
 #include "ui/find_window.h"
@@ -45,7 +48,7 @@ class GridMenuTest : public MainWindowTest {
   void TearDown() override {
     Form1 = nullptr;
     viewer.reset();
-    setCurrentCodePage(defaultCodePage());  // the code page is the program's, not a window's
+    setCurrentCodePage({});  // the code page is the program's, not a window's
     MainWindowTest::TearDown();
   }
   std::vector<std::size_t> shown() const {
@@ -93,7 +96,8 @@ TEST_F(GridMenuTest, TheMenuOffersItsEntriesInOrderWithTheirKeys) {
   QStringList pages;
   for (QAction* action : menuAction("Code page")->menu()->actions())
     pages << QString(action->text()).remove('&');
-  EXPECT_EQ(pages, QStringList({"Windows-1251", "CP866", "KOI8-R", "ISO-8859-1", "UTF-8"}));
+  EXPECT_EQ(pages, QStringList({"System default", "Windows-1251", "CP866", "KOI8-R", "ISO-8859-1",
+                                "UTF-8"}));
 }
 
 struct FilterCase {
@@ -254,7 +258,7 @@ TEST_F(GridMenuTest, ACodePageReadsTheLogAnewAndIsStored) {
   EXPECT_EQ(window->List1->Cells(4, 1), "2:5020/Москва");
   EXPECT_EQ(TKarvex::logText(window->shownRecord(1)->address()), "2:5020/Москва");
   EXPECT_EQ(settingsRoot.text("CodePage"), "CP866");
-  EXPECT_TRUE(menuAction("Code page")->menu()->actions()[1]->isChecked());
+  EXPECT_TRUE(menuAction("Code page")->menu()->actions()[2]->isChecked());
 
   // The raw viewer and the copy read it too.
   window->List1->setRow(2);
@@ -265,19 +269,80 @@ TEST_F(GridMenuTest, ACodePageReadsTheLogAnewAndIsStored) {
   EXPECT_TRUE(QApplication::clipboard()->text().contains("\t2:5020/Москва\t"));
 
   // The next start reads the log in the stored code page.
-  setCurrentCodePage(defaultCodePage());
+  setCurrentCodePage({});
   window.reset();
   writeSettings({path}, 700, 343);
   open();
   EXPECT_EQ(currentCodePage(), "CP866");
-  EXPECT_TRUE(menuAction("Code page")->menu()->actions()[1]->isChecked());
+  EXPECT_TRUE(menuAction("Code page")->menu()->actions()[2]->isChecked());
 }
+
+// One rule for the window and the report: the stored code page, else the system's, which
+// the menu's first entry stands for.
+TEST_F(GridMenuTest, SystemDefaultIsTheFirstEntryAndStoresNothing) {
+  QMenu* pages = menuAction("Code page")->menu();
+  QAction* system = pages->actions()[0];
+  EXPECT_EQ(QString(system->text()).remove('&'), "System default");
+  EXPECT_TRUE(system->isChecked());
+#ifdef _WIN32
+  EXPECT_EQ(text::systemCodePage(), "1251");  // the ANSI code page of the tests' locale
+#else
+  EXPECT_EQ(text::systemCodePage(), "Windows-1251");
+#endif
+  EXPECT_EQ(text::logCodePage(), text::systemCodePage());
+
+  pages->actions()[3]->trigger();
+  EXPECT_EQ(settingsRoot.text("CodePage"), "KOI8-R");
+  EXPECT_EQ(text::logCodePage(), "KOI8-R");
+  EXPECT_FALSE(system->isChecked());
+  EXPECT_TRUE(pages->actions()[3]->isChecked());
+
+  system->trigger();
+  EXPECT_FALSE(settingsRoot.exists("CodePage"));
+  EXPECT_TRUE(system->isChecked());
+  EXPECT_FALSE(pages->actions()[3]->isChecked());
+  EXPECT_EQ(currentCodePage(), QString());
+  EXPECT_EQ(text::logCodePage(), text::systemCodePage());
+  // The grid reads the log in it again: the sample's Cyrillic name as Windows-1251 has it.
+  EXPECT_EQ(decodeLogText("\xCE\xD2\xC2\xC5\xD2"), QString::fromUtf8("ОТВЕТ"));
+}
+
+struct StoredCodePageCase {
+  const char* name;
+  std::optional<std::string> text;  // none: stored as an integer
+  std::string read;
+};
+void PrintTo(const StoredCodePageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StoredCodePageTest : public testing::TestWithParam<StoredCodePageCase> {};
+
+TEST_P(StoredCodePageTest, IsReadWhenALogCanBeReadInIt) {
+  const StoredCodePageCase& c = GetParam();
+  SettingsRoot root;
+  if (c.text)
+    root.writeString("CodePage", *c.text);
+  else
+    root.writeInteger("CodePage", 866);
+  EXPECT_EQ(text::storedCodePage(), c.read);
+  EXPECT_EQ(text::logCodePage(), c.read.empty() ? text::systemCodePage() : c.read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredCodePageTest,
+                         testing::Values(StoredCodePageCase{"OfTheMenu", "KOI8-R", "KOI8-R"},
+                                         StoredCodePageCase{"InAnyCase", "utf-8", "utf-8"},
+                                         StoredCodePageCase{"Unknown", "EBCDIC-XYZ", ""},
+                                         StoredCodePageCase{"NotOneByteACharacter", "UTF-16", ""},
+                                         StoredCodePageCase{"Empty", "", ""},
+                                         StoredCodePageCase{"AnInteger", std::nullopt, ""}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(GridMenuTest, AStoredCodePageThatIsNoneOfTheNamesIsIgnored) {
   settingsRoot.writeString("CodePage", "EBCDIC-XYZ");
   window.reset();
   open();
-  EXPECT_EQ(currentCodePage(), defaultCodePage());
+  EXPECT_EQ(currentCodePage(), QString());
 }
 
 // Of the code pages offered only UTF-8 has characters of several bytes, which a text may
@@ -288,7 +353,7 @@ TEST(CodePage, UnderUtf8EachTextStandsAlone) {
   EXPECT_EQ(decodeLogText("\xB0z"), u"\uFFFDz");              // its second byte, alone
   EXPECT_EQ(decodeLogText("A"), "A");
   EXPECT_EQ(decodeLogText("\xD0\xB0"), u"а");
-  setCurrentCodePage(defaultCodePage());
+  setCurrentCodePage({});
 }
 
 struct FindCase {

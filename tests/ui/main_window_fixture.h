@@ -20,11 +20,11 @@
 #include "platform/qt/app_errors.h"
 #include "platform/qt/gauge.h"
 #include "platform/registry.h"
+#include "platform/settings_key.h"
 #include "support/modal.h"
 #include "support/settings_root.h"
 #include "ui/Karvex_Gauge.h"
 #include "ui/Karvex_ps.h"
-#include "ui/settings_key.h"
 
 namespace karvex::test {
 

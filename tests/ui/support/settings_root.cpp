@@ -7,7 +7,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/registry.h"
-#include "ui/settings_key.h"
+#include "platform/settings_key.h"
 
 #ifdef _WIN32
 #include <windows.h>
