@@ -89,7 +89,8 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   static char outBuffer[1 << 16];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
   std::unique_ptr<report::ReportWriter> writer;
-  if (!options.by) writer = report::makeWriter(options.format, stdout);
+  const bool terminal = report::outputIsTerminal();
+  if (!options.by) writer = report::makeWriter(options.format, stdout, terminal);
   // Each load thread filters, formats or sums the runs it parses with a decoder and a
   // formatter of its own; the calling thread is thread 0.
   const std::size_t threads = defaultLoadThreads();
@@ -155,7 +156,7 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   if (writer) {
     writer->finish(shown, failed, withErrors);
   } else {
-    report::writeGroups(options.format, stdout, decoder, *options.by, groups, total);
+    report::writeGroups(options.format, stdout, decoder, *options.by, groups, total, terminal);
   }
   report::flushOutput(stdout);
   if (loaded.shortened) {
@@ -251,7 +252,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       QStringLiteral("TEXT"));
   const QCommandLineOption sinceOption(
       QStringLiteral("since"),
-      QStringLiteral("Sessions of DATE (as the log writes it, 21 Dec 2026) or later"),
+      QStringLiteral("Sessions of DATE (as the log writes it, 21 Dec 2026, or as "
+                     "2026-12-21) or later"),
       QStringLiteral("DATE"));
   const QCommandLineOption historyOption(
       QStringLiteral("history"),
@@ -334,9 +336,10 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
                                      std::tuple{&untilOption, &until, &options.filter.until}}) {
     if (!parser.isSet(*option)) continue;
     *bound = parseLogDate(*text);
+    if (!*bound) *bound = parseIsoDate(*text);
     if (!*bound) {
       report::printMessage("Not a date: " + report::shown(*text) +
-                           " (write it as the log does, such as 21 Dec 2026)");
+                           " (write it as the log does, such as 21 Dec 2026, or as 2026-12-21)");
       return 2;
     }
   }
