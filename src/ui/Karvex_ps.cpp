@@ -29,6 +29,7 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/gauge.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/plain_text.h"
 #include "platform/qt/push_button.h"
 #include "ui/Karvex_Gauge.h"
 #include "ui/Karvex_ps3.h"
@@ -89,6 +90,10 @@ std::vector<FitText> rowTexts() {
 
 QString TKarvex::logText(std::string_view bytes) {
   return decodeLogText(bytes);
+}
+
+QString TKarvex::shownText(std::string_view bytes) {
+  return visibleControls(decodeLogText(bytes));
 }
 
 TKarvex::TKarvex(QWidget* parent) : TKarvex(QStringList(), parent) {}
@@ -585,7 +590,7 @@ QString TKarvex::rowText(int col, int row) const {
   if (!k || *k >= sessionCount(FOffsets) || *k >= FSessions.size()) return {};
   if (FSessions.failed(*k) || !FSessions.pwdProtected(*k)) return {};
   const TRec* r = shownRecord(*k);
-  return r != nullptr ? logText(gridCell(*r, static_cast<std::size_t>(col))) : QString();
+  return r != nullptr ? shownText(gridCell(*r, static_cast<std::size_t>(col))) : QString();
 }
 
 // What a screen reader reads in a cell: the text the cell shows, by the rule every row is
@@ -595,7 +600,7 @@ QString TKarvex::accessibleCellText(int col, int row) const {
   if (r == nullptr || col < 0 || col >= GridColumnCount) return {};
   if (col == ColFailed) return r->Failed ? QStringLiteral("failed") : QString();
   if (col == ColPassword) return r->PwdProtected ? QStringLiteral("password-protected") : QString();
-  return logText(gridCell(*r, static_cast<std::size_t>(col)));
+  return shownText(gridCell(*r, static_cast<std::size_t>(col)));
 }
 
 // What the row's colour says: red failed, green successful; a password-protected
@@ -675,7 +680,7 @@ void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawStat
     const TRec* r = shownRecord(*k);
     if (r == nullptr) return;
     if (const std::string text = gridCell(*r, static_cast<std::size_t>(ACol)); !text.empty())
-      canvas.TextOut(x, y, logText(text));
+      canvas.TextOut(x, y, shownText(text));
   };
 
   if (failed) {

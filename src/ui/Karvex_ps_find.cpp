@@ -48,9 +48,9 @@ void TKarvex::findNext(bool forward) {
   auto matches = [&](int row) {
     const std::size_t k = *rowMap_.sessionOf(static_cast<std::size_t>(row));
     if (k >= FSessions.size()) return false;
-    return logText(FSessions.address(k)).contains(text, Qt::CaseInsensitive) ||
-           logText(FSessions.date(k)).contains(text, Qt::CaseInsensitive) ||
-           logText(FSessions.time(k)).contains(text, Qt::CaseInsensitive);
+    return shownText(FSessions.address(k)).contains(text, Qt::CaseInsensitive) ||
+           shownText(FSessions.date(k)).contains(text, Qt::CaseInsensitive) ||
+           shownText(FSessions.time(k)).contains(text, Qt::CaseInsensitive);
   };
   const int start = std::clamp(List1->Row(), 0, rows);
   // Every row once, beginning after the current one and going round the end.
