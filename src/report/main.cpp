@@ -34,6 +34,7 @@
 #include "log/session_loader.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
+#include "platform/standard_streams.h"
 #include "report/messages.h"
 #include "report/report_writers.h"
 #include "report/stats_writers.h"
@@ -221,6 +222,13 @@ std::vector<std::string> utf8Arguments() {
 // message; every failure of the report itself is caught below.
 // NOLINTNEXTLINE(bugprone-exception-escape)
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+  // Before anything is opened (the locale's files included), so that nothing takes the
+  // place of a closed one.
+  const ClosedStandardStreams closed = guardStandardStreams();
+  if (closed.output) {
+    report::printMessage("Cannot write the output: standard output is closed");
+    return 1;
+  }
   std::setlocale(LC_ALL, "");  // NOLINT(concurrency-mt-unsafe): before any other thread
 #ifdef _WIN32
   // The output is the same bytes everywhere: UTF-8 lines ended by LF, which a text-mode
@@ -401,6 +409,10 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       return 2;
     }
   }
+  if (closed.input && std::find(logFiles.begin(), logFiles.end(), "-") != logFiles.end()) {
+    report::printMessage("Cannot read standard input: it is closed");
+    return 1;
+  }
   try {
     // Standard input's copy is removed when this returns, on every path.
     const OpenedLog log =
@@ -414,6 +426,15 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     return 1;
   } catch (const report::WriteError& e) {
     report::printMessage(e.what());
+    return 1;
+  } catch (const EReadError& e) {
+    // What was printed before the error stays printed; the log is named as it was given.
+    std::fflush(stdout);
+    const std::string& given = logFiles.front();
+    const std::string name = logFiles.size() > 1 ? e.fileName()
+                             : given == "-"      ? std::string("standard input")
+                                                 : given;
+    report::printMessage("Cannot read " + report::shown(name) + ": " + e.reason());
     return 1;
   } catch (const std::exception& e) {
     std::fflush(stdout);

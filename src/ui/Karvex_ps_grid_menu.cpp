@@ -151,7 +151,7 @@ RowMap::Keep TKarvex::filterKeep() const {
       // The address as the row shows it, in the code page the grid reads.
       return [this, text = filterAddress_](std::size_t k) {
         return k < FSessions.size() &&
-               logText(FSessions.address(k)).contains(text, Qt::CaseInsensitive);
+               shownText(FSessions.address(k)).contains(text, Qt::CaseInsensitive);
       };
   }
   return nullptr;
