@@ -575,7 +575,7 @@ void TKarvex::restoreShownLog(ShownLog kept) {
   rowsStale_ = kept.stale;
   const std::size_t n = sessionCount(FOffsets);
   rowMap_.showAll(n);
-  if (filter_ != RowFilter::All && n > 0) rowMap_.filter(n, filterKeep());
+  if (filtering() && n > 0) rowMap_.filter(n, filterKeep());
   rebuildRows(kept.current);
   updateTitle();
   List1->show();

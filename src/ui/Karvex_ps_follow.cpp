@@ -50,7 +50,7 @@ void TKarvex::afterFullLoad() {
   if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
   if (!loadedFile_.isEmpty()) watcher_->addPath(loadedFile_);
   const std::size_t n = sessionCount(FOffsets);
-  if (filter_ != RowFilter::All && n > 0) {
+  if (filtering() && n > 0) {
     rowMap_.filter(n, filterKeep());
     rebuildRows(n - 1);
   }
