@@ -330,6 +330,16 @@ class TKarvex : public QWidget {
   bool focusGridAfterLoad_ = false;
   // Said in the title beside the grid's own state: why the log could not be opened.
   QString titleNote_;
+  // A reload that following starts (the log cut short, replaced, rotated, emptied) says
+  // what it found in the title, never in a message over the grid.
+  void reloadFollowed();
+  bool quietReload_ = false;
+  // The log's name stands for no file: following waits for it to come back.
+  bool logRemoved_ = false;
+  // The last session has no outcome line yet: the mailer is still writing it.
+  bool sessionInProgress_ = false;
+  void noteSessionInProgress();
+  bool showsSessionInProgress(int row) const;
 };
 
 // The main window, set by the program entry for the whole run.

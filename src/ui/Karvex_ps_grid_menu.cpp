@@ -218,8 +218,15 @@ void TKarvex::updateTitle() {
   if (rowMap_.filtered())
     parts << QString("%1 of %2 sessions")
                  .arg(QString::number(rowMap_.rows()), QString::number(rowMap_.sessions()));
-  // What the window would otherwise not say: why the log could not be opened.
+  // What the window would otherwise not say: why the log could not be opened, what
+  // following found.
   if (!titleNote_.isEmpty()) parts << titleNote_;
+  if (logRemoved_)
+    parts << QStringLiteral("the log was removed; waiting for it");
+  else if (!loadedFile_.isEmpty() && sessionCount(FOffsets) == 0)
+    parts << QStringLiteral("the log is empty");
+  else if (sessionInProgress_)
+    parts << QStringLiteral("a session in progress");
   setWindowTitle(
       plainTitle(parts.isEmpty() ? QStringLiteral("Karvex") : "Karvex - " + parts.join("; ")));
 }
