@@ -617,8 +617,16 @@ const TRec* TKarvex::shownRecord(std::size_t k) const {
   if (!openedLog_.stream || k >= FSessions.size()) return nullptr;
   const TRec* rec = nullptr;
   try {
-    if (!rowsStale_ && logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) ==
-                           LogChange::None) {
+    // A log removed is still shown where its open file still reads (not on Windows, where
+    // the window holds no handle between reads); the rows' checksums tell its bytes.
+    bool readable = false;
+    if (!rowsStale_) {
+      const LogChange change =
+          logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back());
+      readable = change == LogChange::None ||
+                 (change == LogChange::Replaced && !fileIdentityOf(loadedFile_.toStdString()));
+    }
+    if (readable) {
       TFileStream& file = *openedLog_.stream;
       rec = remade_.get(
           [&file](Offset at, char* to, std::size_t n) { return file.ReadAt(at, to, n); }, FOffsets,
@@ -647,7 +655,7 @@ QString TKarvex::cellHint(int col, int row) const {
   const auto c = static_cast<std::size_t>(col);
   if (row == 0) return title(c) + ": " + QString::fromUtf8(kGridHints[c]);
   // The session the mailer is writing is drawn as failed; its tooltip says what it is.
-  const QString progress =
+  QString progress =
       showsSessionInProgress(row) ? QStringLiteral("in progress: no outcome line yet") : QString();
   // Columns 0 and 1 show glyphs.
   if (col < ColDate) return progress;

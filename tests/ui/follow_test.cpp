@@ -314,6 +314,13 @@ TEST_F(QuietFollowTest, ARemovedLogKeepsItsRowsSaysSoAndIsLoadedWhenItComesBack)
   for (int check = 0; check < 3; ++check) window->followLog();
   EXPECT_EQ(title(), "Karvex - the log was removed; waiting for it");
   EXPECT_EQ(rows(), 3);
+#ifndef _WIN32
+  // Its open file still reads here: the rows show what they showed (on Windows the window
+  // holds no handle of its log between reads).
+  ASSERT_NE(window->shownRecord(1), nullptr);
+  EXPECT_EQ(time(1), "10:01:00");
+  EXPECT_GT(countPixels(grabGrid(), cell(4, 1), kGreen), 0);
+#endif
   EXPECT_EQ(window->loadedFile().toStdString(), path);
   EXPECT_TRUE(modals.isEmpty()) << modals.join(" | ").toStdString();
   EXPECT_TRUE(errors.empty());
