@@ -12,8 +12,8 @@
 
 namespace karvex {
 
-// The grid's columns, left to right; a new column is added here, to kGridTitles and to
-// gridCell.
+// The grid's columns, left to right; a new column is added here, to kGridTitles, to
+// kGridHints and to gridCell.
 enum GridColumn : int {
   ColFailed,    // the failed session's glyph, "F"
   ColPassword,  // the padlock, "P"
@@ -32,6 +32,20 @@ inline constexpr std::size_t kGridColumns = GridColumnCount;
 // The titles of the header row.
 inline constexpr std::array<std::string_view, kGridColumns> kGridTitles{
     "A", "P", "Дата", "Время", "Адрес", "Длительность", "R", "S", "R CPS", "S CPS"};
+
+// What each column shows, in English, for a user who reads no Russian (its title's
+// tooltip says "TITLE: HINT").
+inline constexpr std::array<std::string_view, kGridColumns> kGridHints{
+    "failed session",
+    "password-protected",
+    "date of the session",
+    "start time of the session",
+    "address of the remote system",
+    "duration of the session",
+    "files received",
+    "files sent",
+    "average receive speed in bytes per second",
+    "average send speed in bytes per second"};
 
 // Said instead of any row when the log holds no session.
 inline constexpr char kEmptyLogMessage[] = "Лог-файл пуст или почти пуст ;-)";

@@ -19,17 +19,23 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
+// Why a file could not be opened, for a caller that says it in words of its own.
+enum class OpenFailure { Other, NotFound, NoPermission, Folder, NotRegular };
+
 // A file that cannot be opened: "Cannot open file %s". reason() says why in a few words
 // ("No such file or directory", "Is a FIFO, not a regular file"), for a caller that can
-// show more than the one line.
+// show more than the one line; failure() is the kind of cause.
 class EFOpenError : public Exception {
  public:
-  explicit EFOpenError(const std::string& message, std::string reason = {})
-      : Exception(message), reason_(std::move(reason)) {}
+  explicit EFOpenError(const std::string& message, std::string reason = {},
+                       OpenFailure failure = OpenFailure::Other)
+      : Exception(message), reason_(std::move(reason)), failure_(failure) {}
   const std::string& reason() const { return reason_; }
+  OpenFailure failure() const { return failure_; }
 
  private:
   std::string reason_;
+  OpenFailure failure_;
 };
 
 // A read that the system failed (a bad disk, a lost network share): "Cannot read %s: %s"

@@ -18,8 +18,8 @@ namespace karvex {
 
 namespace {
 
-[[noreturn]] void throwOpen(const std::string& fileName, std::string reason) {
-  throw EFOpenError("Cannot open file " + fileName, std::move(reason));
+[[noreturn]] void throwOpen(const std::string& fileName, std::string reason, OpenFailure failure) {
+  throw EFOpenError("Cannot open file " + fileName, std::move(reason), failure);
 }
 
 // Reads count bytes at offset through readOnce(at, to, n), which reads at most n, gives 0
@@ -54,6 +54,19 @@ std::wstring widen(const std::string& utf8) {
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
                       wide.data(), n);
   return wide;
+}
+
+OpenFailure failureOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return OpenFailure::NotFound;
+    case ERROR_ACCESS_DENIED:
+      return OpenFailure::NoPermission;
+    default:
+      return OpenFailure::Other;
+  }
 }
 
 // The same few words as elsewhere for the usual causes; the system's text for the rest.
@@ -121,20 +134,29 @@ class HandleCloser {
 
 TFileStream::TFileStream(const std::string& fileName)
     : fileName_(fileName), wideName_(widen(fileName)) {
-  if (wideName_.empty()) throwOpen(fileName, "No such file or directory");
+  if (wideName_.empty()) throwOpen(fileName, "No such file or directory", OpenFailure::NotFound);
   const DWORD attributes = GetFileAttributesW(wideName_.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) throwOpen(fileName, reasonOf(GetLastError()));
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) throwOpen(fileName, "Is a directory");
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    throwOpen(fileName, reasonOf(code), failureOf(code));
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    throwOpen(fileName, "Is a directory", OpenFailure::Folder);
   // Opened once here so that a file that cannot be read says why now, not at each read.
   HANDLE h = CreateFileW(wideName_.c_str(), GENERIC_READ, FullSharing, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throwOpen(fileName, reasonOf(GetLastError()));
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    throwOpen(fileName, reasonOf(code), failureOf(code));
+  }
   const HandleCloser closer(h);
   // A console, a printer port or a pipe opens like a file, but it is no log.
   const DWORD type = GetFileType(h);
   if (type != FILE_TYPE_DISK)
-    throwOpen(fileName, type == FILE_TYPE_PIPE ? "Is a pipe, not a regular file"
-                                               : "Is a device, not a regular file");
+    throwOpen(fileName,
+              type == FILE_TYPE_PIPE ? "Is a pipe, not a regular file"
+                                     : "Is a device, not a regular file",
+              OpenFailure::NotRegular);
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileInformationByHandle(h, &info)) identity_ = identityOf(info);
 }
@@ -195,6 +217,25 @@ std::string reasonOf(int error) {
   return std::generic_category().message(error);
 }
 
+OpenFailure failureOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return OpenFailure::NotFound;
+    case EACCES:
+    case EPERM:
+      return OpenFailure::NoPermission;
+    case EISDIR:
+      return OpenFailure::Folder;
+    default:
+      return OpenFailure::Other;
+  }
+}
+
+OpenFailure failureOf(mode_t mode) {
+  return S_ISDIR(mode) ? OpenFailure::Folder : OpenFailure::NotRegular;
+}
+
 std::string notRegular(mode_t mode) {
   if (S_ISDIR(mode)) return reasonOf(EISDIR);
   if (S_ISFIFO(mode)) return "Is a FIFO, not a regular file";
@@ -207,22 +248,31 @@ std::string notRegular(mode_t mode) {
 }  // namespace
 
 TFileStream::TFileStream(const std::string& fileName) : fileName_(fileName) {
-  if (fileName.empty()) throwOpen(fileName, reasonOf(ENOENT));
+  if (fileName.empty()) throwOpen(fileName, reasonOf(ENOENT), OpenFailure::NotFound);
   // Opening a FIFO waits for a writer, and opening a device may act on it: the name is
   // looked at first. It may be replaced between the look and the open, so the open does
   // not wait either, and what was opened is looked at again.
   struct stat st;
-  if (::stat(fileName.c_str(), &st) != 0) throwOpen(fileName, reasonOf(errno));
-  if (!S_ISREG(st.st_mode)) throwOpen(fileName, notRegular(st.st_mode));
+  if (::stat(fileName.c_str(), &st) != 0) {
+    const int error = errno;
+    throwOpen(fileName, reasonOf(error), failureOf(error));
+  }
+  if (!S_ISREG(st.st_mode)) throwOpen(fileName, notRegular(st.st_mode), failureOf(st.st_mode));
   int fd;
   do {
     fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throwOpen(fileName, reasonOf(errno));
+  if (fd < 0) {
+    const int error = errno;
+    throwOpen(fileName, reasonOf(error), failureOf(error));
+  }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const std::string reason = S_ISREG(st.st_mode) ? reasonOf(errno) : notRegular(st.st_mode);
+    const int error = errno;
+    const bool regular = S_ISREG(st.st_mode);
+    const std::string reason = regular ? reasonOf(error) : notRegular(st.st_mode);
+    const OpenFailure failure = regular ? failureOf(error) : failureOf(st.st_mode);
     ::close(fd);
-    throwOpen(fileName, reason);
+    throwOpen(fileName, reason, failure);
   }
   // Reads of a regular file never wait in vain; the flag goes so that none can fail for it.
   const int flags = ::fcntl(fd, F_GETFL);

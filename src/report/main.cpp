@@ -88,7 +88,8 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   static char outBuffer[1 << 16];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
   std::unique_ptr<report::ReportWriter> writer;
-  if (!options.by) writer = report::makeWriter(options.format, stdout);
+  const bool terminal = report::outputIsTerminal();
+  if (!options.by) writer = report::makeWriter(options.format, stdout, terminal);
   // Each load thread filters, formats or sums the runs it parses with a decoder and a
   // formatter of its own; the calling thread is thread 0.
   const std::size_t threads = defaultLoadThreads();
@@ -154,7 +155,7 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   if (writer) {
     writer->finish(shown, failed, withErrors);
   } else {
-    report::writeGroups(options.format, stdout, decoder, *options.by, groups, total);
+    report::writeGroups(options.format, stdout, decoder, *options.by, groups, total, terminal);
   }
   report::flushOutput(stdout);
   if (loaded.shortened) {

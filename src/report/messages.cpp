@@ -45,6 +45,10 @@ std::string shown(std::string_view outside) {
   return terminal ? escapeControls(outside) : std::string(outside);
 }
 
+bool outputIsTerminal() {
+  return KARVEX_ISATTY(1) != 0;
+}
+
 void printMessage(std::string_view message) {
   std::fputs("karvex-report: ", stderr);
   std::fwrite(message.data(), 1, message.size(), stderr);

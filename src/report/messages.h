@@ -14,6 +14,9 @@ std::string escapeControls(std::string_view text);
 // Outside text as it goes into a message: escaped when standard error is a terminal.
 std::string shown(std::string_view outside);
 
+// Whether standard output is a terminal.
+bool outputIsTerminal();
+
 // Writes the message, after the program's name ("karvex-report: "), and a line end to
 // standard error.
 void printMessage(std::string_view message);

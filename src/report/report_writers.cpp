@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "log/grid_columns.h"
+#include "report/messages.h"
+#include "text/display_width.h"
 
 namespace karvex::report {
 
@@ -110,11 +112,18 @@ class JsonFormatter : public SessionFormatter {
 };
 
 // A field of the grid's columns: in UTF-8 a tab or a line end is that one byte and never
-// part of another character, so the bytes are replaced as the characters would be.
+// part of another character, so the bytes are replaced as the characters would be. On a
+// terminal the other control characters are written escaped, so that the log's text
+// cannot steer it (colours, the title, the clipboard).
 void appendField(std::string& out, text::TextDecoder& decoder, std::string_view single,
-                 std::string& scratch) {
+                 std::string& scratch, bool terminal) {
   const std::size_t from = out.size();
-  out += decoder.utf8(single, scratch);
+  const std::string_view utf8 = decoder.utf8(single, scratch);
+  if (terminal) {
+    out += escapeControls(utf8);
+  } else {
+    out += utf8;
+  }
   for (std::size_t i = from; i < out.size(); ++i)
     if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
 }
@@ -122,7 +131,8 @@ void appendField(std::string& out, text::TextDecoder& decoder, std::string_view 
 // The grid's cells of a session, each followed by a tab: the table's rows.
 class TableFormatter : public SessionFormatter {
  public:
-  explicit TableFormatter(text::TextDecoder& decoder) : decoder_(decoder) {}
+  TableFormatter(text::TextDecoder& decoder, bool terminal)
+      : decoder_(decoder), terminal_(terminal) {}
 
   void session(const SessionOut& s, std::string& out) override {
     for (const std::string& cell : gridRow(*s.rec)) {
@@ -133,11 +143,12 @@ class TableFormatter : public SessionFormatter {
 
  protected:
   void field(std::string& out, std::string_view single) {
-    appendField(out, decoder_, single, scratch_);
+    appendField(out, decoder_, single, scratch_, terminal_);
   }
 
  private:
   text::TextDecoder& decoder_;
+  bool terminal_;
   std::string scratch_;
 };
 
@@ -155,10 +166,10 @@ class TsvFormatter : public TableFormatter {
 
 class TsvWriter : public ReportWriter {
  public:
-  explicit TsvWriter(std::FILE* out) : out_(out) {}
+  TsvWriter(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
 
   std::unique_ptr<SessionFormatter> formatter(text::TextDecoder& decoder) const override {
-    return std::make_unique<TsvFormatter>(decoder);
+    return std::make_unique<TsvFormatter>(decoder, terminal_);
   }
   void write(std::string_view text) override {
     heading();
@@ -181,6 +192,7 @@ class TsvWriter : public ReportWriter {
   }
 
   std::FILE* out_;
+  bool terminal_;
   bool headed_ = false;
 };
 
@@ -198,17 +210,15 @@ class JsonWriter : public ReportWriter {
   std::FILE* out_;
 };
 
-// Characters of a UTF-8 text, which is its width in a terminal for the scripts we print.
 qsizetype widthOf(std::string_view utf8) {
-  return std::count_if(utf8.begin(), utf8.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  return static_cast<qsizetype>(text::displayWidth(utf8));
 }
 
 // Keeps every row, since the widths are known only at the end: all cells in one UTF-8
 // buffer, each followed by a tab, so that a large log costs about its output in memory.
 class TableWriter : public ReportWriter {
  public:
-  explicit TableWriter(std::FILE* out) : out_(out) {
+  TableWriter(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {
     for (const std::string_view h : kGridTitles) {
       cells_ += h;
       cells_ += '\t';
@@ -217,7 +227,7 @@ class TableWriter : public ReportWriter {
   }
 
   std::unique_ptr<SessionFormatter> formatter(text::TextDecoder& decoder) const override {
-    return std::make_unique<TableFormatter>(decoder);
+    return std::make_unique<TableFormatter>(decoder, terminal_);
   }
 
   void write(std::string_view text) override {
@@ -263,22 +273,23 @@ class TableWriter : public ReportWriter {
   }
 
   std::FILE* out_;
+  bool terminal_;
   std::string cells_;
   std::array<qsizetype, kGridColumns> width_{};
 };
 
 }  // namespace
 
-std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out) {
+std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out, bool terminal) {
   switch (format) {
     case ReportFormat::Json:
       return std::make_unique<JsonWriter>(out);
     case ReportFormat::Tsv:
-      return std::make_unique<TsvWriter>(out);
+      return std::make_unique<TsvWriter>(out, terminal);
     case ReportFormat::Table:
       break;
   }
-  return std::make_unique<TableWriter>(out);
+  return std::make_unique<TableWriter>(out, terminal);
 }
 
 }  // namespace karvex::report

@@ -59,6 +59,8 @@ class ReportWriter {
 
 enum class ReportFormat { Table, Tsv, Json };
 
-std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out);
+// terminal: out is a terminal, where the table and TSV write the log's control characters
+// escaped (as messages do); JSON escapes them always.
+std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out, bool terminal);
 
 }  // namespace karvex::report

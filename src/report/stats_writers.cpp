@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "report/messages.h"
 #include "report/report_writers.h"
+#include "text/display_width.h"
 
 namespace karvex::report {
 
@@ -25,18 +27,17 @@ std::array<std::string, Fields> numbers(const GroupStats& s) {
           std::to_string(s.errors)};
 }
 
-// Tabs and line ends inside a key would break the columns; they become blanks.
-std::string plainKey(text::TextDecoder& decoder, std::string_view key) {
+// Tabs and line ends inside a key would break the columns; they become blanks. On a
+// terminal the other control characters are escaped.
+std::string plainKey(text::TextDecoder& decoder, std::string_view key, bool terminal) {
   std::string text = decoder.toUtf8(key);
   std::replace_if(
       text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
-  return text;
+  return terminal ? escapeControls(text) : text;
 }
 
 std::size_t widthOf(std::string_view utf8) {
-  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return text::displayWidth(utf8);
 }
 
 void writeJson(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
@@ -59,12 +60,12 @@ void writeJson(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
 }
 
 void writeTsv(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
-              const StatsTable& table) {
+              const StatsTable& table, bool terminal) {
   std::string line = keyName;
   for (const char* name : kNames) (line += '\t') += name;
   put(out, line + "\n");
   for (const StatsGroup& g : table.groups()) {
-    line = plainKey(decoder, g.key);
+    line = plainKey(decoder, g.key, terminal);
     for (const std::string& n : numbers(g.stats)) (line += '\t') += n;
     put(out, line + "\n");
   }
@@ -73,7 +74,7 @@ void writeTsv(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
 // Two passes over the groups, the first for the columns' widths, so that no table of all
 // the rows' texts is kept (a log of years has a group for every day).
 void writeTable(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
-                const StatsTable& table, const GroupStats& total) {
+                const StatsTable& table, const GroupStats& total, bool terminal) {
   using Row = std::array<std::string, Fields + 1>;
   const auto rowOf = [](std::string key, const GroupStats& s) {
     Row row;
@@ -88,7 +89,8 @@ void writeTable(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
   // Every row: the heading, the groups, the total.
   const auto forEachRow = [&](const auto& use) {
     use(heading);
-    for (const StatsGroup& g : table.groups()) use(rowOf(plainKey(decoder, g.key), g.stats));
+    for (const StatsGroup& g : table.groups())
+      use(rowOf(plainKey(decoder, g.key, terminal), g.stats));
     use(rowOf("total", total));
   };
 
@@ -114,17 +116,17 @@ void writeTable(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
 }  // namespace
 
 void writeGroups(ReportFormat format, std::FILE* out, text::TextDecoder& decoder, GroupBy by,
-                 const StatsTable& table, const GroupStats& total) {
+                 const StatsTable& table, const GroupStats& total, bool terminal) {
   const char* keyName = by == GroupBy::Address ? "address" : "date";
   switch (format) {
     case ReportFormat::Json:
       writeJson(out, decoder, keyName, table);
       return;
     case ReportFormat::Tsv:
-      writeTsv(out, decoder, keyName, table);
+      writeTsv(out, decoder, keyName, table, terminal);
       return;
     case ReportFormat::Table:
-      writeTable(out, decoder, keyName, table, total);
+      writeTable(out, decoder, keyName, table, total, terminal);
       return;
   }
 }

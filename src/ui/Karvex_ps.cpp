@@ -136,14 +136,19 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, [this] { guarded([&] { Button1Click(); }); });
   connect(bSetup, &QPushButton::clicked, this, [this] { guarded([&] { bSetupClick(); }); });
 
-  ComboBox1 = new QComboBox(this);
+  ComboBox1 = new TPathComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setEditable(false);
   ComboBox1->setItemDelegate(new FixedHeightItems(13, ComboBox1));
   ComboBox1->setGeometry(48, 272, 126, 21);
   ComboBox1->setAccessibleName("Log file");  // it has no label of its own
   // activated, not currentIndexChanged: a selection set from code must not reload.
-  connect(ComboBox1, &QComboBox::activated, this, [this] { guarded([&] { ComboBox1Change(); }); });
+  connect(ComboBox1, &QComboBox::activated, this, [this] {
+    // A pick in the open list is a log to look at: the grid takes the keys after it. A key
+    // on the closed list (stepping through the logs) leaves the focus there.
+    if (ComboBox1->pickedFromList()) focusGridAfterLoad_ = true;
+    guarded([&] { ComboBox1Change(); });
+  });
   ComboBox1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ComboBox1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { logListMenu()->popup(ComboBox1->mapToGlobal(at)); });
@@ -323,6 +328,18 @@ void TKarvex::FormClose() {
 }
 
 void TKarvex::ComboBox1Change() {
+  // Hiding the grid hands the keyboard focus on to the next control, OK, where an Enter
+  // meant for the grid would end the program: once the grid shows again, the focus is
+  // where it was, or on the grid when it was there or the program asked for the load.
+  const QPointer<QWidget> focused = focusWidget();
+  const bool toGrid = std::exchange(focusGridAfterLoad_, false) || focused == nullptr ||
+                      focused == List1 || !List1->isVisible();
+  const auto refocus = qScopeGuard([&] {
+    if (List1->isVisible())
+      (toGrid || focused == nullptr ? static_cast<QWidget*>(List1) : focused.data())->setFocus();
+    else if (toGrid || focusWidget() == OkBut)
+      ComboBox1->setFocus();  // with no grid, the next log is chosen there
+  });
   rowsStale_ = false;
   List1->hide();
   FreeTransfers();

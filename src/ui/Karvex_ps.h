@@ -23,6 +23,7 @@
 #include "platform/convert.h"
 #include "platform/file_stream.h"
 #include "platform/qt/bitmap.h"
+#include "platform/qt/path_combo_box.h"
 #include "platform/qt/string_grid.h"
 #include "platform/qt/window_frame.h"
 #include "stats/session_rows.h"
@@ -69,7 +70,7 @@ class TKarvex : public QWidget {
   QPushButton* Button1 = nullptr;
   QLabel* Image1 = nullptr;
   QPushButton* bSetup = nullptr;
-  QComboBox* ComboBox1 = nullptr;
+  TPathComboBox* ComboBox1 = nullptr;
 
   std::vector<Offset> FOffsets;
 
@@ -295,6 +296,9 @@ class TKarvex : public QWidget {
   FormatSettings formatSettings_;
   WindowFrame* frame_ = nullptr;  // owned by this window
   bool shownOnce_ = false;
+  // The next load hands the keyboard focus to the grid, wherever it was: the load is one
+  // the user asked for to look at a log (a pick in the open list, Setup's Ok, a drop).
+  bool focusGridAfterLoad_ = false;
 };
 
 // The main window, set by the program entry for the whole run.

@@ -41,6 +41,7 @@ void TKarvex::joinRunOnly(const QStringList& paths) {
 void TKarvex::openLogFiles(const QStringList& paths) {
   if (paths.isEmpty()) return;
   joinRunOnly(paths);
+  focusGridAfterLoad_ = true;
   ComboBox1Change();
 }
 

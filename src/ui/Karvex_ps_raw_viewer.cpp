@@ -49,6 +49,7 @@ bool TKarvex::offerReload(LogChange change) {
   const QString text =
       "The log file " + loadedFile_ + " " + what + " after it was loaded.\n\nLoad it again?";
   if (MessageBoxA(this, text, "Karvex", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  focusGridAfterLoad_ = true;
   ComboBox1Change();
   return true;
 }

@@ -143,7 +143,10 @@ void TKarvex::bSetupClick() {
 
   // The grid and the raw viewer must speak of the same file: when the selection now names
   // another log than the one shown, it is loaded as a change of selection loads it.
-  if (ComboBox1->currentIndex() >= 0 && selectedLogFile() != loadedFile()) ComboBox1Change();
+  if (ComboBox1->currentIndex() >= 0 && selectedLogFile() != loadedFile()) {
+    focusGridAfterLoad_ = true;
+    ComboBox1Change();
+  }
 }
 
 void TKarvex::storeSize() {

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
@@ -212,6 +213,7 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
   setWindowIcon(owner->windowIcon());
   setFont(makeFont("MS Sans Serif", 11));
   resize(DesignWidth, DesignHeight);
+  frame_ = new WindowFrame(this, {MinimumWidth, MinimumHeight});
 
   AddressModel = new StatsModel(false, this);
   DayModel = new StatsModel(true, this);
@@ -356,12 +358,6 @@ bool TStatsForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TStatsForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // The stored size is the outer frame, whose own size is known only from now on.
-  const QSize extra = frameExtra();
-  if (wantWidth_) resize(*wantWidth_ - extra.width(), height());
-  if (wantHeight_) resize(width(), *wantHeight_ - extra.height());
-  wantWidth_.reset();
-  wantHeight_.reset();
   if (stale_) guarded([&] { refresh(); });
 }
 
@@ -372,15 +368,64 @@ void TStatsForm::closeEvent(QCloseEvent* event) {
 }
 
 void TStatsForm::FormCreate() {
+  // As the viewer's: the stored values are fitted to the screen before the window takes
+  // any of them (a place far off, with the size added, overflows the window's geometry),
+  // and whatever was read, also when a read fails half-way, ends on the screen. Without
+  // a stored place the window stands beside the main one.
+  struct Fit {
+    TStatsForm* form;
+    std::optional<QPoint> corner;
+    QSize size;
+    ~Fit() { form->placeOnScreen(corner, size); }
+  } fit{this, std::nullopt, {DesignWidth, DesignHeight}};
   TRegistry registry;
   registry.OpenKey(kSettingsKey, false);
-  int left = x(), top = y();
-  if (registry.ValueExists("StatsLeft")) left = registry.ReadInteger("StatsLeft");
-  if (registry.ValueExists("StatsTop")) top = registry.ReadInteger("StatsTop");
-  move(left, top);
-  if (registry.ValueExists("StatsWidth")) wantWidth_ = registry.ReadInteger("StatsWidth");
-  if (registry.ValueExists("StatsHeight")) wantHeight_ = registry.ReadInteger("StatsHeight");
-  resize(wantWidth_.value_or(width()), wantHeight_.value_or(height()));
+  const bool hasLeft = registry.ValueExists("StatsLeft");
+  const bool hasTop = registry.ValueExists("StatsTop");
+  if (hasLeft || hasTop) {
+    QPoint corner = besideOwner(fit.size).topLeft();
+    if (hasLeft) corner.setX(registry.ReadInteger("StatsLeft"));
+    if (hasTop) corner.setY(registry.ReadInteger("StatsTop"));
+    fit.corner = corner;
+  }
+  if (registry.ValueExists("StatsWidth")) fit.size.setWidth(registry.ReadInteger("StatsWidth"));
+  if (registry.ValueExists("StatsHeight")) fit.size.setHeight(registry.ReadInteger("StatsHeight"));
+}
+
+void TStatsForm::placeOnScreen(std::optional<QPoint> corner, QSize size) {
+  // Never a rectangle of the values read: their sum may overflow.
+  const QRect beside = corner ? QRect() : besideOwner(size);
+  const QRect fitted = corner ? frame_->fittedToScreen(*corner, size)
+                              : frame_->fittedToScreen(beside.topLeft(), beside.size());
+  frame_->setOuterPos(fitted.topLeft());
+  frame_->setOuterSize(fitted.size());
+}
+
+QRect TStatsForm::besideOwner(QSize size) const {
+  const QRect main = owner_->frameGeometry();
+  const QScreen* screen = owner_->screen();
+  if (screen == nullptr) return {main.topLeft(), size};
+  const QRect area = screen->availableGeometry();
+  const int width = std::min(size.width(), area.width());
+  const int height = std::min(size.height(), area.height());
+  const int right = area.left() + area.width() - (main.left() + main.width());
+  const int left = main.left() - area.left();
+  // Right of the main window, or left of it when there is no room; where neither side
+  // has room for the whole width, the wider side with what it has, and where that is too
+  // narrow to be of use, the screen's edge on that side.
+  int x = 0;
+  int w = width;
+  if (width <= right) {
+    x = main.left() + main.width();
+  } else if (width <= left) {
+    x = main.left() - width;
+  } else if (std::max(left, right) >= MinimumWidth) {
+    w = std::max(left, right);
+    x = right >= left ? main.left() + main.width() : area.left();
+  } else {
+    x = right >= left ? area.left() + area.width() - width : area.left();
+  }
+  return {x, main.top(), w, height};
 }
 
 void TStatsForm::FormClose() {
@@ -390,22 +435,17 @@ void TStatsForm::FormClose() {
                        {"StatsHeight", Height()}});
 }
 
-QSize TStatsForm::frameExtra() const {
-  if (!testAttribute(Qt::WA_WState_Created) || !isVisible()) return {0, 0};
-  return frameGeometry().size() - size();
-}
-
 int TStatsForm::Left() const {
-  return x();
+  return frame_->outerPos().x();
 }
 int TStatsForm::Top() const {
-  return y();
+  return frame_->outerPos().y();
 }
 int TStatsForm::Width() const {
-  return width() + frameExtra().width();
+  return frame_->outerSize().width();
 }
 int TStatsForm::Height() const {
-  return height() + frameExtra().height();
+  return frame_->outerSize().height();
 }
 
 }  // namespace karvex

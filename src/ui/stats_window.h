@@ -4,12 +4,16 @@
 // it follows the log the grid shows and keeps its position and size in the settings.
 
 #include <QAbstractTableModel>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/qt/window_frame.h"
 #include "stats/session_stats.h"
 
 class QLabel;
@@ -71,6 +75,9 @@ class TStatsForm : public QWidget {
  public:
   static constexpr int DesignWidth = 960;
   static constexpr int DesignHeight = 720;
+  // Room for the tables' first columns and the chart's axes; never more than a screen.
+  static constexpr int MinimumWidth = 300;
+  static constexpr int MinimumHeight = 200;
 
   // Reads the stored geometry (an error there is reported and the window created all the
   // same); the tables fill when it is shown.
@@ -112,15 +119,19 @@ class TStatsForm : public QWidget {
  private:
   void sessionsChanged(std::size_t first);
   void rebuildChart();
-  QSize frameExtra() const;
+  // Gives the window this outer place (none: beside the main window) and size, moved and
+  // sized so that the screen shows it whole (settings can be edited by hand).
+  void placeOnScreen(std::optional<QPoint> corner, QSize size);
+  // Where a window of this outer size stands beside the main window, on its screen.
+  QRect besideOwner(QSize size) const;
 
   TKarvex* owner_;
   SessionStats stats_;
   std::size_t changedFrom_ = 0;  // the first session changed since the last refresh
   std::size_t refreshed_ = 0;
-  bool stale_ = true;            // the sessions changed since the last refresh
-  bool refreshPending_ = false;  // a refresh is queued
-  std::optional<int> wantWidth_, wantHeight_;
+  bool stale_ = true;             // the sessions changed since the last refresh
+  bool refreshPending_ = false;   // a refresh is queued
+  WindowFrame* frame_ = nullptr;  // owned by this window
 };
 
 }  // namespace karvex

@@ -165,6 +165,7 @@ class OpenFailures : public FileStreamTest, public ::testing::WithParamInterface
 TEST_P(OpenFailures, RaiseCannotOpenFileWithTheNameAndTheReason) {
   std::string name;
   std::string reason;
+  OpenFailure failure = OpenFailure::NotFound;
 #ifndef _WIN32
   std::thread writer;
   int writerFd = -1;
@@ -177,6 +178,7 @@ TEST_P(OpenFailures, RaiseCannotOpenFileWithTheNameAndTheReason) {
     case Bad::Folder:
       name = dir_.string();
       reason = "Is a directory";
+      failure = OpenFailure::Folder;
       break;
     case Bad::Empty:
       reason = "No such file or directory";
@@ -191,6 +193,7 @@ TEST_P(OpenFailures, RaiseCannotOpenFileWithTheNameAndTheReason) {
       name = (dir_ / "log.fifo").string();
       ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
       reason = "Is a FIFO, not a regular file";
+      failure = OpenFailure::NotRegular;
       if (GetParam() == Bad::FifoWithWriter) {
         // A writer that waits for a reader: an open that waited would get it and succeed.
         writer = std::thread([&] { writerFd = ::open(name.c_str(), O_WRONLY); });
@@ -199,11 +202,13 @@ TEST_P(OpenFailures, RaiseCannotOpenFileWithTheNameAndTheReason) {
     case Bad::Device:
       name = "/dev/null";
       reason = "Is a character device, not a regular file";
+      failure = OpenFailure::NotRegular;
       break;
     case Bad::LinkLoop:
       name = (dir_ / "loop").string();
       fs::create_symlink(dir_ / "loop", dir_ / "loop");
       reason = "Too many levels of symbolic links";
+      failure = OpenFailure::Other;
       break;
 #else
     default:
@@ -211,11 +216,13 @@ TEST_P(OpenFailures, RaiseCannotOpenFileWithTheNameAndTheReason) {
 #endif
   }
   std::string message = "no exception", why;
+  std::optional<OpenFailure> kind;
   try {
     TFileStream f(name);
   } catch (const EFOpenError& e) {
     message = e.what();
     why = e.reason();
+    kind = e.failure();
   }
 #ifndef _WIN32
   if (writer.joinable()) {
@@ -228,6 +235,7 @@ TEST_P(OpenFailures, RaiseCannotOpenFileWithTheNameAndTheReason) {
 #endif
   EXPECT_EQ(message, "Cannot open file " + name);
   EXPECT_EQ(why, reason);
+  EXPECT_EQ(kind, failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OpenFailures,
@@ -245,6 +253,7 @@ TEST_F(FileStreamTest, AFileWithoutReadRightsSaysSo) {
     ADD_FAILURE() << "opened";
   } catch (const EFOpenError& e) {
     EXPECT_EQ(e.reason(), "Permission denied");
+    EXPECT_EQ(e.failure(), OpenFailure::NoPermission);
   }
 }
 #endif

@@ -224,14 +224,18 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// Standard error on a terminal of its own (a pseudo-terminal), standard output discarded.
-ReportRun runOnTerminal(const std::vector<std::string>& args) {
+enum class OnTerminal { Errors, Output };
+
+// Standard error (or standard output) on a terminal of its own (a pseudo-terminal), the
+// other discarded; what the terminal got is in err either way.
+ReportRun runOnTerminal(const std::vector<std::string>& args,
+                        OnTerminal which = OnTerminal::Errors) {
   ReportRun r;
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
+    ::dup2(null, which == OnTerminal::Errors ? 1 : 2);
     ::setenv("LC_ALL", "C", 1);
     std::vector<char*> argv{const_cast<char*>(KARVEX_REPORT)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -259,9 +263,56 @@ TEST_F(ReportFailureTest, ControlCharactersOfANameAreEscapedOnATerminalOnly) {
   const ReportRun terminal = runOnTerminal({log});
   EXPECT_EQ(terminal.exitCode, 1);
   // The terminal turns each line end into CR LF.
-  EXPECT_EQ(terminal.err, "karvex-report: Cannot open file " + shown + "\r\nNo such file or directory\r\n");
+  EXPECT_EQ(terminal.err,
+            "karvex-report: Cannot open file " + shown + "\r\nNo such file or directory\r\n");
   const ReportRun pipe = runReport({log});
   EXPECT_EQ(pipe.err, "karvex-report: Cannot open file " + log + "\nNo such file or directory\n");
+}
+
+// Addresses that would turn the terminal red, retitle it, set its clipboard (OSC 52) or
+// start a C1 control sequence, in a log of two sessions.
+std::string steeringLog() {
+  std::string log = "Log opened\r\n";
+  for (const char* address : {"esc\x1b[31mred", "t\x1b]0;title\x07\x1b]52;c;ZXZpbA==\x07",
+                              "c1\xc2\x9b"
+                              "7m"}) {
+    log += "^ 21 Dec 2026 10:00:00 Calling\r\n";
+    log += std::string("+ 21 Dec 2026 10:00:01    Address : ") + address + "\r\n";
+    log += "+ 21 Dec 2026 10:00:09 Session completed successfully\r\n";
+  }
+  return log;
+}
+
+TEST_F(ReportFailureTest, LogTextCannotSteerTheTerminalInAnyForm) {
+  const std::string log = path("steering.log");
+  {
+    std::ofstream out(log, std::ios::binary);
+    out << steeringLog();
+  }
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--tsv"}, {"--by", "address"}, {"--by", "address", "--tsv"}}) {
+    std::vector<std::string> args = options;
+    args.push_back(log);
+    // The CP866 of ESC and BEL is ESC and BEL, and it shows \x9b as a letter: UTF-8 here,
+    // so that a C1 control would be one.
+    args.insert(args.begin(), {"--encoding", "utf-8"});
+    const ReportRun terminal = runOnTerminal(args, OnTerminal::Output);
+    const std::string what = options.empty() ? "table" : options.back();
+    EXPECT_EQ(terminal.exitCode, 0) << what;
+    EXPECT_EQ(terminal.err.find('\x1b'), std::string::npos) << what << ": " << terminal.err;
+    EXPECT_EQ(terminal.err.find('\x07'), std::string::npos) << what;
+    EXPECT_NE(terminal.err.find("esc\\x1b[31mred"), std::string::npos) << what << terminal.err;
+    EXPECT_NE(terminal.err.find("t\\x1b]0;title\\x07"), std::string::npos) << what;
+    EXPECT_EQ(terminal.err.find("\xc2\x9b"), std::string::npos) << what;
+    EXPECT_NE(terminal.err.find("c1\\u009b7m"), std::string::npos) << what;
+    // To a pipe the bytes stay as they are.
+    const ReportRun pipe = runReport(args);
+    EXPECT_NE(pipe.out.find("esc\x1b[31mred"), std::string::npos) << what;
+  }
+  // JSON escapes them wherever it goes.
+  const ReportRun json = runOnTerminal({"--json", log}, OnTerminal::Output);
+  EXPECT_EQ(json.err.find('\x1b'), std::string::npos);
+  EXPECT_NE(json.err.find("esc\\u001"), std::string::npos) << json.err;
 }
 
 TEST_F(ReportFailureTest, AnUnknownEncodingIsEscapedOnATerminal) {

@@ -34,6 +34,54 @@ const std::string OddTexts =
     "  22 Dec 2026 10:05:04 Sent 'x\"\\\xe0.txt'\r\n"
     "  22 Dec 2026 10:05:05 Session completed successfully\r\n";
 
+// The cells a line takes up to `end`, counted here by hand: the CJK letters and kana of
+// these logs (three bytes from 0xE3) two, combining marks (two bytes 0xCC/0xCD) none.
+std::size_t cellsUpTo(const std::string& line, std::size_t end) {
+  std::size_t cells = 0;
+  for (std::size_t i = 0; i < end;) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c >= 0xE3 && c <= 0xE9) {
+      cells += 2, i += 3;
+    } else if (c == 0xCC || c == 0xCD) {
+      i += 2;
+    } else if (c >= 0xC0) {
+      cells += 1, i += 2;
+    } else {
+      cells += 1, i += 1;
+    }
+  }
+  return cells;
+}
+
+TEST(ReportOutputTest, TheTableAlignsWideAndCombiningCharacters) {
+  std::string text;
+  for (const char* address : {"東京ノード", "2:5020/1", "Cafe\xCC\x81", "Неизвестный"}) {
+    text += "^ 22 Dec 2026 10:05:00 Calling\r\n";
+    text += std::string("  22 Dec 2026 10:05:01    Address : ") + address + "\r\n";
+    text += "  22 Dec 2026 10:05:05 Session completed successfully\r\n";
+  }
+  test::TempLogFile log(text);
+  for (const char* by : {"", "address"}) {
+    std::vector<std::string> args{"--encoding", "utf-8", log.name()};
+    if (*by != '\0') args.insert(args.begin(), {"--by", by});
+    const test::ReportRun r = test::runReport(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_GE(lines.size(), 5u) << r.out;
+    // The column after the address starts in the same cell on every row.
+    const std::string next = *by == '\0' ? "00:00:05" : "1";
+    std::vector<std::size_t> starts;
+    for (std::size_t row = 1; row <= 4; ++row) {
+      const std::string& line = lines[row];
+      const std::size_t addressEnd =
+          *by == '\0' ? line.find(next) : line.find_first_of(' ', line.find_first_not_of(' '));
+      starts.push_back(cellsUpTo(line, line.find(next, addressEnd)));
+    }
+    for (std::size_t row = 1; row < 4; ++row)
+      EXPECT_EQ(starts[row], starts[0]) << (*by ? by : "sessions") << "\n" << r.out;
+  }
+}
+
 TEST(ReportOutputTest, JsonTextsReadBackAsTheLogWroteThem) {
   test::TempLogFile log(OddTexts);
   const test::ReportRun r = test::runReport({"--json", log.name()});

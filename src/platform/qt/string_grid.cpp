@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -98,6 +99,8 @@ class GridModel : public QAbstractTableModel {
     switch (role) {
       case Qt::DisplayRole:
         return grid_.cellText(col, row);
+      case Qt::ToolTipRole:
+        return hint(col, row);
       case Qt::AccessibleTextRole:
         return grid_.accessibleText(col, row);
       case Qt::AccessibleDescriptionRole:
@@ -111,6 +114,7 @@ class GridModel : public QAbstractTableModel {
   // description (the display role is what the layer gives as the table's row description).
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation == Qt::Horizontal) {
+      if (role == Qt::ToolTipRole) return hint(section, 0);
       if (role != Qt::DisplayRole) return {};
       return grid_.cellText(section, 0);
     }
@@ -158,6 +162,14 @@ class GridModel : public QAbstractTableModel {
       count = to;
       rows ? endRemoveRows() : endRemoveColumns();
     }
+  }
+
+  // No tooltip at all rather than an empty one.
+  QVariant hint(int col, int row) const {
+    if (!grid_.OnCellHint) return {};
+    QString text = grid_.OnCellHint(col, row);
+    if (text.isEmpty()) return {};
+    return text;
   }
 
   const TStringGrid& grid_;
@@ -449,6 +461,12 @@ QRect TStringGrid::CellRect(int col, int row) const {
   }
   cell.translate(area.topLeft());
   return cell.intersects(area) ? cell.intersected(area) : QRect();
+}
+
+bool TStringGrid::textFits(int col, const QString& text, bool fixed) const {
+  const QFontMetrics metrics(TCanvas::drawingFont(fixed ? FixedFont() : font()));
+  // Drawn 2 pixels right of the cell's edge; a heading also stays inside its raised edge.
+  return 2 + metrics.horizontalAdvance(text) + (fixed ? 1 : 0) <= ColWidths(col);
 }
 
 void TStringGrid::paintCell(QPainter* painter, const QRect& sectionRect, int col, int row) {

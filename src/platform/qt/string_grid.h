@@ -150,6 +150,10 @@ class TStringGrid : public QTableView {
   // empty rectangle for a cell that is scrolled out of view.
   QRect CellRect(int col, int row) const;
 
+  // Whether text, drawn as the grid draws a body cell's text (or, with fixed, a heading's),
+  // shows whole in column col at its present width.
+  bool textFits(int col, const QString& text, bool fixed = false) const;
+
   // Body rows holding stored texts.
   std::size_t storedRowCount() const { return cells_.storedRows(); }
 
@@ -162,6 +166,9 @@ class TStringGrid : public QTableView {
   // or read instead of stored, so that a window with millions of rows keeps no texts of
   // its own in the grid. The grid draws it as it draws a stored text.
   std::function<QString(int col, int row)> OnCellText;
+  // The tooltip of a cell (row 0: a heading), asked for when the pointer rests on it; an
+  // empty text shows none.
+  std::function<QString(int col, int row)> OnCellHint;
   // A typed character in the grid: Enter gives 13, Space 32, Esc 27.
   std::function<void(char& Key)> OnKeyPress;
   std::function<void()> OnDblClick;

@@ -2,7 +2,7 @@
 # The Windows zip as a user gets it: unpacked into a fresh Wine prefix on Xvfb, karvex.exe
 # loads the log that Log0 names in the registry, paints failed rows red and plain
 # successful ones green, Enter opens the Log window, and at close the sizes are in the
-# registry as REG_DWORD values.
+# registry as REG_DWORD values. F5 and then Enter open the Log window too.
 #
 # Usage: bash zip_e2e.sh ZIP SOURCE_DIR WORK_DIR
 # With KARVEX_SCREENSHOT=FILE the main window's picture is also copied to FILE.
@@ -38,7 +38,8 @@ DISPLAY='' wineboot --init >/dev/null 2>&1 </dev/null
 [ -d /usr/share/wine/fonts ] || fail "Wine's fonts are missing (fonts-wine)"
 ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
 
-cp "$src/samples/sample.log" "$work/sample.log"
+# The showcase log reads without a message, so that nothing stands between F5 and Enter.
+cp "$src/samples/showcase.log" "$work/sample.log"
 key='HKCU\Software\Quillbeck\Karvex'
 reg() { DISPLAY='' wine reg "$@" </dev/null 2>/dev/null; }
 reg add "$key" /v Log0 /t REG_SZ /d "$(winepath -w "$work/sample.log")" /f >/dev/null
@@ -59,8 +60,8 @@ wine "$exe" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
 
-# The sample's one unreadable session is reported in a message box captioned Karvex, like
-# the main window, which is the wide one.
+# A message box captioned Karvex, like the main window, is answered (none on this log);
+# the main window is the wide one.
 main=""
 for _ in $(seq 600); do
   alive
@@ -91,7 +92,11 @@ grep -qi '#30B50F' <<<"$colours" || fail "no green (48,181,15) session text in t
 grep -qi '#FF0000' <<<"$colours" || fail "no red failed-session text or flag in the window"
 if [ -n "${KARVEX_SCREENSHOT:-}" ]; then cp "$shot" "$KARVEX_SCREENSHOT"; fi
 
-# Enter in the grid opens the Log window on the current row; Esc closes it.
+# F5 loads the log again, hiding the grid meanwhile; Enter in the grid then opens the Log
+# window on the current row (it never presses OK, the next control); Esc closes it.
+xdotool windowfocus --sync "$main" key F5
+sleep 1
+alive
 xdotool windowfocus --sync "$main" key Return
 viewer=$(window_named Log)
 xdotool windowfocus --sync "$viewer" key Escape
