@@ -115,9 +115,12 @@ std::string cacheFolder() {
   if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local != nullptr && *local != L'\0')
     base = local;
 #else
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && *xdg == '/')
+  // The program never changes its environment, so reading it is safe on any thread.
+  const char* xdg = std::getenv("XDG_CACHE_HOME");  // NOLINT(concurrency-mt-unsafe)
+  const char* home = std::getenv("HOME");           // NOLINT(concurrency-mt-unsafe)
+  if (xdg != nullptr && *xdg == '/')
     base = xdg;
-  else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+  else if (home != nullptr && *home != '\0')
     base = std::filesystem::path(home) / ".cache";
 #endif
   if (base.empty()) base = std::filesystem::temp_directory_path();

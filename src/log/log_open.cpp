@@ -161,6 +161,7 @@ std::vector<std::string> rotatedSet(const std::string& live) {
     return a.first != b.first ? a.first > b.first : a.second < b.second;
   });
   std::vector<std::string> set;
+  set.reserve(dated.size() + numbered.size() + 1);
   for (auto& [date, name] : dated) set.push_back(std::move(name));
   for (auto& [n, name] : numbered) set.push_back(std::move(name));
   set.push_back(live);

@@ -244,7 +244,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       QStringLiteral("TEXT"));
   const QCommandLineOption sinceOption(
       QStringLiteral("since"),
-      QStringLiteral("Sessions of DATE (as the log writes it, 21 Dec 2026) or later"),
+      QStringLiteral("Sessions of DATE (as the log writes it, 21 Dec 2026, or as "
+                     "2026-12-21) or later"),
       QStringLiteral("DATE"));
   const QCommandLineOption historyOption(
       QStringLiteral("history"),
@@ -327,9 +328,10 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
                                      std::tuple{&untilOption, &until, &options.filter.until}}) {
     if (!parser.isSet(*option)) continue;
     *bound = parseLogDate(*text);
+    if (!*bound) *bound = parseIsoDate(*text);
     if (!*bound) {
       report::printMessage("Not a date: " + report::shown(*text) +
-                           " (write it as the log does, such as 21 Dec 2026)");
+                           " (write it as the log does, such as 21 Dec 2026, or as 2026-12-21)");
       return 2;
     }
   }

@@ -12,6 +12,7 @@
 
 #include "log/grid_columns.h"
 #include "report/messages.h"
+#include "stats/log_date.h"
 #include "text/display_width.h"
 
 namespace karvex::report {
@@ -51,6 +52,12 @@ class JsonFormatter : public SessionFormatter {
     field(out, R"(,"password":)", r.PwdProtected);
     field(out, R"(,"date":)", r.Date.view());
     field(out, R"(,"time":)", r.Time.view());
+    // The date and time in ISO 8601, left out when either cannot be read.
+    if (const auto start = isoStart(r.Date.view(), r.Time.view())) {
+      out += R"(,"start":")";
+      out += *start;
+      out += '"';
+    }
     field(out, R"(,"address":)", shownAddress(r));
     field(out, R"(,"duration":)", std::string_view(r.duration()));
     // No duration when the parse ended before it.

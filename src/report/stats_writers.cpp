@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "report/messages.h"
 #include "report/report_writers.h"
+#include "stats/log_date.h"
 #include "text/display_width.h"
 
 namespace karvex::report {
@@ -40,12 +44,34 @@ std::size_t widthOf(std::string_view utf8) {
   return text::displayWidth(utf8);
 }
 
+// The groups in the order they are printed: by address as they first appear in the log,
+// by date in the calendar's order, dates that cannot be read last (as they appear).
+std::vector<const StatsGroup*> ordered(const StatsTable& table, GroupBy by) {
+  std::vector<const StatsGroup*> groups;
+  groups.reserve(table.groups().size());
+  for (const StatsGroup& g : table.groups()) groups.push_back(&g);
+  if (by == GroupBy::Date) {
+    std::vector<std::pair<int, const StatsGroup*>> dated;
+    dated.reserve(groups.size());
+    for (const StatsGroup* g : groups)
+      dated.emplace_back(parseLogDate(g->key).value_or(std::numeric_limits<int>::max()), g);
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < dated.size(); ++i) groups[i] = dated[i].second;
+  }
+  return groups;
+}
+
 void writeJson(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
-               const StatsTable& table) {
-  for (const StatsGroup& g : table.groups()) {
+               const StatsTable& table, GroupBy by) {
+  for (const StatsGroup* group : ordered(table, by)) {
+    const StatsGroup& g = *group;
     const GroupStats& s = g.stats;
     nlohmann::ordered_json j;
     j[keyName] = decoder.toUtf8(g.key);
+    if (by == GroupBy::Date) {
+      if (const auto days = parseLogDate(g.key)) j["day"] = isoDate(*days);
+    }
     j["sessions"] = s.sessions;
     j["failed"] = s.failed;
     j["password"] = s.password;
@@ -60,12 +86,19 @@ void writeJson(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
 }
 
 void writeTsv(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
-              const StatsTable& table, bool terminal) {
+              const StatsTable& table, GroupBy by, bool terminal) {
   std::string line = keyName;
+  if (by == GroupBy::Date) line += "\tday";
   for (const char* name : kNames) (line += '\t') += name;
   put(out, line + "\n");
-  for (const StatsGroup& g : table.groups()) {
+  for (const StatsGroup* group : ordered(table, by)) {
+    const StatsGroup& g = *group;
     line = plainKey(decoder, g.key, terminal);
+    if (by == GroupBy::Date) {
+      const auto days = parseLogDate(g.key);
+      line += '\t';
+      if (days) line += isoDate(*days);
+    }
     for (const std::string& n : numbers(g.stats)) (line += '\t') += n;
     put(out, line + "\n");
   }
@@ -74,7 +107,7 @@ void writeTsv(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
 // Two passes over the groups, the first for the columns' widths, so that no table of all
 // the rows' texts is kept (a log of years has a group for every day).
 void writeTable(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
-                const StatsTable& table, const GroupStats& total, bool terminal) {
+                const StatsTable& table, const GroupStats& total, GroupBy by, bool terminal) {
   using Row = std::array<std::string, Fields + 1>;
   const auto rowOf = [](std::string key, const GroupStats& s) {
     Row row;
@@ -89,8 +122,8 @@ void writeTable(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
   // Every row: the heading, the groups, the total.
   const auto forEachRow = [&](const auto& use) {
     use(heading);
-    for (const StatsGroup& g : table.groups())
-      use(rowOf(plainKey(decoder, g.key, terminal), g.stats));
+    for (const StatsGroup* g : ordered(table, by))
+      use(rowOf(plainKey(decoder, g->key, terminal), g->stats));
     use(rowOf("total", total));
   };
 
@@ -120,13 +153,13 @@ void writeGroups(ReportFormat format, std::FILE* out, text::TextDecoder& decoder
   const char* keyName = by == GroupBy::Address ? "address" : "date";
   switch (format) {
     case ReportFormat::Json:
-      writeJson(out, decoder, keyName, table);
+      writeJson(out, decoder, keyName, table, by);
       return;
     case ReportFormat::Tsv:
-      writeTsv(out, decoder, keyName, table, terminal);
+      writeTsv(out, decoder, keyName, table, by, terminal);
       return;
     case ReportFormat::Table:
-      writeTable(out, decoder, keyName, table, total, terminal);
+      writeTable(out, decoder, keyName, table, total, by, terminal);
       return;
   }
 }

@@ -29,6 +29,7 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/gauge.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/plain_text.h"
 #include "platform/qt/push_button.h"
 #include "ui/Karvex_Gauge.h"
 #include "ui/Karvex_ps3.h"
@@ -115,6 +116,7 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
     List1DrawCell(col, row, rect, state);
   };
   List1->OnCellText = [this](int col, int row) { return rowText(col, row); };
+  List1->OnCellHint = [this](int col, int row) { return cellHint(col, row); };
   List1->setAccessibleName("Sessions");
   List1->OnAccessibleText = [this](int col, int row) { return accessibleCellText(col, row); };
   List1->OnRowDescription = [this](int row) { return rowOutcome(row); };
@@ -203,6 +205,7 @@ void TKarvex::zoomGrid() {
   List1->setFixedFont(fittingFont(List1->font(), titleTexts()));
   for (int c = 0; c < GridColumnCount; ++c)
     List1->setColWidths(c, columnWidth(static_cast<std::size_t>(c)));
+  unwidened_ = {};
   fitNumberColumns();
   // A window not shown yet is laid out when it shows.
   if (isVisible()) FormResize();
@@ -224,6 +227,7 @@ void TKarvex::FormCreate() {
     List1->setCells(c, 0, title(static_cast<std::size_t>(c)));
     List1->setColWidths(c, columnWidth(static_cast<std::size_t>(c)));
   }
+  unwidened_ = {};
   List1->setFontColor(fromTColor(0x00A0DFE0));
   List1->setFixedColor(fromTColor(0x00999999));
 
@@ -271,6 +275,17 @@ void TKarvex::FormResize() {
     for (std::size_t c = 0; c < kGridColumns; ++c)
       if (c != ColAddress) designed += kColumnWidths[c];
     address = std::max(address, zoom.scaled(List1->ClientWidth() - designed - 8));
+  }
+  // Widened numbers take their room from the address only as far as the address keeps
+  // what it would have without them (at most its designed width): the heading stays in
+  // sight, and the horizontal scroll bar reaches the columns past the window's edge.
+  if (std::any_of(unwidened_.begin(), unwidened_.end(), [](int w) { return w > 0; })) {
+    int unwidened = others;
+    for (std::size_t i = 0; i < unwidened_.size(); ++i)
+      if (unwidened_[i] > 0)
+        unwidened -= List1->ColWidths(ColReceived + static_cast<int>(i)) - unwidened_[i];
+    address =
+        std::max(address, std::min(List1->ClientWidth() - unwidened - 8, columnWidth(ColAddress)));
   }
   List1->setColWidths(ColAddress, address);
 
@@ -578,6 +593,19 @@ const TRec* TKarvex::shownRecord(std::size_t k) const {
 // texts, made from its record whenever the grid paints or reads them rather than stored for
 // every such row; the grid's painting draws them, List1DrawCell only the glyph. The other
 // kinds of row hold none: List1DrawCell paints them from their records.
+QString TKarvex::cellHint(int col, int row) const {
+  if (col < 0 || col >= GridColumnCount) return {};
+  const auto c = static_cast<std::size_t>(col);
+  if (row == 0) return title(c) + ": " + QString::fromUtf8(kGridHints[c]);
+  // Columns 0 and 1 show glyphs.
+  if (col < ColDate) return {};
+  const TRec* r = rowRecord(row);
+  if (r == nullptr) return {};
+  const QString text = logText(gridCell(*r, c));
+  if (text.isEmpty() || List1->textFits(col, text)) return {};
+  return plainToolTip(text);
+}
+
 QString TKarvex::rowText(int col, int row) const {
   // Columns 0 and 1 show glyphs.
   if (col < ColDate || col >= GridColumnCount) return {};
@@ -649,6 +677,8 @@ void TKarvex::fitNumberColumns() {
     // Drawn 2 pixels right of the cell's left edge.
     const int needed = text + 2;
     if (needed > List1->ColWidths(column)) {
+      int& before = unwidened_[static_cast<std::size_t>(column - ColReceived)];
+      if (before == 0) before = List1->ColWidths(column);
       List1->setColWidths(column, needed);
       widened = true;
     }

@@ -216,6 +216,8 @@ class TKarvex : public QWidget {
     std::int64_t high = 0;
   };
   std::array<ShownNumbers, ColSentCps - ColReceived + 1> shownNumbers_{};
+  // The width each number column had before a number widened it (0: never widened).
+  std::array<int, ColSentCps - ColReceived + 1> unwidened_{};
   // What the grid shows of the loaded log, set aside while a reload of the program's own
   // runs: a read error gives it back, as the disk may recover and the sessions are still
   // the log's as far as anyone can tell.
@@ -252,6 +254,8 @@ class TKarvex : public QWidget {
   bool appendSessions(std::size_t first);
   void reportAppendErrors(const std::vector<SessionError>& errors);
   QString rowText(int col, int row) const;
+  // A heading's tooltip says what its column shows; a cell's, its text when it does not fit.
+  QString cellHint(int col, int row) const;
   QString accessibleCellText(int col, int row) const;
   QString rowOutcome(int row) const;
   // The session a row shows, made again (shownRecord), or null.

@@ -43,6 +43,9 @@ std::vector<Json> sumsBy(const std::vector<Json>& sessions, const char* key) {
     if (g == groups.end()) {
       Json group;
       group[key] = s[key];
+      // A day's ISO date is its sessions' start's, where that could be read.
+      if (std::string(key) == "date" && s.contains("start"))
+        group["day"] = s["start"].get<std::string>().substr(0, 10);
       for (const char* name : kSums) group[name] = 0;
       groups.push_back(group);
       g = groups.end() - 1;
@@ -63,6 +66,13 @@ std::vector<Json> sumsBy(const std::vector<Json>& sessions, const char* key) {
     add("duration_seconds",
         s["duration_seconds"].is_null() ? 0 : s["duration_seconds"].get<std::int64_t>());
     add("errors", s["error"].is_null() ? 0 : 1);
+  }
+  // Days in the calendar's order (ISO dates sort as texts), those without a date last.
+  if (std::string(key) == "date") {
+    std::stable_sort(groups.begin(), groups.end(), [](const Json& a, const Json& b) {
+      if (a.contains("day") != b.contains("day")) return a.contains("day");
+      return a.contains("day") && a["day"].get<std::string>() < b["day"].get<std::string>();
+    });
   }
   return groups;
 }
@@ -91,8 +101,8 @@ void expectSumsMatch(const std::string& log, const std::vector<std::string>& fil
     ASSERT_EQ(groups.size(), expected.size());
     for (std::size_t i = 0; i < groups.size(); ++i) {
       EXPECT_EQ(groups[i], expected[i]) << "group " << i;
-      // The key comes first, then the sums in their order.
-      ASSERT_EQ(groups[i].size(), 10u);
+      // The key comes first (and a readable date's day), then the sums in their order.
+      ASSERT_EQ(groups[i].size(), expected[i].contains("day") ? 11u : 10u);
       EXPECT_EQ(groups[i].begin().key(), key);
     }
 
@@ -105,11 +115,13 @@ void expectSumsMatch(const std::string& log, const std::vector<std::string>& fil
     std::string line;
     std::getline(in, line);
     std::string heading = key;
+    if (std::string(key) == "date") heading += "\tday";
     for (const char* name : kSums) heading += std::string("\t") + name;
     EXPECT_EQ(line, heading);
     for (const Json& g : expected) {
       ASSERT_TRUE(std::getline(in, line));
       std::string want = g[key].get<std::string>();
+      if (std::string(key) == "date") want += "\t" + g.value("day", std::string());
       for (const char* name : kSums) want += "\t" + std::to_string(g[name].get<std::int64_t>());
       EXPECT_EQ(line, want);
     }
@@ -286,7 +298,8 @@ TEST_P(ReportUsageTest, IsAUsageError) {
 INSTANTIATE_TEST_SUITE_P(Usage, ReportUsageTest,
                          testing::Values(UsageCase{"DayPastTheMonth", {"--since", "32 Dec 2026"}},
                                          UsageCase{"NoSuchDay", {"--until", "29 Feb 2026"}},
-                                         UsageCase{"OtherFormat", {"--since", "2026-12-21"}},
+                                         UsageCase{"OtherFormat", {"--since", "2026/12/21"}},
+                                         UsageCase{"NoSuchIsoDay", {"--since", "2026-02-29"}},
                                          UsageCase{"EmptyDate", {"--until", ""}},
                                          UsageCase{"DateWithByAndJson",
                                                    {"--by", "date", "--json", "--since", "Dec 21"}},

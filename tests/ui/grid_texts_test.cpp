@@ -91,8 +91,10 @@ class WideNumberTest : public MainWindowTest,
 
 TEST_P(WideNumberTest, WidensItsColumnAndIsShownWhole) {
   const WideNumberCase& c = GetParam();
-  // The session is followed by another, so that its row is not the selected one.
-  writeSettings({writeLog("wide.log", "log\r\n" + c.session + sessionText({}))});
+  // The session is followed by another, so that its row is not the selected one. A window
+  // wider than designed, where column 4 has room to give (address_column_test: where it
+  // has none).
+  writeSettings({writeLog("wide.log", "log\r\n" + c.session + sessionText({}))}, 700, 343);
   open();
   TStringGrid* grid = window->List1;
   const int others = [&] {

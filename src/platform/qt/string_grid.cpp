@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -623,6 +624,20 @@ bool TStringGrid::event(QEvent* event) {
   if (inView && currentIndex().isValid()) {
     executeDelayedItemsLayout();
     scrollTo(currentIndex());
+  }
+  return result;
+}
+
+// A horizontal scroll bar that shows takes its height from the rows' room, not the grid's:
+// a current row in view before it stays whole in view.
+bool TStringGrid::viewportEvent(QEvent* event) {
+  const bool result = QTableView::viewportEvent(event);
+  if (event->type() == QEvent::Resize && currentIndex().isValid()) {
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    const QRect cell = visualRect(currentIndex());
+    const bool wasInView = cell.top() >= 0 && cell.top() + rowHeight_ <= resize->oldSize().height();
+    if (wasInView && resize->size().height() < resize->oldSize().height() && !currentRowInView())
+      scrollTo(currentIndex());
   }
   return result;
 }
