@@ -11,6 +11,7 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/gauge.h"
 #include "platform/qt/window_region.h"
+#include "ui/text_zoom.h"
 
 namespace karvex {
 
@@ -22,16 +23,18 @@ TGaugeForm::TGaugeForm(QWidget* owner)
   pal.setColor(QPalette::Window, Qt::black);
   setPalette(pal);
   setAutoFillBackground(true);
-  setFixedSize(115, 67);
+  // At the text zoom, its percentage and the window with it; at 100 as designed.
+  const TextZoom& zoom = TextZoom::instance();
+  setFixedSize(zoom.scaled(115), zoom.scaled(67));
 
   Gauge1 = new TGauge(this);
   Gauge1->setObjectName("Gauge1");
-  Gauge1->setGeometry(0, 2, 111, 65);
+  Gauge1->setGeometry(0, zoom.scaled(2), zoom.scaled(111), zoom.scaled(65));
   Gauge1->setColor(QColor(0, 0, 255));
   Gauge1->setForeColor(QColor(0, 0, 255));
   Gauge1->setBackColor(QColor(255, 255, 255));
   Gauge1->setBorderStyle(TBorderStyle::bsNone);
-  Gauge1->setFont(makeFont("MS Sans Serif", 15, true));
+  Gauge1->setFont(makeFont("MS Sans Serif", zoom.scaled(15), true));
   Gauge1->setMinValue(0);
   Gauge1->setMaxValue(100);
   Gauge1->setProgress(0);

@@ -77,8 +77,12 @@ TEST_F(TextZoomTest, AStoredZoomIsTheNextStartsAndEveryTextStaysWhole) {
       ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
       reg.WriteInteger("TextZoom", percent);
     }
+    GaugeWatch gauges;
     open();
     ASSERT_EQ(TextZoom::instance().percent(), percent);
+    // The load's progress window grew with the text.
+    EXPECT_EQ(gauges.lastGeometry.size(),
+              QSize((115 * percent + 50) / 100, (67 * percent + 50) / 100));
     TStringGrid* grid = window->List1;
     EXPECT_EQ(grid->DefaultRowHeight(), (15 * percent + 50) / 100);
     EXPECT_GE(QFontInfo(grid->font()).pixelSize(), 11 * percent / 100 - 2);
