@@ -69,8 +69,10 @@ struct Run {
   std::vector<std::uint32_t> checks;  // their sessionChecks, when the stages ask for them
   // What they point to; a run's records live too short for interning to pay.
   RecordArena arena{false};
-  std::any product;       // what a two-stage load's caller made of it
-  bool prepared = false;  // product is this run's
+  std::string_view bytes;    // what was read of it, while its thread's buffer holds it
+  std::vector<char> chosen;  // per session, whether a selection chose it
+  std::any product;          // what a two-stage load's caller made of it
+  bool prepared = false;     // product is this run's
 };
 
 // What the caller of a load does with each session: a load into the caller's array calls
@@ -112,6 +114,7 @@ class ParallelLoad {
           if (stages_) {
             ParsedRun taken = handedOver(run, end);
             if (stages_->prepare) taken.records = {};  // released after the first stage
+            taken.bytes = {};
             if (run.prepared || !stages_->prepare) stages_->take(taken, run.product);
             next = end;
           } else {
@@ -289,7 +292,11 @@ class ParallelLoad {
                      [end](const SessionError& e) { return e.index >= end; }) -
         run.errors.begin());
     const std::size_t checks = std::min(count, run.checks.size());
-    return {run.first, std::span(run.records.data(), count), std::span(run.errors.data(), errors),
+    return {run.first,
+            std::span(run.records.data(), count),
+            std::span(run.errors.data(), errors),
+            run.bytes,
+            run.chosen.empty() ? std::span<const char>() : std::span(run.chosen.data(), count),
             std::span(run.checks.data(), checks)};
   }
 
@@ -323,6 +330,9 @@ class ParallelLoad {
         run.arena.clear();
         if (stages_ != nullptr && stages_->checks) run.checks.assign(run.last - run.first, 0);
       }
+      run.bytes = {};
+      run.chosen.clear();
+      if (selecting()) run.chosen.resize(run.last - run.first, 0);
       const Offset start = offsets_[run.first];
       const auto span = static_cast<std::size_t>(offsets_[run.last] - start);
       if (run.last == run.first + 1 && span > runBytes_) {
@@ -331,6 +341,7 @@ class ParallelLoad {
       }
       if (space.buffer.size() < span) space.buffer.resize(span);
       const std::size_t got = read_(start, space.buffer.data(), span);
+      run.bytes = std::string_view(space.buffer.data(), got);
       for (; k < run.last; ++k) {
         if (k > stopAfter_.load(std::memory_order_relaxed)) return k;
         const auto from = static_cast<std::size_t>(offsets_[k] - start);
@@ -339,8 +350,9 @@ class ParallelLoad {
           return k;
         }
         const auto to = static_cast<std::size_t>(offsets_[k + 1] - start);
-        parseOne(std::string_view(space.buffer.data() + from, std::min(to, got) - from), k,
-                 recordOf(run, k), run, space);
+        const std::string_view bytes(space.buffer.data() + from, std::min(to, got) - from);
+        if (!chosen(run, space, k, bytes)) continue;
+        parseOne(bytes, k, recordOf(run, k), run, space);
       }
       if (got < span) cutAt(run, run.last);
     } catch (...) {
@@ -360,6 +372,10 @@ class ParallelLoad {
       cutAt(run, k);
       return;
     }
+    if (!chosen(run, space, k, {})) {
+      if (read.cutShort) cutAt(run, k + 1);
+      return;
+    }
     parseOne(std::string_view(space.buffer.data(), space.buffer.size()), k, recordOf(run, k), run,
              space);
     if (read.cutShort) cutAt(run, k + 1);
@@ -371,6 +387,16 @@ class ParallelLoad {
   void cutAt(Run& run, std::size_t k) {
     run.cutAt = k;
     if (k > 0) stopAfter(k - 1);
+  }
+
+  bool selecting() const { return sessions_ == nullptr && stages_ != nullptr && stages_->select; }
+
+  // Whether session k is parsed: always, unless a selection declines it.
+  bool chosen(Run& run, const Workspace& space, std::size_t k, std::string_view bytes) const {
+    if (!selecting()) return true;
+    const bool yes = stages_->select(space.worker, k, bytes);
+    run.chosen[k - run.first] = yes ? 1 : 0;
+    return yes;
   }
 
   void parseOne(std::string_view bytes, std::size_t k, TRec& rec, Run& run,

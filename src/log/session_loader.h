@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log/session_index.h"
@@ -102,6 +103,11 @@ struct ParsedRun {
   std::size_t first = 0;
   std::span<TRec> records;
   std::span<const SessionError> errors;
+  // The run's bytes from its first session's offset on, as far as the file gave them, for
+  // the first stage; empty for a session larger than a run, which is read in blocks.
+  std::string_view bytes;
+  // Under a selection, per session whether it was chosen (and parsed); else empty.
+  std::span<const char> chosen;
   // With RunStages::checks: each record's sessionCheck, in the same order.
   std::span<const std::uint32_t> checks;
 };
@@ -116,7 +122,13 @@ struct ParsedRun {
 // per run, in order, with the run's errors but no records. The sessions are those
 // streamSessions would hand over; an exception of either stage ends the load as one of
 // streamSessions' sink does, with every run before that one taken.
+// select, when given, runs on the load thread before it parses session k, with the
+// session's bytes as read (empty for a session larger than a run: it is read in blocks, so
+// select reads it itself); a session it declines is not parsed, its record stays empty
+// and the run's `chosen` says so. Picking sessions by their text this way costs a search,
+// not a parse, per session left out.
 struct RunStages {
+  std::function<bool(std::size_t worker, std::size_t k, std::string_view bytes)> select;
   std::function<void(std::size_t worker, const ParsedRun& run, std::any& product)> prepare;
   std::function<void(const ParsedRun& run, std::any& product)> take;
   // Whether the runs carry each session's sessionCheck.

@@ -1,5 +1,6 @@
 // karvex-report [--json|--tsv] [--encoding NAME] [--by address|date] [--failed]
-//               [--address TEXT] [--since DATE] [--until DATE] LOGFILE|-
+//               [--address TEXT] [--since DATE] [--until DATE]
+//               [--grep TEXT | --grep-regex PATTERN] [--match-case] LOGFILE|-
 // karvex-report --help | --version
 //
 // Prints the sessions of a mailer's session log: by default an aligned table of what the
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -39,6 +41,7 @@
 #include "stats/session_stats.h"
 #include "text/log_code_page.h"
 #include "text/session_filter.h"
+#include "text/session_search.h"
 #include "text/text_decoder.h"
 
 #ifdef _WIN32
@@ -63,6 +66,7 @@ struct ReportOptions {
   report::ReportFormat format = report::ReportFormat::Table;
   std::optional<report::GroupBy> by;  // sums per group instead of sessions
   text::SessionFilter filter;
+  std::unique_ptr<text::SessionSearch> search;  // the sessions whose raw text matches only
 };
 
 // What a run of the load became on the thread that parsed it: its sessions' text, or
@@ -101,8 +105,23 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   std::vector<std::unique_ptr<report::SessionFormatter>> formatters;
   if (writer)
     for (text::TextDecoder* d : decoders) formatters.push_back(writer->formatter(*d));
+  std::vector<std::unique_ptr<text::SessionMatcher>> matchers;
+  if (options.search)
+    for (text::TextDecoder* d : decoders)
+      matchers.push_back(std::make_unique<text::SessionMatcher>(*options.search, *d));
+  const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {
+    return file.ReadAt(offset, buffer, count);
+  };
 
   RunStages stages;
+  // Only the sessions whose text matches are parsed: searched in the bytes their run was
+  // read into, or, for a session too large for a run, read again in blocks.
+  if (options.search)
+    stages.select = [&](std::size_t worker, std::size_t k, std::string_view bytes) {
+      if (!bytes.empty()) return matchers[worker]->matches(bytes);
+      return matchers[worker]->matches(read, offsets[k],
+                                       static_cast<std::size_t>(offsets[k + 1] - offsets[k]));
+    };
   stages.prepare = [&](std::size_t worker, const ParsedRun& run, std::any& product) {
     auto* out = std::any_cast<RunOutput>(&product);
     if (out == nullptr) out = &product.emplace<RunOutput>();
@@ -117,6 +136,7 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
       while (error != run.errors.end() && error->index < k) ++error;
       const std::string* message =
           error != run.errors.end() && error->index == k ? &error->message : nullptr;
+      if (!run.chosen.empty() && run.chosen[i] == 0) continue;
       if (!options.filter.matches(rec, *decoders[worker])) continue;
       if (!writer) {
         // Only the groups that are printed are summed.
@@ -255,8 +275,21 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   const QCommandLineOption untilOption(QStringLiteral("until"),
                                        QStringLiteral("Sessions of DATE or earlier"),
                                        QStringLiteral("DATE"));
+  const QCommandLineOption grepOption(
+      QStringLiteral("grep"),
+      QStringLiteral("Sessions whose raw text contains TEXT (in any case unless --match-case) "
+                     "only"),
+      QStringLiteral("TEXT"));
+  const QCommandLineOption grepRegexOption(
+      QStringLiteral("grep-regex"),
+      QStringLiteral("Sessions whose raw text, decoded, matches the regular expression PATTERN "
+                     "(Perl's syntax; ^ and $ at every line) only"),
+      QStringLiteral("PATTERN"));
+  const QCommandLineOption matchCaseOption(
+      QStringLiteral("match-case"), QStringLiteral("--grep and --grep-regex tell case apart"));
   parser.addOptions({helpOption, versionOption, jsonOption, tsvOption, encodingOption, byOption,
-                     failedOption, addressOption, sinceOption, untilOption, historyOption});
+                     failedOption, addressOption, sinceOption, untilOption, historyOption,
+                     grepOption, grepRegexOption, matchCaseOption});
   parser.addPositionalArgument(
       QStringLiteral("LOGFILE"),
       QStringLiteral("The session log; - reads it from standard input. Several are read as "
@@ -317,6 +350,24 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   options.format = json  ? report::ReportFormat::Json
                    : tsv ? report::ReportFormat::Tsv
                          : report::ReportFormat::Table;
+  if (parser.isSet(grepOption) && parser.isSet(grepRegexOption))
+    return usageError("--grep and --grep-regex exclude each other");
+  if (parser.isSet(grepOption) || parser.isSet(grepRegexOption)) {
+    text::SearchQuery query;
+    query.regex = parser.isSet(grepRegexOption);
+    const std::string given = bytes(parser.value(query.regex ? grepRegexOption : grepOption));
+#ifdef _WIN32
+    query.text = given;  // UTF-8, as utf8Arguments gives it
+#else
+    query.text = QString::fromLocal8Bit(given).toStdString();
+#endif
+    query.matchCase = parser.isSet(matchCaseOption);
+    options.search = std::make_unique<text::SessionSearch>(query, decoder);
+    if (!options.search->isValid())
+      return usageError("Not a valid regular expression: " + report::shown(query.text) + ": " +
+                        options.search->error() + " at character " +
+                        std::to_string(options.search->errorOffset()));
+  }
   if (parser.isSet(byOption))
     options.by = by == "address" ? report::GroupBy::Address : report::GroupBy::Date;
 #ifdef _WIN32

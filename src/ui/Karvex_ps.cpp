@@ -88,6 +88,31 @@ std::vector<FitText> rowTexts() {
 
 }  // namespace
 
+QString TKarvex::openFailureNote(const QString& name, OpenFailure failure,
+                                 const std::string& reason) {
+  if (name.isEmpty()) return QStringLiteral("no log file chosen: add one with Setup");
+  QString why;
+  switch (failure) {
+    case OpenFailure::NotFound:
+      why = QStringLiteral("not found");
+      break;
+    case OpenFailure::NoPermission:
+      why = QStringLiteral("no permission");
+      break;
+    case OpenFailure::Folder:
+      why = QStringLiteral("a folder");
+      break;
+    case OpenFailure::NotRegular:
+      why = QStringLiteral("not a regular file");
+      break;
+    case OpenFailure::Other:
+      why = QString::fromStdString(reason);
+      if (!why.isEmpty()) why[0] = why[0].toLower();
+      break;
+  }
+  return "cannot open " + name + ": " + why;
+}
+
 QString TKarvex::logText(std::string_view bytes) {
   return decodeLogText(bytes);
 }
@@ -405,8 +430,17 @@ void TKarvex::IndexSessions() {
           static_cast<int>(std::min<std::uint64_t>(done, static_cast<std::uint64_t>(size)) * 1000 /
                            static_cast<std::uint64_t>(size)));
   };
-  OpenedLog opened = readsRotatedFiles(name) ? openLogSet(rotatedSet(name.toStdString()), options)
-                                             : openLog(name.toStdString(), options);
+  OpenedLog opened;
+  try {
+    opened = readsRotatedFiles(name) ? openLogSet(rotatedSet(name.toStdString()), options)
+                                     : openLog(name.toStdString(), options);
+  } catch (const EFOpenError& e) {
+    // The message box keeps its text; the title says why, until a load succeeds.
+    titleNote_ = openFailureNote(name, e.failure(), e.reason());
+    updateTitle();
+    throw;
+  }
+  titleNote_.clear();
   inflating.reset();
   TFileStream* file = opened.stream.get();
   indexSessions(*file, FOffsets);

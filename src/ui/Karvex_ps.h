@@ -21,6 +21,7 @@
 #include "log/session_loader.h"
 #include "log/session_record.h"
 #include "platform/convert.h"
+#include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "platform/qt/bitmap.h"
 #include "platform/qt/path_combo_box.h"
@@ -254,6 +255,9 @@ class TKarvex : public QWidget {
   bool appendSessions(std::size_t first);
   void reportAppendErrors(const std::vector<SessionError>& errors);
   QString rowText(int col, int row) const;
+  // What the title says of a log that could not be opened.
+  static QString openFailureNote(const QString& name, OpenFailure failure,
+                                 const std::string& reason);
   // A heading's tooltip says what its column shows; a cell's, its text when it does not fit.
   QString cellHint(int col, int row) const;
   QString accessibleCellText(int col, int row) const;
@@ -303,6 +307,8 @@ class TKarvex : public QWidget {
   // The next load hands the keyboard focus to the grid, wherever it was: the load is one
   // the user asked for to look at a log (a pick in the open list, Setup's Ok, a drop).
   bool focusGridAfterLoad_ = false;
+  // Said in the title beside the grid's own state: why the log could not be opened.
+  QString titleNote_;
 };
 
 // The main window, set by the program entry for the whole run.

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QShortcut>
+#include <QStringList>
 #include <algorithm>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "log/session_index.h"
 #include "platform/exceptions.h"
 #include "platform/qt/app_errors.h"
+#include "platform/qt/plain_text.h"
 #include "platform/registry.h"
 #include "platform/settings_key.h"
 #include "text/log_code_page.h"
@@ -190,12 +192,14 @@ void TKarvex::rebuildRows(std::size_t current) {
 }
 
 void TKarvex::updateTitle() {
-  if (!rowMap_.filtered()) {
-    setWindowTitle("Karvex");
-    return;
-  }
-  setWindowTitle(QString("Karvex - %1 of %2 sessions")
-                     .arg(QString::number(rowMap_.rows()), QString::number(rowMap_.sessions())));
+  QStringList parts;
+  if (rowMap_.filtered())
+    parts << QString("%1 of %2 sessions")
+                 .arg(QString::number(rowMap_.rows()), QString::number(rowMap_.sessions()));
+  // What the window would otherwise not say: why the log could not be opened.
+  if (!titleNote_.isEmpty()) parts << titleNote_;
+  setWindowTitle(
+      plainTitle(parts.isEmpty() ? QStringLiteral("Karvex") : "Karvex - " + parts.join("; ")));
 }
 
 // --- Copy -------------------------------------------------------------------------

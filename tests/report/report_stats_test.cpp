@@ -258,7 +258,23 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"UntilBeforeSince", {"--since", "23 Dec 2026", "--until", "21 Dec 2026"}, {}},
         FilterCase{"FailedAndAddress", {"--failed", "--address", "1042"}, {4}},
         FilterCase{"FailedAndSince", {"--failed", "--since", "22 Dec 2026"}, {4, 6}},
-        FilterCase{"NothingLeft", {"--since", "2 Jan 2027"}, {}}),
+        FilterCase{"NothingLeft", {"--since", "2 Jan 2027"}, {}},
+        FilterCase{"GrepInAnyCase", {"--grep", "SESSION aborted"}, {2, 4, 6}},
+        FilterCase{"GrepMatchCase", {"--grep", "session aborted", "--match-case"}, {}},
+        FilterCase{"GrepAFileName", {"--grep", "b.pkt"}, {3}},
+        FilterCase{"GrepAndFailed", {"--failed", "--grep", "password"}, {4}},
+        FilterCase{"GrepAndSince", {"--since", "22 Dec 2026", "--grep", "completed"}, {3, 7}},
+        FilterCase{"GrepInTheLogsCodePage", {"--grep", "узел-север"}, {6}},
+        FilterCase{"GrepASessionsFirstBytes", {"--grep", "^ 22 Dec"}, {3, 4}},
+        FilterCase{"GrepAcrossALineEnd", {"--grep", "Calling\n+ 22 Dec 2026 12"}, {4}},
+        FilterCase{"GrepNotAcrossSessions", {"--grep", "aborted\n^ 22"}, {}},
+        FilterCase{"GrepNowhere", {"--grep", "no such text"}, {}},
+        FilterCase{"RegexAlternatives", {"--grep-regex", "'[a-z]\\.(zip|arc)'"}, {1, 7}},
+        FilterCase{"RegexMatchCase", {"--grep-regex", "'[a-z]\\.(zip|arc)'", "--match-case"}, {}},
+        FilterCase{"RegexAtALinesStart", {"--grep-regex", "^\\+ 22 Dec 2026 09:00:0[23]"}, {3}},
+        FilterCase{"RegexAtALinesEnd", {"--grep-regex", "successfully$"}, {1, 3, 5, 7}},
+        FilterCase{"RegexCyrillicInAnyCase", {"--grep-regex", "Узел-с[еe]вер"}, {6}},
+        FilterCase{"RegexAndFailed", {"--failed", "--grep-regex", "Address : 2:5020/\\d+$"}, {4}}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(ReportFilterTest, AnEmptyResultPrintsNoRows) {
@@ -295,17 +311,20 @@ TEST_P(ReportUsageTest, IsAUsageError) {
   EXPECT_NE(r.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Usage, ReportUsageTest,
-                         testing::Values(UsageCase{"DayPastTheMonth", {"--since", "32 Dec 2026"}},
-                                         UsageCase{"NoSuchDay", {"--until", "29 Feb 2026"}},
-                                         UsageCase{"OtherFormat", {"--since", "2026/12/21"}},
-                                         UsageCase{"NoSuchIsoDay", {"--since", "2026-02-29"}},
-                                         UsageCase{"EmptyDate", {"--until", ""}},
-                                         UsageCase{"DateWithByAndJson",
-                                                   {"--by", "date", "--json", "--since", "Dec 21"}},
-                                         UsageCase{"UnknownGrouping", {"--by", "node"}},
-                                         UsageCase{"ByWithoutValue", {"--by"}}),
-                         [](const auto& tp) { return std::string(tp.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Usage, ReportUsageTest,
+    testing::Values(UsageCase{"DayPastTheMonth", {"--since", "32 Dec 2026"}},
+                    UsageCase{"NoSuchDay", {"--until", "29 Feb 2026"}},
+                    UsageCase{"OtherFormat", {"--since", "2026/12/21"}},
+                    UsageCase{"NoSuchIsoDay", {"--since", "2026-02-29"}},
+                    UsageCase{"EmptyDate", {"--until", ""}},
+                    UsageCase{"DateWithByAndJson", {"--by", "date", "--json", "--since", "Dec 21"}},
+                    UsageCase{"UnknownGrouping", {"--by", "node"}},
+                    UsageCase{"ByWithoutValue", {"--by"}},
+                    UsageCase{"InvalidPattern", {"--grep-regex", "(A.ZIP"}},
+                    UsageCase{"GrepAndRegex", {"--grep", "a", "--grep-regex", "b"}},
+                    UsageCase{"GrepWithoutValue", {"--grep"}}),
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(ReportStandardInputTest, DashReadsTheLogFromStandardInputAndLeavesNoFile) {
   std::ifstream in(sourcePath("samples/sample.log"), std::ios::binary);

@@ -1,0 +1,77 @@
+#pragma once
+// Looks for a text or a pattern in a session's raw bytes. A literal is encoded once in the
+// log's code page and looked for in the bytes themselves, so that a search of a large log
+// decodes nothing; a pattern (or a literal that spans lines, or one whose letters fold
+// only after decoding) is matched on the decoded text, with CR LF read as LF.
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "log/session_index.h"
+#include "text/text_decoder.h"
+
+namespace karvex::text {
+
+struct SearchQuery {
+  std::string text;  // UTF-8
+  bool regex = false;
+  bool matchCase = false;
+};
+
+// What a query became: the needle in the log's code page and its folding, or the
+// pattern. Shared by the threads of a search; each matches through a SessionMatcher.
+class SessionSearch {
+ public:
+  SessionSearch(const SearchQuery& query, const TextDecoder& decoder);
+  ~SessionSearch();
+  SessionSearch(const SessionSearch&) = delete;
+  SessionSearch& operator=(const SessionSearch&) = delete;
+
+  // An invalid pattern: the reason, and where in the pattern it is (0-based character).
+  bool isValid() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  long long errorOffset() const { return errorOffset_; }
+
+ private:
+  friend class SessionMatcher;
+  SearchQuery query_;
+  std::string error_;
+  long long errorOffset_ = -1;
+  bool onBytes_ = false;     // the needle is looked for in the raw bytes
+  bool impossible_ = false;  // the code page cannot write the needle: nothing matches
+  std::string needle_;       // in the code page, folded
+  std::array<unsigned char, 256> fold_{};
+  std::array<std::size_t, 256> shift_{};
+  // The bytes the needle's first and last bytes stand for (each in at most two cases), so
+  // that candidates are found sixteen bytes at a time; false when a letter has more.
+  bool byPairs_ = false;
+  std::array<char, 2> firstBytes_{}, lastBytes_{};
+  std::string pattern_;  // for the decoded text
+  bool patternCaseless_ = false;
+};
+
+// One thread's matcher of a search.
+class SessionMatcher {
+ public:
+  SessionMatcher(const SessionSearch& search, const TextDecoder& decoder);
+  ~SessionMatcher();
+  SessionMatcher(const SessionMatcher&) = delete;
+  SessionMatcher& operator=(const SessionMatcher&) = delete;
+
+  bool matches(std::string_view bytes);
+  // A session [start, start + length) of the file that is read in blocks; a literal is
+  // looked for block by block, a pattern on the whole text.
+  bool matches(const BlockReader& read, Offset start, std::size_t length);
+
+ private:
+  std::size_t findBytes(std::string_view bytes) const;
+  const SessionSearch& search_;
+  TextDecoder decoder_;
+  struct Pattern;
+  std::unique_ptr<Pattern> pattern_;
+};
+
+}  // namespace karvex::text
