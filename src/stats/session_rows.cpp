@@ -60,7 +60,7 @@ void SessionRows::add(const TRec& rec, bool error, std::uint32_t check) {
   std::uint32_t time = timeCode(rec.Time);
   if (rec.Failed) time |= FailedBit;
   if (rec.PwdProtected) time |= PasswordBit;
-  rows_.push_back({static_cast<std::uint32_t>(lastPlaces_.address), time, check});
+  rows_.push_back(Row::of(static_cast<std::uint32_t>(lastPlaces_.address), time, keptCheck(check)));
   const auto date = static_cast<std::uint32_t>(lastPlaces_.date);
   if (dates_.empty() || dates_.back().group != date) dates_.push_back({k, date});
 }
@@ -78,7 +78,7 @@ bool SessionRows::truncate(std::size_t first) {
 }
 
 std::string_view SessionRows::address(std::size_t k) const {
-  return stats_.byAddress().groups()[rows_[k].address].key;
+  return stats_.byAddress().groups()[rows_[k].address()].key;
 }
 
 std::string_view SessionRows::date(std::size_t k) const {
@@ -89,7 +89,7 @@ std::string_view SessionRows::date(std::size_t k) const {
 }
 
 ShortText<8> SessionRows::time(std::size_t k) const {
-  const std::uint32_t code = rows_[k].time & (OddTimeBit | TimeMask);
+  const std::uint32_t code = rows_[k].time() & (OddTimeBit | TimeMask);
   if ((code & OddTimeBit) != 0) return oddTimes_[code & TimeMask];
   char text[8] = {0, 0, ':', 0, 0, ':', 0, 0};
   std::uint32_t value = code;
@@ -150,7 +150,7 @@ const TRec* RemadeRecords::get(const BlockReader& read, const std::vector<Offset
     if (k >= first_ + records_.size()) return nullptr;
   }
   const std::size_t i = k - first_;
-  if (checks_[i] != rows.check(k)) return nullptr;
+  if (SessionRows::keptCheck(checks_[i]) != rows.check(k)) return nullptr;
   return &records_[i];
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the window keeps of each session of a log of millions: what choosing, colouring and
-// finding its row needs (its kinds, date, time and address) in 12 bytes, and the sums by
+// finding its row needs (its kinds, date, time and address) in 10 bytes, and the sums by
 // address and by day as the load goes. The rest of a row is made again from the file when
 // it is painted, copied or read (RemadeRecords), by parsing those few sessions again.
 
@@ -32,13 +32,17 @@ class SessionRows {
 
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
-  bool failed(std::size_t k) const { return (rows_[k].time & FailedBit) != 0; }
-  bool pwdProtected(std::size_t k) const { return (rows_[k].time & PasswordBit) != 0; }
+  bool failed(std::size_t k) const { return (rows_[k].time() & FailedBit) != 0; }
+  bool pwdProtected(std::size_t k) const { return (rows_[k].time() & PasswordBit) != 0; }
   // The address as the row shows it (shownAddress).
   std::string_view address(std::size_t k) const;
   std::string_view date(std::size_t k) const;
   ShortText<8> time(std::size_t k) const;
-  std::uint32_t check(std::size_t k) const { return rows_[k].check; }
+  // The part of a sessionCheck a row keeps.
+  static std::uint16_t keptCheck(std::uint32_t check) {
+    return static_cast<std::uint16_t>(check ^ (check >> 16));
+  }
+  std::uint16_t check(std::size_t k) const { return rows_[k].check; }
 
   // The sums of every row, by address and by date.
   const SessionStats& stats() const { return stats_; }
@@ -49,12 +53,25 @@ class SessionRows {
   static constexpr std::uint32_t OddTimeBit = 1U << 29;  // the rest: an index of oddTimes_
   static constexpr std::uint32_t TimeMask = OddTimeBit - 1;
 
+  // Ten bytes: the 32-bit fields as halves, so that the rows of a vector lie 10 bytes apart.
   struct Row {
-    std::uint32_t address;  // the group of stats_.byAddress()
-    std::uint32_t time;     // "hh:mm:ss" as the number hhmmss, or an odd one; and the kinds
-    std::uint32_t check;
+    std::uint16_t addressHalves[2];  // the group of stats_.byAddress()
+    std::uint16_t timeHalves[2];     // "hh:mm:ss" as the number hhmmss, or an odd one; kinds
+    std::uint16_t check;             // keptCheck of the session's sessionCheck
+
+    static Row of(std::uint32_t address, std::uint32_t time, std::uint16_t check) {
+      return {{static_cast<std::uint16_t>(address), static_cast<std::uint16_t>(address >> 16)},
+              {static_cast<std::uint16_t>(time), static_cast<std::uint16_t>(time >> 16)},
+              check};
+    }
+    std::uint32_t address() const {
+      return addressHalves[0] | static_cast<std::uint32_t>(addressHalves[1]) << 16;
+    }
+    std::uint32_t time() const {
+      return timeHalves[0] | static_cast<std::uint32_t>(timeHalves[1]) << 16;
+    }
   };
-  static_assert(sizeof(Row) == 12);
+  static_assert(sizeof(Row) == 10);
   // A log's sessions come day by day: a date is kept once for the rows that follow it.
   struct DateRun {
     std::uint32_t first;  // row

@@ -57,7 +57,7 @@ std::size_t StatsTable::add(std::string_view key, const GroupStats& stats) {
     return last_;
   }
   if (2 * (groups_.size() + 1) > slots_.size()) grow();
-  const std::size_t hash = std::hash<std::string_view>{}(key);
+  const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
@@ -77,7 +77,7 @@ std::size_t StatsTable::add(std::string_view key, const GroupStats& stats) {
 
 void StatsTable::remove(std::string_view key, const GroupStats& stats) {
   if (slots_.empty()) return;
-  const std::size_t hash = std::hash<std::string_view>{}(key);
+  const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask; slots_[i].group != 0; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
@@ -102,7 +102,7 @@ void StatsTable::merge(const StatsTable& later) {
 void StatsTable::grow() {
   // Put back in the order the groups came, so that the last group's probe still passes
   // no other's (remove relies on it).
-  std::vector<std::size_t> hashes(groups_.size());
+  std::vector<std::uint32_t> hashes(groups_.size());
   for (const Slot& slot : slots_)
     if (slot.group != 0) hashes[slot.group - 1] = slot.hash;
   slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), Slot{});

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,10 @@ struct StatsGroup {
   friend bool operator==(const StatsGroup&, const StatsGroup&) = default;
 };
 
+// In blocks that never move: a table of many groups (a day each, over years) never holds
+// its groups twice while it grows, as a vector does when it moves them.
+using StatsGroups = std::deque<StatsGroup>;
+
 // Groups keyed by a text, in the order their keys first came.
 class StatsTable {
  public:
@@ -59,18 +64,19 @@ class StatsTable {
   void remove(std::string_view key, const GroupStats& stats);
   // Adds the groups of a table of later sessions: keys new here follow in their order.
   void merge(const StatsTable& later);
-  const std::vector<StatsGroup>& groups() const { return groups_; }
+  const StatsGroups& groups() const { return groups_; }
   void clear();
 
  private:
   void grow();
 
-  std::vector<StatsGroup> groups_;
+  StatsGroups groups_;
   // Open addressing over the groups: a key's hash and its group's index + 1 (0: a free
   // slot), at most half full. Flat, so that a lookup costs one probe of a small array
   // where a node-based map would chase a pointer per node.
+  // Eight bytes: a table of a day a group over years has hundreds of thousands of slots.
   struct Slot {
-    std::size_t hash = 0;
+    std::uint32_t hash = 0;
     std::uint32_t group = 0;
   };
   std::vector<Slot> slots_;

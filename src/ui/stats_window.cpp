@@ -96,14 +96,14 @@ std::optional<std::uint64_t> countOf(const GroupStats& s, int column) {
 StatsModel::StatsModel(bool byDate, QObject* parent)
     : QAbstractTableModel(parent), byDate_(byDate) {}
 
-void StatsModel::setGroups(const std::vector<StatsGroup>& groups) {
+void StatsModel::setGroups(const StatsGroups& groups) {
   // The groups both have in common at their start; rows past them are replaced.
   std::size_t same = 0;
   while (same < groups_.size() && same < groups.size() && groups_[same].key == groups[same].key)
     ++same;
   if (same == 0) {
     beginResetModel();
-    groups_ = groups;
+    groups_.assign(groups.begin(), groups.end());
     days_.clear();
     if (byDate_)
       for (const StatsGroup& g : groups_) days_.push_back(parseLogDate(g.key));

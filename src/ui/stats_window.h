@@ -51,7 +51,7 @@ class StatsModel : public QAbstractTableModel {
   StatsModel(bool byDate, QObject* parent);
   // The rows of the groups that the new ones begin with (those of a grown log) change in
   // place, so that the tables keep their selection and scroll; the rest are replaced.
-  void setGroups(const std::vector<StatsGroup>& groups);
+  void setGroups(const StatsGroups& groups);
   const std::vector<StatsGroup>& groups() const { return groups_; }
   // The day of a row, when byDate_ and its date can be read.
   std::optional<int> dayAt(std::size_t row) const { return byDate_ ? days_[row] : std::nullopt; }
