@@ -3,11 +3,14 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <algorithm>
+#include <memory>
 
 #include "log/grid_columns.h"
 #include "log/session_index.h"
+#include "text/session_search.h"
 
 #include "ui/Karvex_ps.h"
+#include "ui/code_page.h"
 #include "ui/find_window.h"
 
 namespace karvex {
@@ -44,9 +47,27 @@ void TKarvex::findNext(bool forward) {
   }
   const QString text = findForm_->text();
   const auto rows = static_cast<int>(rowMap_.rows());
-  // The address, date and time as the row shows them.
+  // In the sessions' text the search reads each session's bytes from the open log at its
+  // offsets, never the rows' own texts.
+  std::unique_ptr<text::SessionSearch> search;
+  std::unique_ptr<text::SessionMatcher> matcher;
+  if (findForm_->inSessionText()) {
+    if (!openedLog_.stream) return;
+    search = std::make_unique<text::SessionSearch>(
+        text::SearchQuery{.text = text.toStdString(), .regex = false, .matchCase = false},
+        currentDecoder());
+    matcher = std::make_unique<text::SessionMatcher>(*search, currentDecoder());
+  }
+  const BlockReader read = [this](Offset at, char* buffer, std::size_t count) {
+    return openedLog_.stream->ReadAt(at, buffer, count);
+  };
+  // The address, date and time as the row shows them, or the session's raw text.
   auto matches = [&](int row) {
     const std::size_t k = *rowMap_.sessionOf(static_cast<std::size_t>(row));
+    if (matcher)
+      return k < sessionCount(FOffsets) &&
+             matcher->matches(read, FOffsets[k],
+                              static_cast<std::size_t>(FOffsets[k + 1] - FOffsets[k]));
     if (k >= FSessions.size()) return false;
     return logText(FSessions.address(k)).contains(text, Qt::CaseInsensitive) ||
            logText(FSessions.date(k)).contains(text, Qt::CaseInsensitive) ||

@@ -50,6 +50,10 @@ bool setCurrentCodePage(const QString& name) {
   return true;
 }
 
+const text::TextDecoder& currentDecoder() {
+  return *current().decoder;
+}
+
 QString decodeLogText(std::string_view bytes) {
   text::TextDecoder& decoder = *current().decoder;
   if (!decoder.isValid())

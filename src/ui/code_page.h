@@ -8,6 +8,9 @@
 #include <string_view>
 
 namespace karvex {
+namespace text {
+class TextDecoder;
+}
 
 // The names offered, as the report command takes them.
 const QStringList& codePageNames();
@@ -23,5 +26,7 @@ bool codePageAvailable(const QString& name);
 // The log's bytes as text in the code page in use. Each text stands alone: a character
 // cut at its end is a replacement character, and nothing of it carries over to the next.
 QString decodeLogText(std::string_view bytes);
+// The decoder of the code page in use, for a search to write its text in.
+const text::TextDecoder& currentDecoder();
 
 }  // namespace karvex

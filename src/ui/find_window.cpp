@@ -1,5 +1,6 @@
 #include "ui/find_window.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,8 @@ TFindForm::TFindForm(QWidget* owner)
   Edit1->setObjectName("Edit1");
   Edit1->setAccessibleName("Text to find");
   Edit1->setPlaceholderText("Address, date or time");
+  CheckBox1 = new QCheckBox("in the session's text", this);
+  CheckBox1->setObjectName("CheckBox1");
   Label1 = new QLabel(this);
   Label1->setObjectName("Label1");
   Label1->setTextFormat(Qt::PlainText);  // it repeats what was typed or pasted
@@ -30,15 +33,21 @@ TFindForm::TFindForm(QWidget* owner)
   layout->setContentsMargins(6, 6, 6, 6);
   layout->setSpacing(4);
   layout->addWidget(Edit1);
+  layout->addWidget(CheckBox1);
   layout->addWidget(Label1);
-  setFixedSize(280, 58);
+  setFixedSize(280, 80);
   setFocusProxy(Edit1);
   // A new text is a new search: what was said of the old one no longer holds.
   connect(Edit1, &QLineEdit::textEdited, this, [this] { setStatus({}); });
+  connect(CheckBox1, &QCheckBox::toggled, this, [this] { setStatus({}); });
 }
 
 QString TFindForm::text() const {
   return Edit1->text();
+}
+
+bool TFindForm::inSessionText() const {
+  return CheckBox1->isChecked();
 }
 
 void TFindForm::setStatus(const QString& status) {

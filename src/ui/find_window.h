@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
@@ -17,10 +18,12 @@ class TFindForm : public QWidget {
  public:
   explicit TFindForm(QWidget* owner);
 
-  QLineEdit* Edit1 = nullptr;  // the text to find
-  QLabel* Label1 = nullptr;    // how the last search went ("" when it just moved on)
+  QLineEdit* Edit1 = nullptr;      // the text to find
+  QLabel* Label1 = nullptr;        // how the last search went ("" when it just moved on)
+  QCheckBox* CheckBox1 = nullptr;  // look in the sessions' raw text instead of their rows
 
   QString text() const;
+  bool inSessionText() const;
   void setStatus(const QString& status);
   QString status() const;
 

@@ -3,6 +3,7 @@
 // karvex-report prints of the same random logs; a log rewritten in place under the window
 // is loaded again rather than shown from its new bytes.
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
@@ -121,6 +122,52 @@ TEST_F(RowsReportTest, CopiedFilteredAndFoundRowsAreTheReports) {
   }
 }
 #endif
+
+// With "in the session's text", F3 and Shift+F3 go through the rows whose session's raw
+// bytes hold the text in any case, as a plain scan of the file at the index's offsets says.
+TEST_F(RowsReportTest, FindInTheSessionsTextGoesThroughTheSessionsThatHoldIt) {
+  GeneratorOptions options;
+  const std::string content = generateSessions(600, options);
+  const std::string log = writeLog("text.log", content);
+  writeSettings({log});
+  open();
+  errors.clear();
+  const std::string needle = "report-2023-q";
+  std::vector<int> want;
+  for (std::size_t k = 0; k < sessionCount(window->FOffsets); ++k) {
+    const auto from = static_cast<std::size_t>(window->FOffsets[k]);
+    const auto to = static_cast<std::size_t>(window->FOffsets[k + 1]);
+    if (content.substr(from, to - from).find(needle) != std::string::npos)
+      want.push_back(static_cast<int>(k) + 1);
+  }
+  ASSERT_GE(want.size(), 3u);
+
+  window->showFind();
+  TFindForm* find = window->findForm();
+  find->Edit1->setText("REPORT-2023-Q");
+  window->List1->setRow(1);
+  window->findNext(true);  // no row shows it
+  EXPECT_EQ(find->status(), "Not found: REPORT-2023-Q");
+  EXPECT_EQ(window->List1->Row(), 1);
+
+  find->CheckBox1->setChecked(true);
+  window->List1->setRow(want[0]);
+  std::vector<int> got{want[0]};
+  for (std::size_t i = 1; i < want.size(); ++i) {
+    window->findNext(true);
+    got.push_back(window->List1->Row());
+    EXPECT_EQ(find->status(), "");
+  }
+  EXPECT_EQ(got, want);
+  window->findNext(true);  // round the end to the first
+  EXPECT_EQ(window->List1->Row(), want[0]);
+  EXPECT_EQ(find->status(), "Passed the end, went on from the first row");
+  window->List1->setRow(want[2]);
+  window->findNext(false);
+  EXPECT_EQ(window->List1->Row(), want[1]);
+  find->close();
+  EXPECT_TRUE(errors.empty());
+}
 
 TEST_F(RowsReportTest, ALogRewrittenInPlaceIsLoadedAgainNotShownFromItsNewBytes) {
   GeneratorOptions options;
