@@ -13,7 +13,7 @@ if [ "${1:-}" = -j ]; then
 fi
 seconds=${1:-60}
 shift || true
-all=(fuzz_convert fuzz_index_sessions fuzz_parse_session fuzz_settings_file)
+all=(fuzz_convert fuzz_index_sessions fuzz_parse_session fuzz_settings_file fuzz_settings_cycle)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -29,6 +29,7 @@ run() {
     fuzz_index_sessions) seeds=seeds/index; len=8192 ;;
     fuzz_parse_session) seeds=seeds/parse; len=4096 ;;
     fuzz_settings_file) seeds=seeds/settings; len=4096 ;;
+    fuzz_settings_cycle) seeds=seeds/settings; len=4096 ;;
     *) echo "unknown target $t" >&2; touch "$t.failed"; return ;;
   esac
   mkdir -p "corpus/$t"

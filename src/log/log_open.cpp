@@ -54,7 +54,7 @@ void inflate(OpenedLog& log, const std::string& name, const LogOpenOptions& opti
   }
   log.stream.reset();
   log.storage = std::move(text);  // the earlier copy of standard input, if any, goes
-  log.stream = std::make_unique<TFileStream>(log.storage->fileName());
+  log.stream = log.storage->reader();
   log.followable = false;
   log.inflated = true;
   if (!outcome.complete) log.stoppedEarly = outcome.problem;
@@ -68,7 +68,7 @@ OpenedLog openLog(const std::string& name, const LogOpenOptions& options) {
     log.storage = copyStandardInput();
     log.followable = false;
   }
-  log.stream = std::make_unique<TFileStream>(log.storage ? log.storage->fileName() : name);
+  log.stream = log.storage ? log.storage->reader() : std::make_unique<TFileStream>(name);
   if (isGzipFile(*log.stream)) inflate(log, name, options);
   return log;
 }
@@ -109,7 +109,7 @@ OpenedLog openLogSet(const std::vector<std::string>& names, const LogOpenOptions
   }
   OpenedLog log;
   log.storage = std::move(whole);
-  log.stream = std::make_unique<TFileStream>(log.storage->fileName());
+  log.stream = log.storage->reader();
   log.followable = false;
   log.stoppedEarly = stopped;
   log.live = std::move(live);

@@ -280,6 +280,17 @@ TFileStream::TFileStream(const std::string& fileName) : fileName_(fileName) {
   identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+std::unique_ptr<TFileStream> TFileStream::adopt(int fd, const std::string& fileName) {
+  std::unique_ptr<TFileStream> stream(new TFileStream);  // NOLINT(cppcoreguidelines-owning-memory)
+  stream->fd_ = fd;
+  stream->fileName_ = fileName;
+  struct stat st;
+  if (::fstat(fd, &st) == 0)
+    stream->identity_ = {static_cast<std::uint64_t>(st.st_dev),
+                         static_cast<std::uint64_t>(st.st_ino)};
+  return stream;
+}
+
 TFileStream::~TFileStream() {
   if (fd_ >= 0) ::close(fd_);
 }

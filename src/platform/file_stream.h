@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,11 @@ class TFileStream {
   // EFOpenError "Cannot open file %s" with the reason when it cannot be opened for
   // reading (missing, a folder, a FIFO or device, no rights, empty name).
   explicit TFileStream(const std::string& fileName);
+#ifndef _WIN32
+  // A stream over a file the program holds open already, such as a copy of its own that
+  // has no name any more: takes over fd, open for reading. fileName is what messages call it.
+  static std::unique_ptr<TFileStream> adopt(int fd, const std::string& fileName);
+#endif
   ~TFileStream();
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -51,11 +57,17 @@ class TFileStream {
 
   // The file that was opened. Elsewhere the stream goes on reading it whatever happens to
   // its name; on Windows it reads it only while the name still stands for it.
-  const FileIdentity& Identity() const { return identity_; }
+  const FileIdentity& Identity() const {
+    return identity_;
+  }
 
-  const std::string& FileName() const { return fileName_; }
+  const std::string& FileName() const {
+    return fileName_;
+  }
 
  private:
+  TFileStream() = default;
+
   std::string fileName_;
   std::int64_t position_ = 0;
   FileIdentity identity_;

@@ -374,6 +374,18 @@ struct TRegistry::Impl {
   // there was nothing to remove; throws setDataFailed when the key or its file is gone,
   // ESettingsNotWritable when the file is there but cannot be written.
   bool update(const std::string& name, const Value* value) const {
+    return commit(name, [&](const registry::RegFileParse& parse) {
+      std::vector<registry::ValueChange> changes;
+      if (value != nullptr || parse.find(name) != nullptr)
+        changes.push_back({name, value == nullptr ? std::nullopt : std::optional<Value>(*value)});
+      return changes;
+    });
+  }
+
+  // The changes changesOf gives for the file as it is under the write lock, made as one
+  // replace of the file; false when there were none. Failures name the value `name`.
+  template <class ChangesOf>
+  bool commit(const std::string& name, ChangesOf&& changesOf) const {
     if (!open) {
       if (!notWritable.empty()) refuse(name, notWritable);
       throw registry::setDataFailed(name);
@@ -393,9 +405,10 @@ struct TRegistry::Impl {
     }
     const auto parse = registry::parseRegFile(text, location.section);
     if (!parse.ok) refuse(name, describeDamage(file, parse));
-    if (value == nullptr && parse.find(name) == nullptr) return false;
+    const std::vector<registry::ValueChange> changes = changesOf(parse);
+    if (changes.empty()) return false;
 
-    const std::string changed = registry::editRegFile(text, parse, location.section, name, value);
+    const std::string changed = registry::editRegFile(text, parse, location.section, changes);
     if (changed.size() > static_cast<std::size_t>(kMaxFileSize)) {
       refuse(name, "The settings file " + file.string() +
                        " would grow past 16 MB; it was left unchanged.");
@@ -410,6 +423,35 @@ struct TRegistry::Impl {
     if (!replaceFile(target, changed)) refuse(name, cannot("Cannot write", file, errno));
     cached.reset();
     return true;
+  }
+
+  // prefix0, prefix1, ... hold texts, and the values from prefix<n> on that follow them
+  // without a gap are removed, all in one replace.
+  void writeList(const std::string& prefix, const std::vector<std::string>& texts) const {
+    const std::string first = prefix + "0";
+    const auto changesOf = [&](const registry::RegFileParse& parse) {
+      std::vector<registry::ValueChange> changes;
+      changes.reserve(texts.size() + 1);
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string name = prefix + std::to_string(i);
+        changes.push_back({name, Value{name, registry::kSz, registry::textData(texts[i])}});
+      }
+      for (std::size_t i = texts.size();; ++i) {
+        std::string name = prefix + std::to_string(i);
+        if (parse.find(name) == nullptr) break;
+        changes.push_back({std::move(name), std::nullopt});
+      }
+      return changes;
+    };
+    if (!texts.empty()) {
+      commit(first, changesOf);
+      return;
+    }
+    // Removals alone fail as DeleteValue does: quietly.
+    try {
+      commit(first, changesOf);
+    } catch (const ERegistryException&) {
+    }
   }
 
   void write(const std::string& name, Value v) const {
@@ -505,6 +547,10 @@ void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
   impl_->write(name, Value{name, registry::kSz, registry::textData(value)});
+}
+
+void TRegistry::WriteStringList(const std::string& prefix, const std::vector<std::string>& texts) {
+  impl_->writeList(prefix, texts);
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {

@@ -453,65 +453,100 @@ std::string formatRegFile(std::string_view keyName, const std::vector<Value>& va
 
 std::string editRegFile(std::string_view text, const RegFileParse& parse, std::string_view keyName,
                         std::string_view name, const Value* value) {
+  const ValueChange change{std::string(name),
+                           value == nullptr ? std::nullopt : std::optional<Value>(*value)};
+  return editRegFile(text, parse, keyName, std::span<const ValueChange>(&change, 1));
+}
+
+std::string editRegFile(std::string_view text, const RegFileParse& parse, std::string_view keyName,
+                        std::span<const ValueChange> changes) {
   if (parse.utf16) {
     int badLine = 0;
     const auto utf8 = utf16FileText(text, badLine);
     RegFileParse asUtf8 = parse;
     asUtf8.utf16 = false;
-    return utf16FileBytes(editRegFile(utf8.value_or(std::string()), asUtf8, keyName, name, value));
+    return utf16FileBytes(editRegFile(utf8.value_or(std::string()), asUtf8, keyName, changes));
   }
+  // What becomes of each value there is (its index into parse.values), and the new ones in
+  // the order they were first set; a later change of a name replaces an earlier one.
+  struct Fate {
+    bool changed = false;
+    const Value* value = nullptr;  // null: removed
+  };
+  std::vector<Fate> fates(parse.values.size());
+  std::vector<Value> added;
+  RegFileParse addedNames;  // finds a new name among the added ones
+  std::vector<bool> addedKept;
+  for (const ValueChange& change : changes) {
+    const std::size_t found = parse.indexOf(change.name);
+    if (found != std::string_view::npos) {
+      fates[found] = {true, change.value ? &*change.value : nullptr};
+      continue;
+    }
+    const std::size_t at = addedNames.indexOf(change.name);
+    if (at == std::string_view::npos) {
+      if (!change.value) continue;
+      addedNames.put(Value{change.name, kNone, {}});
+      added.push_back(*change.value);
+      addedKept.push_back(true);
+    } else {
+      if (change.value) added[at] = *change.value;
+      addedKept[at] = change.value.has_value();
+    }
+  }
+  std::vector<Value> appended;
+  for (std::size_t i = 0; i < added.size(); ++i)
+    if (addedKept[i]) appended.push_back(std::move(added[i]));
+
   if (!parse.header) {
-    if (value == nullptr) return std::string(text);
+    if (appended.empty()) return std::string(text);
     // An empty file: what a new one would hold, behind a mark it may have.
     const std::string mark(text.substr(0, text.substr(0, kUtf8Bom.size()) == kUtf8Bom ? 3 : 0));
-    return mark + formatRegFile(keyName, {*value});
+    return mark + formatRegFile(keyName, appended);
   }
-  const std::size_t found = parse.indexOf(name);
+
+  const std::string_view eol = parse.lineEnd;
+  // A name written more than once has its last line range rewritten, the others kept.
+  std::vector<std::size_t> lastRange(parse.values.size(), std::string_view::npos);
+  for (std::size_t r = 0; r < parse.lines.size(); ++r) lastRange[parse.lines[r].value] = r;
   std::string out;
-  if (value == nullptr) {
-    if (found == std::string_view::npos) return std::string(text);
-    std::size_t at = 0;
-    for (const RegFileParse::Lines& lines : parse.lines) {
-      if (lines.value != found) continue;
-      out.append(text.substr(at, lines.begin - at));
-      at = lines.end;
-    }
+  out.reserve(text.size() + 64 * appended.size());
+  std::size_t at = 0;
+  for (std::size_t r = 0; r < parse.lines.size(); ++r) {
+    const RegFileParse::Lines& lines = parse.lines[r];
+    const Fate& fate = fates[lines.value];
+    if (!fate.changed || (fate.value != nullptr && lastRange[lines.value] != r)) continue;
+    out.append(text.substr(at, lines.begin - at));
+    at = lines.end;
+    if (fate.value == nullptr) continue;
+    // The stored name keeps its spelling, as in the registry.
+    Value changed = *fate.value;
+    changed.name = parse.values[lines.value].name;
+    out += valueLines(changed, eol, parse.regedit4);
+  }
+  if (appended.empty()) {
     out.append(text.substr(at));
     return out;
   }
 
-  const std::string_view eol = parse.lineEnd;
-  if (found != std::string_view::npos) {
-    // The stored name keeps its spelling, as in the registry.
-    Value changed = *value;
-    changed.name = parse.values[found].name;
-    const RegFileParse::Lines* last = nullptr;
-    for (const RegFileParse::Lines& lines : parse.lines)
-      if (lines.value == found) last = &lines;
-    out.append(text.substr(0, last->begin));
-    out += valueLines(changed, eol, parse.regedit4);
-    out.append(text.substr(last->end));
-    return out;
-  }
-
-  std::size_t at = parse.afterLastValue;
+  std::size_t insertAt = parse.afterLastValue;
   std::string insert;
-  if (at == std::string_view::npos) {
+  if (insertAt == std::string_view::npos) {
     // A file with its header alone: the key's section comes first.
-    at = text.size();
+    insertAt = text.size();
     if (!text.empty() && text.back() != '\n') insert += eol;
     insert += eol;
     insert += '[';
     insert += keyName;
     insert += ']';
     insert += eol;
-  } else if (at > 0 && text[at - 1] != '\n') {
+  } else if (insertAt > 0 && text[insertAt - 1] != '\n') {
     insert += eol;  // the last line had no line end
   }
-  insert += valueLines(*value, eol, parse.regedit4);
-  out.append(text.substr(0, at));
+  for (const Value& v : appended) insert += valueLines(v, eol, parse.regedit4);
+  out.append(text.substr(at, insertAt - at));
   out += insert;
-  out.append(text.substr(at));
+  out.append(text.substr(insertAt));
   return out;
 }
 

@@ -22,6 +22,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,5 +83,15 @@ std::string formatRegFile(std::string_view keyName, const std::vector<Value>& va
 // Every other byte stays, in the file's encoding. parse is that of text, and ok.
 std::string editRegFile(std::string_view text, const RegFileParse& parse, std::string_view keyName,
                         std::string_view name, const Value* value);
+
+// One change of several values: each set (value) or removed (no value), in order, a later
+// change of a name taking the place of an earlier one. The text is the one the changes
+// made one after another with the editRegFile above would give, made in one pass.
+struct ValueChange {
+  std::string name;
+  std::optional<Value> value;
+};
+std::string editRegFile(std::string_view text, const RegFileParse& parse, std::string_view keyName,
+                        std::span<const ValueChange> changes);
 
 }  // namespace karvex::registry

@@ -12,6 +12,7 @@
 
 #include <random>
 #else
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -58,11 +59,13 @@ TemporaryFile::TemporaryFile(const std::string& prefix, const std::string& suffi
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     path_ = folder / (prefix + std::to_string(random() % 1000000000000ULL) + suffix);
-    fd = _wopen(path_.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    // Deleted with its last handle: the readers open it by name meanwhile, sharing that.
+    fd = _wopen(path_.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY,
+                _S_IREAD | _S_IWRITE);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) throwCreate(errno);
-  file_ = _fdopen(fd, "wb");
+  file_ = _fdopen(fd, "w+b");
 #else
   std::string pattern = (folder / (prefix + "XXXXXX" + suffix)).string();
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -70,7 +73,10 @@ TemporaryFile::TemporaryFile(const std::string& prefix, const std::string& suffi
   const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
   if (fd < 0) throwCreate(errno);
   path_ = name.data();
-  file_ = fdopen(fd, "wb");
+  // Nameless from here on: the descriptor is all there is of it, and it goes with the
+  // process however that ends.
+  ::unlink(name.data());
+  file_ = fdopen(fd, "w+b");
 #endif
   fileName_ = utf8Of(path_);
   if (file_ == nullptr) {
@@ -80,30 +86,38 @@ TemporaryFile::TemporaryFile(const std::string& prefix, const std::string& suffi
 #else
     ::close(fd);
 #endif
+#ifdef _WIN32
     std::filesystem::remove(path_, ec);
+#endif
     throwCreate(error);
   }
 }
 
 TemporaryFile::~TemporaryFile() {
   if (file_ != nullptr) std::fclose(file_);
-  std::error_code ec;
-  std::filesystem::remove(path_, ec);
 }
 
 void TemporaryFile::write(const void* data, std::size_t count) {
   errno = 0;
-  if (file_ == nullptr || std::fwrite(data, 1, count, file_) != count) throwWrite(errno);
+  if (file_ == nullptr || closed_ || std::fwrite(data, 1, count, file_) != count) throwWrite(errno);
 }
 
 void TemporaryFile::close() {
-  if (file_ == nullptr) return;
+  if (file_ == nullptr || closed_) return;
+  closed_ = true;
   errno = 0;
-  const bool failed = std::fflush(file_) != 0 || std::ferror(file_);
-  const int error = errno;
-  std::fclose(file_);
-  file_ = nullptr;
-  if (failed) throwWrite(error);
+  if (std::fflush(file_) != 0 || std::ferror(file_)) throwWrite(errno);
+}
+
+std::unique_ptr<TFileStream> TemporaryFile::reader() const {
+  if (file_ != nullptr) std::fflush(file_);
+#ifdef _WIN32
+  return std::make_unique<TFileStream>(fileName_);
+#else
+  const int fd = file_ == nullptr ? -1 : ::fcntl(::fileno(file_), F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) throw std::runtime_error("Cannot read a temporary file: " + reasonOf(errno));
+  return TFileStream::adopt(fd, fileName_);
+#endif
 }
 
 }  // namespace karvex

@@ -1,11 +1,15 @@
 #pragma once
-// A file of the program's own in the system's temporary folder, removed when the object
-// is destroyed. Never includes a Qt header.
+// A file of the program's own in the system's temporary folder (TMPDIR), which no way of
+// ending the program leaves behind: elsewhere it loses its name as soon as it is open, on
+// Windows it is deleted when its last handle closes. Never includes a Qt header.
 
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "platform/file_stream.h"
 
 namespace karvex {
 
@@ -22,17 +26,20 @@ class TemporaryFile {
 
   // Appends count bytes. Throws std::runtime_error "Cannot write a temporary file: <reason>".
   void write(const void* data, std::size_t count);
-  // Writes what is buffered and closes the file for writing; it stays until destroyed.
-  // Throws as write does.
+  // Writes what is buffered; nothing more is written. Throws as write does.
   void close();
 
-  // UTF-8, as TFileStream takes it.
+  // A stream that reads the file; it lasts while either this object or the stream does.
+  std::unique_ptr<TFileStream> reader() const;
+
+  // The name it was made under, UTF-8 (elsewhere than on Windows it is gone already).
   const std::string& fileName() const { return fileName_; }
 
  private:
   std::filesystem::path path_;
   std::string fileName_;
   std::FILE* file_ = nullptr;
+  bool closed_ = false;
 };
 
 }  // namespace karvex

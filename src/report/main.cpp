@@ -34,6 +34,7 @@
 #include "log/session_loader.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
+#include "platform/standard_streams.h"
 #include "report/messages.h"
 #include "report/report_writers.h"
 #include "report/stats_writers.h"
@@ -58,6 +59,12 @@
 namespace {
 
 using namespace karvex;
+
+#ifdef _WIN32
+constexpr bool onWindows = true;
+#else
+constexpr bool onWindows = false;
+#endif
 
 // Exit code of a log that was cut short while it was read.
 constexpr int ShortenedLog = 3;
@@ -95,8 +102,11 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   const bool terminal = report::outputIsTerminal();
   if (!options.by) writer = report::makeWriter(options.format, stdout, terminal);
   // Each load thread filters, formats or sums the runs it parses with a decoder and a
-  // formatter of its own; the calling thread is thread 0.
-  const std::size_t threads = defaultLoadThreads();
+  // formatter of its own; the calling thread is thread 0. On Windows a thread that ran Qt's
+  // regular expressions crashes as it ends (Qt's thread-local data of a thread it did not
+  // start): a search of the decoded text runs on the calling thread alone there.
+  const bool decodedSearch = options.search && !options.search->onBytes();
+  const std::size_t threads = onWindows && decodedSearch ? 1 : defaultLoadThreads();
   std::vector<std::unique_ptr<text::TextDecoder>> ownDecoders;
   std::vector<text::TextDecoder*> decoders{&decoder};
   for (std::size_t t = 1; t < threads; ++t)
@@ -212,6 +222,13 @@ std::vector<std::string> utf8Arguments() {
 // message; every failure of the report itself is caught below.
 // NOLINTNEXTLINE(bugprone-exception-escape)
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+  // Before anything is opened (the locale's files included), so that nothing takes the
+  // place of a closed one.
+  const ClosedStandardStreams closed = guardStandardStreams();
+  if (closed.output) {
+    report::printMessage("Cannot write the output: standard output is closed");
+    return 1;
+  }
   std::setlocale(LC_ALL, "");  // NOLINT(concurrency-mt-unsafe): before any other thread
 #ifdef _WIN32
   // The output is the same bytes everywhere: UTF-8 lines ended by LF, which a text-mode
@@ -239,6 +256,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       QStringLiteral("Shows the version and the licence and exits."));
   const QCommandLineOption jsonOption(QStringLiteral("json"),
                                       QStringLiteral("One JSON object per session, one per line"));
+  const QCommandLineOption csvOption(
+      QStringLiteral("csv"),
+      QStringLiteral("The grid's columns as CSV (RFC 4180), with a header row"));
   const QCommandLineOption tsvOption(QStringLiteral("tsv"),
                                      QStringLiteral("The grid's columns, tab-separated"));
   const QCommandLineOption encodingOption(
@@ -287,8 +307,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       QStringLiteral("PATTERN"));
   const QCommandLineOption matchCaseOption(
       QStringLiteral("match-case"), QStringLiteral("--grep and --grep-regex tell case apart"));
-  parser.addOptions({helpOption, versionOption, jsonOption, tsvOption, encodingOption, byOption,
-                     failedOption, addressOption, sinceOption, untilOption, historyOption,
+  parser.addOptions({helpOption, versionOption, jsonOption, csvOption, tsvOption, encodingOption,
+                     byOption, failedOption, addressOption, sinceOption, untilOption, historyOption,
                      grepOption, grepRegexOption, matchCaseOption});
   parser.addPositionalArgument(
       QStringLiteral("LOGFILE"),
@@ -324,7 +344,9 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     return usageError("- (standard input) is read alone, not with other logs");
   const bool json = parser.isSet(jsonOption);
   const bool tsv = parser.isSet(tsvOption);
-  if (json && tsv) return usageError("--json and --tsv exclude each other");
+  const bool csv = parser.isSet(csvOption);
+  if (int{json} + int{tsv} + int{csv} > 1)
+    return usageError("--json, --csv and --tsv exclude each other");
   const std::string by = bytes(parser.value(byOption));
   if (parser.isSet(byOption) && by != "address" && by != "date")
     return usageError("--by takes address or date, not " + report::shown(by));
@@ -349,6 +371,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   }
   options.format = json  ? report::ReportFormat::Json
                    : tsv ? report::ReportFormat::Tsv
+                   : csv ? report::ReportFormat::Csv
                          : report::ReportFormat::Table;
   if (parser.isSet(grepOption) && parser.isSet(grepRegexOption))
     return usageError("--grep and --grep-regex exclude each other");
@@ -386,6 +409,10 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
       return 2;
     }
   }
+  if (closed.input && std::find(logFiles.begin(), logFiles.end(), "-") != logFiles.end()) {
+    report::printMessage("Cannot read standard input: it is closed");
+    return 1;
+  }
   try {
     // Standard input's copy is removed when this returns, on every path.
     const OpenedLog log =
@@ -399,6 +426,15 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     return 1;
   } catch (const report::WriteError& e) {
     report::printMessage(e.what());
+    return 1;
+  } catch (const EReadError& e) {
+    // What was printed before the error stays printed; the log is named as it was given.
+    std::fflush(stdout);
+    const std::string& given = logFiles.front();
+    const std::string name = logFiles.size() > 1 ? e.fileName()
+                             : given == "-"      ? std::string("standard input")
+                                                 : given;
+    report::printMessage("Cannot read " + report::shown(name) + ": " + e.reason());
     return 1;
   } catch (const std::exception& e) {
     std::fflush(stdout);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/format_controls.h"
+
 #ifdef _WIN32
 #include <io.h>
 #define KARVEX_ISATTY _isatty
@@ -20,6 +22,25 @@ void appendHex(std::string& out, const char* prefix, unsigned value, int digits)
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += Hex[(value >> shift) & 0xF];
 }
 
+// The code point of the well-formed sequence of n bytes at i.
+char32_t codePointAt(std::string_view text, std::size_t i, std::size_t n) {
+  char32_t c = static_cast<unsigned char>(text[i]) & (n == 2 ? 0x1Fu : 0x0Fu);
+  for (std::size_t k = 1; k < n; ++k)
+    c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+  return c;
+}
+
+// The length of a bidirectional control or zero-width character at i, or 0. They are all
+// two or three bytes long in UTF-8.
+std::size_t hiddenControlAt(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const std::size_t n = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0u) != 0x80u) return 0;
+  return isHiddenFormatControl(codePointAt(text, i, n)) ? n : 0;
+}
+
 }  // namespace
 
 std::string escapeControls(std::string_view text) {
@@ -33,6 +54,13 @@ std::string escapeControls(std::string_view text) {
                static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
       appendHex(out, "\\u", static_cast<unsigned char>(text[++i]), 4);
+    } else if (const std::size_t n = hiddenControlAt(text, i); n > 0) {
+      static constexpr char Upper[] = "0123456789ABCDEF";
+      const char32_t cp = codePointAt(text, i, n);
+      out += "<U+";
+      for (int shift = 12; shift >= 0; shift -= 4) out += Upper[(cp >> shift) & 0xFu];
+      out += '>';
+      i += n - 1;
     } else {
       out += static_cast<char>(c);
     }

@@ -8,7 +8,8 @@
 
 namespace karvex::report {
 
-// text with C0 controls and DEL as \xHH and C1 controls (UTF-8) as \u00HH.
+// text with C0 controls and DEL as \xHH, C1 controls (UTF-8) as \u00HH, and the
+// bidirectional controls and zero-width characters as <U+XXXX>.
 std::string escapeControls(std::string_view text);
 
 // Outside text as it goes into a message: escaped when standard error is a terminal.

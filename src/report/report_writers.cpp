@@ -203,6 +203,60 @@ class TsvWriter : public ReportWriter {
   bool headed_ = false;
 };
 
+// The grid's columns, then the error, separated by commas; each record ends in CR LF.
+class CsvFormatter : public SessionFormatter {
+ public:
+  CsvFormatter(text::TextDecoder& decoder, bool terminal)
+      : decoder_(decoder), terminal_(terminal) {}
+
+  void session(const SessionOut& s, std::string& out) override {
+    for (const std::string& cell : gridRow(*s.rec)) {
+      field(out, cell);
+      out += ',';
+    }
+    if (s.error) field(out, *s.error);
+    out += "\r\n";
+  }
+
+ private:
+  void field(std::string& out, std::string_view single) {
+    const std::string_view utf8 = decoder_.utf8(single, scratch_);
+    out += csvField(terminal_ ? std::string_view(escaped_ = escapeControls(utf8)) : utf8);
+  }
+
+  text::TextDecoder& decoder_;
+  bool terminal_;
+  std::string scratch_, escaped_;
+};
+
+class CsvWriter : public ReportWriter {
+ public:
+  CsvWriter(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+
+  std::unique_ptr<SessionFormatter> formatter(text::TextDecoder& decoder) const override {
+    return std::make_unique<CsvFormatter>(decoder, terminal_);
+  }
+  void write(std::string_view text) override {
+    heading();
+    put(out_, text);
+  }
+  void finish(std::size_t, std::size_t, std::size_t) override { heading(); }
+
+ private:
+  void heading() {
+    if (headed_) return;
+    headed_ = true;
+    std::string line;
+    for (const std::string_view h : kGridTitles) (line += csvField(h)) += ',';
+    line += "error\r\n";
+    put(out_, line);
+  }
+
+  std::FILE* out_;
+  bool terminal_;
+  bool headed_ = false;
+};
+
 class JsonWriter : public ReportWriter {
  public:
   explicit JsonWriter(std::FILE* out) : out_(out) {}
@@ -287,12 +341,27 @@ class TableWriter : public ReportWriter {
 
 }  // namespace
 
+std::string csvField(std::string_view text) {
+  const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                     (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  if (!quote) return std::string(text);
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
 std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out, bool terminal) {
   switch (format) {
     case ReportFormat::Json:
       return std::make_unique<JsonWriter>(out);
     case ReportFormat::Tsv:
       return std::make_unique<TsvWriter>(out, terminal);
+    case ReportFormat::Csv:
+      return std::make_unique<CsvWriter>(out, terminal);
     case ReportFormat::Table:
       break;
   }

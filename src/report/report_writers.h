@@ -57,7 +57,11 @@ class ReportWriter {
   virtual void finish(std::size_t sessions, std::size_t failed, std::size_t withErrors) = 0;
 };
 
-enum class ReportFormat { Table, Tsv, Json };
+enum class ReportFormat { Table, Tsv, Csv, Json };
+
+// A CSV field (RFC 4180): in quotes, its quotes doubled, when it holds a comma, a quote,
+// a line end or a blank at either end; as it is otherwise.
+std::string csvField(std::string_view text);
 
 // terminal: out is a terminal, where the table and TSV write the log's control characters
 // escaped (as messages do); JSON escapes them always.

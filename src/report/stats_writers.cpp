@@ -85,22 +85,31 @@ void writeJson(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
   }
 }
 
-void writeTsv(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
-              const StatsTable& table, GroupBy by, bool terminal) {
+// TSV (tab-separated, no quoting, LF) or CSV (RFC 4180: commas, quoted where needed,
+// CR LF): a heading, then a row per group.
+void writeDelimited(std::FILE* out, text::TextDecoder& decoder, const char* keyName,
+                    const StatsTable& table, GroupBy by, bool terminal, bool csv) {
+  const char separator = csv ? ',' : '\t';
+  const char* end = csv ? "\r\n" : "\n";
   std::string line = keyName;
-  if (by == GroupBy::Date) line += "\tday";
-  for (const char* name : kNames) (line += '\t') += name;
-  put(out, line + "\n");
+  if (by == GroupBy::Date) (line += separator) += "day";
+  for (const char* name : kNames) (line += separator) += name;
+  put(out, line + end);
   for (const StatsGroup* group : ordered(table, by)) {
     const StatsGroup& g = *group;
-    line = plainKey(decoder, g.key, terminal);
+    if (csv) {
+      std::string key = decoder.toUtf8(g.key);
+      line = csvField(terminal ? escapeControls(key) : key);
+    } else {
+      line = plainKey(decoder, g.key, terminal);
+    }
     if (by == GroupBy::Date) {
       const auto days = parseLogDate(g.key);
-      line += '\t';
+      line += separator;
       if (days) line += isoDate(*days);
     }
-    for (const std::string& n : numbers(g.stats)) (line += '\t') += n;
-    put(out, line + "\n");
+    for (const std::string& n : numbers(g.stats)) (line += separator) += n;
+    put(out, line + end);
   }
 }
 
@@ -156,7 +165,10 @@ void writeGroups(ReportFormat format, std::FILE* out, text::TextDecoder& decoder
       writeJson(out, decoder, keyName, table, by);
       return;
     case ReportFormat::Tsv:
-      writeTsv(out, decoder, keyName, table, by, terminal);
+      writeDelimited(out, decoder, keyName, table, by, terminal, false);
+      return;
+    case ReportFormat::Csv:
+      writeDelimited(out, decoder, keyName, table, by, terminal, true);
       return;
     case ReportFormat::Table:
       writeTable(out, decoder, keyName, table, total, by, terminal);

@@ -34,6 +34,8 @@ class SessionSearch {
   bool isValid() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   long long errorOffset() const { return errorOffset_; }
+  // Whether matching looks at the raw bytes only (no decoding, no regular expression).
+  bool onBytes() const { return onBytes_; }
 
  private:
   friend class SessionMatcher;

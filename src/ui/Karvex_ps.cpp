@@ -117,6 +117,10 @@ QString TKarvex::logText(std::string_view bytes) {
   return decodeLogText(bytes);
 }
 
+QString TKarvex::shownText(std::string_view bytes) {
+  return visibleControls(decodeLogText(bytes));
+}
+
 TKarvex::TKarvex(QWidget* parent) : TKarvex(QStringList(), parent) {}
 
 TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
@@ -390,15 +394,15 @@ void TKarvex::ComboBox1Change() {
   const auto announce = qScopeGuard([this] { emit sessionsChanged(0); });
   try {
     IndexSessions();
-  } catch (const EReadError&) {
+  } catch (const EReadError& e) {
     // A log that cannot be read shows no sessions, as an empty one does; the message is
-    // the error report's.
+    // the error report's, naming the log as the list does (not a copy of it).
     if (!ownReload_) {
       showNoSessions();
       afterFullLoad();
       List1->show();
     }
-    throw;
+    throw EReadError(selectedLogFile().toStdString(), e.reason());
   }
   LoadSessions();
   afterFullLoad();
@@ -499,7 +503,7 @@ void TKarvex::LoadSessions() {
       loaded = {};
       loaded.sessions = read;
       loaded.shortened = true;
-      readError = QString::fromStdString(e.what());
+      readError = QString::fromStdString(EReadError(loadedFile_.toStdString(), e.reason()).what());
     }
   }
   if (loaded.shortened) {
@@ -647,7 +651,7 @@ QString TKarvex::rowText(int col, int row) const {
   if (!k || *k >= sessionCount(FOffsets) || *k >= FSessions.size()) return {};
   if (FSessions.failed(*k) || !FSessions.pwdProtected(*k)) return {};
   const TRec* r = shownRecord(*k);
-  return r != nullptr ? logText(gridCell(*r, static_cast<std::size_t>(col))) : QString();
+  return r != nullptr ? shownText(gridCell(*r, static_cast<std::size_t>(col))) : QString();
 }
 
 // What a screen reader reads in a cell: the text the cell shows, by the rule every row is
@@ -657,7 +661,7 @@ QString TKarvex::accessibleCellText(int col, int row) const {
   if (r == nullptr || col < 0 || col >= GridColumnCount) return {};
   if (col == ColFailed) return r->Failed ? QStringLiteral("failed") : QString();
   if (col == ColPassword) return r->PwdProtected ? QStringLiteral("password-protected") : QString();
-  return logText(gridCell(*r, static_cast<std::size_t>(col)));
+  return shownText(gridCell(*r, static_cast<std::size_t>(col)));
 }
 
 // What the row's colour says: red failed, green successful; a password-protected
@@ -739,7 +743,7 @@ void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawStat
     const TRec* r = shownRecord(*k);
     if (r == nullptr) return;
     if (const std::string text = gridCell(*r, static_cast<std::size_t>(ACol)); !text.empty())
-      canvas.TextOut(x, y, logText(text));
+      canvas.TextOut(x, y, shownText(text));
   };
 
   if (failed) {

@@ -173,6 +173,10 @@ class TKarvex : public QWidget {
 
   // The log's single-byte text as the grid shows it.
   static QString logText(std::string_view bytes);
+  // The same as the grid, the statistics and find show it: bidirectional controls and
+  // zero-width characters written visibly ("<U+202E>"), so that no text of a remote
+  // system can make its address look like another's. The raw viewer shows logText.
+  static QString shownText(std::string_view bytes);
 
   // Conversion errors of the shown log's sessions, by ascending session index.
   const std::vector<SessionError>& sessionErrors() const { return sessionErrors_; }

@@ -69,9 +69,9 @@ void TKarvex::findNext(bool forward) {
              matcher->matches(read, FOffsets[k],
                               static_cast<std::size_t>(FOffsets[k + 1] - FOffsets[k]));
     if (k >= FSessions.size()) return false;
-    return logText(FSessions.address(k)).contains(text, Qt::CaseInsensitive) ||
-           logText(FSessions.date(k)).contains(text, Qt::CaseInsensitive) ||
-           logText(FSessions.time(k)).contains(text, Qt::CaseInsensitive);
+    return shownText(FSessions.address(k)).contains(text, Qt::CaseInsensitive) ||
+           shownText(FSessions.date(k)).contains(text, Qt::CaseInsensitive) ||
+           shownText(FSessions.time(k)).contains(text, Qt::CaseInsensitive);
   };
   const int start = std::clamp(List1->Row(), 0, rows);
   // Every row once, beginning after the current one and going round the end.

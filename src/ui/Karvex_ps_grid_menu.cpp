@@ -34,7 +34,7 @@ namespace {
 
 // The stored code page in the spelling of the menu's entry for it, if it has one.
 QString storedCodePage() {
-  const QString name = QString::fromStdString(text::storedCodePage());
+  QString name = QString::fromStdString(text::storedCodePage());
   for (const QString& known : codePageNames())
     if (known.compare(name, Qt::CaseInsensitive) == 0) return known;
   return name;
@@ -151,7 +151,7 @@ RowMap::Keep TKarvex::filterKeep() const {
       // The address as the row shows it, in the code page the grid reads.
       return [this, text = filterAddress_](std::size_t k) {
         return k < FSessions.size() &&
-               logText(FSessions.address(k)).contains(text, Qt::CaseInsensitive);
+               shownText(FSessions.address(k)).contains(text, Qt::CaseInsensitive);
       };
   }
   return nullptr;

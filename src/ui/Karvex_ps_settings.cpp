@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/exceptions.h"
 #include "platform/qt/app_errors.h"
@@ -58,6 +59,12 @@ void fillingList(QComboBox& list, F&& fill) {
     list.setCurrentIndex(-1);
     throw;
   }
+}
+
+QStringList items(const QListWidget& list) {
+  QStringList out;
+  for (int i = 0; i < list.count(); ++i) out << list.item(i)->text();
+  return out;
 }
 
 }  // namespace
@@ -122,16 +129,14 @@ void TKarvex::bSetupClick() {
     ComboBox1->clear();
     registry.OpenKey(kSettingsKey, false);
     fillingList(*ComboBox1, [&] {
-      const int n = FSetup->ListBox1->count();
-      bool stored = true;
-      for (int place = 0; place < n; ++place) {
-        const QString path = FSetup->ListBox1->item(place)->text();
-        if (stored)
-          stored = storing([&] { registry.WriteString(logValueName(place), toSettings(path)); });
-        ComboBox1->addItem(path);
-      }
-      for (int place = n; stored && registry.DeleteValue(logValueName(place)); ++place) {
-      }
+      const QStringList paths = items(*FSetup->ListBox1);
+      std::vector<std::string> texts;
+      texts.reserve(static_cast<std::size_t>(paths.size()));
+      for (const QString& path : paths) texts.push_back(toSettings(path));
+      // One write of the whole list: Log0, Log1, ... and the removal of those past it. A
+      // failure that is not the settings file's own ends the handler with the list empty.
+      storing([&] { registry.WriteStringList("Log", texts); });
+      ComboBox1->addItems(paths);
     });
     // Logs of this run stay listed; one the user added in Setup is stored now.
     const QStringList stillRunOnly = std::exchange(runOnly_, {});

@@ -47,7 +47,7 @@ void TKarvex::closeStatistics() {
 void TKarvex::showAddress(const std::string& address) {
   // The grid's own address filter, so the address's sessions are all the grid shows. It
   // keeps addresses that contain this one too; an empty address would keep every one.
-  if (!address.empty()) setRowFilter(RowFilter::AddressContains, logText(address));
+  if (!address.empty()) setRowFilter(RowFilter::AddressContains, shownText(address));
   const std::size_t n = sessionCount(FOffsets);
   for (std::size_t k = 0; k < n && k < FSessions.size(); ++k) {
     if (FSessions.address(k) != address) continue;

@@ -158,7 +158,7 @@ QVariant StatsModel::data(const QModelIndex& index, int role) const {
       case KeyColumn:
         // A day that cannot be read sorts before every day of the calendar.
         if (byDate_) return days_[row].value_or(INT_MIN);
-        return TKarvex::logText(g.key);
+        return TKarvex::shownText(g.key);
       case FailedPercentColumn:
         return failedPercent(s);
       case ReceivedBytesColumn:
@@ -180,7 +180,7 @@ QVariant StatsModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole) return {};
   switch (column) {
     case KeyColumn:
-      return TKarvex::logText(g.key);
+      return TKarvex::shownText(g.key);
     case FailedPercentColumn:
       return percentText(failedPercent(s));
     case ReceivedBytesColumn:

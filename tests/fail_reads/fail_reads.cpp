@@ -29,11 +29,11 @@ PreadFn next(const char* name) {
 // The offset reads of fd fail from, or -1 when they do not fail. A read at or past the end
 // of the file reaches no block of it, so it never fails.
 off_t failingFrom(int fd, off_t offset) {
-  const char* spec = std::getenv("KARVEX_FAIL_READS");  // NOLINT(concurrency-mt-unsafe)
-  if (spec == nullptr) return -1;
+  const char* rule = std::getenv("KARVEX_FAIL_READS");  // NOLINT(concurrency-mt-unsafe)
+  if (rule == nullptr) return -1;
   char* rest = nullptr;
-  const long long from = std::strtoll(spec, &rest, 10);
-  if (rest == spec || *rest != ':' || from < 0) return -1;
+  const long long from = std::strtoll(rule, &rest, 10);
+  if (rest == rule || *rest != ':' || from < 0) return -1;
   const char* trigger = std::getenv("KARVEX_FAIL_READS_WHILE");  // NOLINT(concurrency-mt-unsafe)
   struct stat exists {};
   if (trigger != nullptr && ::stat(trigger, &exists) != 0) return -1;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,10 +64,38 @@ TEST(LogOpenTest, StandardInputIsReadThroughACopyRemovedWithTheOpenedLog) {
     EXPECT_NE(copy, input.path());
     EXPECT_EQ(opened.stream->FileName(), opened.storage->fileName());
     EXPECT_EQ(readAll(*opened.stream), bytes);
-    EXPECT_TRUE(std::filesystem::exists(copy));
+#ifdef _WIN32
+    EXPECT_TRUE(std::filesystem::exists(copy));  // deleted with its last handle
+#else
+    // Nameless as soon as it is open: no way of ending the program leaves it behind.
+    EXPECT_FALSE(std::filesystem::exists(copy));
+#endif
   }
   EXPECT_FALSE(std::filesystem::exists(copy));
 }
+
+#ifndef _WIN32
+TEST(LogOpenTest, TheCopyOfStandardInputGoesWhereTmpdirSays) {
+  const test::TempLogFile input("one session\r\n");
+  const std::filesystem::path folder = input.path().parent_path() / "tmpdir";
+  std::filesystem::create_directories(folder);
+  const char* saved = std::getenv("TMPDIR");  // NOLINT(concurrency-mt-unsafe)
+  const std::string before = saved == nullptr ? "" : saved;
+  ::setenv("TMPDIR", folder.c_str(), 1);
+  ASSERT_NE(std::freopen(input.name().c_str(), "rb", stdin), nullptr);
+  {
+    OpenedLog opened = openLog("-", {.dashReadsStandardInput = true, .inflating = {}});
+    EXPECT_EQ(std::filesystem::path(opened.storage->fileName()).parent_path(), folder);
+    EXPECT_EQ(readAll(*opened.stream), "one session\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+  }
+  if (saved == nullptr)
+    ::unsetenv("TMPDIR");
+  else
+    ::setenv("TMPDIR", before.c_str(), 1);
+  std::filesystem::remove_all(folder);
+}
+#endif
 
 }  // namespace
 }  // namespace karvex

@@ -37,8 +37,8 @@ class FailingDisk : public ::testing::Test {
   }
   // Reads of the file fail from offset on.
   void failFrom(std::int64_t offset) const {
-    const std::string spec = std::to_string(offset) + ":" + path_.string();
-    ::setenv("KARVEX_FAIL_READS", spec.c_str(), 1);
+    const std::string rule = std::to_string(offset) + ":" + path_.string();
+    ::setenv("KARVEX_FAIL_READS", rule.c_str(), 1);
   }
 
   fs::path path_;

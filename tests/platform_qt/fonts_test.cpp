@@ -63,5 +63,36 @@ TEST(FittingFont, ATextThatFitsNoSizeGetsTheSmallest) {
   EXPECT_EQ(fitted.pixelSize(), 8);
 }
 
+// Windows' "MS Sans Serif" is a face of a few fixed sizes; drawn narrower or at another
+// size, its letters lose columns. Where no such face is installed there is none to test.
+TEST(FittingFont, ABitmapFaceIsUsedAsItIsOrNotAtAll) {
+  if (!isBitmapFace("MS Sans Serif")) GTEST_SKIP() << "no bitmap face MS Sans Serif here";
+  const QFont font = makeFont("MS Sans Serif", 11, true, 1.0);
+  ASSERT_EQ(font.families().front(), "MS Sans Serif");
+  const QString text = "28 May 2026";
+  for (const double room : {1.0, 0.9, 0.6}) {
+    const QFont fitted = fittingFont(font, {{text, static_cast<int>(advance(font, text) * room)}});
+    const bool bitmap = isBitmapFace(fitted.families().front());
+    EXPECT_EQ(bitmap, room == 1.0) << room;
+    if (bitmap) {
+      EXPECT_EQ(fitted.pixelSize(), font.pixelSize());
+      EXPECT_EQ(fitted.stretch(), font.stretch());
+    }
+  }
+}
+
+TEST(MakeFont, ABitmapFaceIsLeftOutBeyondAPixelRatioOfOne) {
+  EXPECT_EQ(makeFont("MS Sans Serif", 11, false, 1.0).families().front(), "MS Sans Serif");
+  for (const qreal ratio : {1.25, 1.5, 2.0}) {
+    const QStringList families = makeFont("MS Sans Serif", 11, false, ratio).families();
+    ASSERT_FALSE(families.isEmpty());
+    for (const QString& family : families)
+      EXPECT_FALSE(isBitmapFace(family)) << family.toStdString() << " at " << ratio;
+    // The same face's scalable kin come first.
+    EXPECT_TRUE(families.contains("Microsoft Sans Serif"));
+    EXPECT_TRUE(families.contains("Tahoma"));
+  }
+}
+
 }  // namespace
 }  // namespace karvex

@@ -117,3 +117,24 @@ TEST(PlainTitle, ShowsTheModifiedMarkPlaceholderAsCharacters) {
 
 }  // namespace
 }  // namespace karvex
+
+namespace karvex {
+namespace {
+
+TEST(VisibleControls, ShowDirectionMarksAndZeroWidthCharactersAndNothingElse) {
+  const struct {
+    const char16_t* text;
+    const char* shown;
+  } cases[] = {
+      {u"2:5020/\u202E/3", "2:5020/<U+202E>/3"},
+      {u"a\u200Bb\u200Dc\u2066d\u2069\uFEFF", "a<U+200B>b<U+200D>c<U+2066>d<U+2069><U+FEFF>"},
+      {u"\u200E\u200F\u061C\u2060", "<U+200E><U+200F><U+061C><U+2060>"},
+      {u"soft\u00ADhyphen", "soft\u00ADhyphen"},  // a letter of the log's code pages
+      {u"Привет 2:5020/1", "Привет 2:5020/1"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(visibleControls(QString::fromUtf16(c.text)).toStdString(), c.shown);
+}
+
+}  // namespace
+}  // namespace karvex

@@ -315,6 +315,31 @@ TEST_F(ReportFailureTest, LogTextCannotSteerTheTerminalInAnyForm) {
   EXPECT_NE(json.err.find("esc\\u001"), std::string::npos) << json.err;
 }
 
+// A right-to-left override makes "2:5020/<U+202E>/3" read as "2:5020/3/" on a terminal.
+TEST_F(ReportFailureTest, DirectionMarksAndZeroWidthCharactersShowOnATerminal) {
+  const std::string log = path("bidi.log");
+  {
+    std::ofstream out(log, std::ios::binary);
+    out << "^ 21 Dec 2026 10:00:00 Calling\r\n"
+           "+ 21 Dec 2026 10:00:01    Address : 2:5020/\xE2\x80\xAE/3\xE2\x80\x8B"
+           "soft\xC2\xADhyphen\r\n"
+           "+ 21 Dec 2026 10:00:09 Session completed successfully\r\n";
+  }
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--tsv"}, {"--by", "address"}}) {
+    std::vector<std::string> args = options;
+    args.push_back(log);
+    args.insert(args.begin(), {"--encoding", "utf-8"});
+    const std::string what = options.empty() ? "table" : options.back();
+    const ReportRun terminal = runOnTerminal(args, OnTerminal::Output);
+    EXPECT_NE(terminal.err.find("2:5020/<U+202E>/3<U+200B>soft\xC2\xADhyphen"), std::string::npos)
+        << what << ": " << terminal.err;
+    EXPECT_EQ(terminal.err.find("\xE2\x80"), std::string::npos) << what;
+    const ReportRun pipe = runReport(args);
+    EXPECT_NE(pipe.out.find("2:5020/\xE2\x80\xAE/3"), std::string::npos) << what;
+  }
+}
+
 TEST_F(ReportFailureTest, AnUnknownEncodingIsEscapedOnATerminal) {
   const ReportRun terminal = runOnTerminal({"--encoding", "no\x1b[2Jpage", sample()});
   EXPECT_EQ(terminal.exitCode, 2);

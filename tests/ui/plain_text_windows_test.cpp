@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTableView>
 #include <QWindow>
 #include <optional>
 
@@ -58,7 +59,13 @@ TEST_F(PlainTextWindowTest, FindSaysWhatWasNotFoundAsTyped) {
 }
 
 TEST_F(PlainTextWindowTest, TheStatisticsTitleShowsTheLogsNameAsItIs) {
-  const std::string log = writeLog("a[*]b <b>c.log", logOf({at("10:00:00", "2:5020/1")}));
+#ifdef _WIN32
+  // Windows allows neither "*" nor "<" in a file's name; an entity is markup all the same.
+  const char* name = "a&amp;b [x].log";
+#else
+  const char* name = "a[*]b <b>c.log";  // Qt's placeholder for a modified window, and markup
+#endif
+  const std::string log = writeLog(name, logOf({at("10:00:00", "2:5020/1")}));
   writeSettings({log});
   open();
   window->activateWindow();
@@ -69,6 +76,32 @@ TEST_F(PlainTextWindowTest, TheStatisticsTitleShowsTheLogsNameAsItIs) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(stats));
   ASSERT_NE(stats->windowHandle(), nullptr);
   EXPECT_EQ(stats->windowHandle()->title().toStdString(), "Statistics - " + log);
+}
+
+// A right-to-left override would make "2:5020/<U+202E>/3" read as "2:5020/3/".
+TEST_F(PlainTextWindowTest, DirectionMarksShowVisiblyInFindAndTheStatistics) {
+  const std::string log = writeLog(
+      "bidi.log", logOf({at("10:00:00", "2:5020/1"), at("11:00:00", "2:5020/\xE2\x80\xAE/3")}));
+  writeSettings({log});
+  open();
+  window->setCodePage("UTF-8");
+  window->showFind();
+  TFindForm* find = window->findForm();
+  ASSERT_NE(find, nullptr);
+  find->Edit1->setText("2:5020/<U+202E>/3");
+  window->List1->setRow(1);
+  window->findNext(true);
+  EXPECT_EQ(window->List1->Row(), 2);
+  EXPECT_EQ(find->status().toStdString(), "");
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
+  TStatsForm* stats = window->statsForm();
+  ASSERT_NE(stats, nullptr);
+  QStringList keys;
+  for (int r = 0; r < stats->AddressView->model()->rowCount(); ++r)
+    keys << stats->AddressView->model()->index(r, StatsModel::KeyColumn).data().toString();
+  EXPECT_TRUE(keys.contains("2:5020/<U+202E>/3")) << keys.join(" | ").toStdString();
 }
 
 }  // namespace

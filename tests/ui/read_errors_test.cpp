@@ -37,7 +37,8 @@ std::string sessions(std::size_t count) {
 // whole log, before the load reads its sessions.
 class FailOnceTheLoadStarts : public QObject {
  public:
-  explicit FailOnceTheLoadStarts(std::string spec) : spec_(std::move(spec)) {
+  explicit FailOnceTheLoadStarts(std::string failingReads)
+      : failingReads_(std::move(failingReads)) {
     qApp->installEventFilter(this);
   }
   ~FailOnceTheLoadStarts() override { qApp->removeEventFilter(this); }
@@ -47,12 +48,12 @@ class FailOnceTheLoadStarts : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show && qobject_cast<TGaugeForm*>(watched) != nullptr)
-      ::setenv("KARVEX_FAIL_READS", spec_.c_str(), 1);
+      ::setenv("KARVEX_FAIL_READS", failingReads_.c_str(), 1);
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  std::string spec_;
+  std::string failingReads_;
 };
 
 class ReadErrorTest : public MainWindowTest {
@@ -62,9 +63,9 @@ class ReadErrorTest : public MainWindowTest {
     MainWindowTest::TearDown();
   }
   void failFrom(std::size_t offset) const {
-    ::setenv("KARVEX_FAIL_READS", spec(offset).c_str(), 1);
+    ::setenv("KARVEX_FAIL_READS", failingReads(offset).c_str(), 1);
   }
-  std::string spec(std::size_t offset) const { return std::to_string(offset) + ":" + path; }
+  std::string failingReads(std::size_t offset) const { return std::to_string(offset) + ":" + path; }
   std::string cannotRead() const { return "Cannot read " + path + ": Input/output error"; }
   std::size_t shown() const { return sessionCount(window->FOffsets); }
   int rows() const { return window->List1->RowCount() - 1; }
@@ -90,7 +91,7 @@ TEST_F(ReadErrorTest, AFailureDuringTheLoadKeepsTheSessionsReadBeforeIt) {
   const std::string text = sessions(20000);
   path = writeLog("disk.log", text);
   writeSettings({path});
-  const FailOnceTheLoadStarts failing(spec(text.size() * 2 / 3));
+  const FailOnceTheLoadStarts failing(failingReads(text.size() * 2 / 3));
   open();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors.front().startsWith(QString::fromStdString(cannotRead())))

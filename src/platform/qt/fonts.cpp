@@ -1,5 +1,7 @@
 #include "platform/qt/fonts.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
 #include <algorithm>
@@ -19,16 +21,34 @@ QStringList fallbacksOf(const QString& family) {
             QStringLiteral("DejaVu Serif"), QStringLiteral("Serif")};
   // The condensed face comes nearer the narrow original than the plain one: the grid's
   // columns, sized for it, then hold a whole date.
-  return {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
-          QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans"),
-          QStringLiteral("Sans Serif")};
+  // Windows' scalable faces of the same design come first, for where the bitmap face
+  // cannot be drawn as it is.
+  return {QStringLiteral("Microsoft Sans Serif"),
+          QStringLiteral("Tahoma"),
+          QStringLiteral("Liberation Sans"),
+          QStringLiteral("DejaVu Sans Condensed"),
+          QStringLiteral("DejaVu Sans"),
+          QStringLiteral("Sans Serif"),
+          QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()};
 }
 
 }  // namespace
 
+bool isBitmapFace(const QString& family) {
+  return QFontDatabase::hasFamily(family) && !QFontDatabase::isScalable(family);
+}
+
 QFont makeFont(const QString& family, int pixelHeight, bool bold) {
+  return makeFont(family, pixelHeight, bold, qApp ? qApp->devicePixelRatio() : 1.0);
+}
+
+QFont makeFont(const QString& family, int pixelHeight, bool bold, qreal pixelRatio) {
   QFont font;
-  QStringList families{family};
+  QStringList families;
+  // A bitmap face drawn at a size it has no strike of is scaled pixel by pixel, and its
+  // letters lose or double columns: beyond 96 dots per inch (a pixel ratio above 1) the
+  // designed sizes are none of its strikes, and the scalable faces take its place.
+  if (pixelRatio == 1.0 || !isBitmapFace(family)) families << family;
   families += fallbacksOf(family);
   font.setFamilies(families);
   font.setPixelSize(std::max(1, pixelHeight));
@@ -62,6 +82,9 @@ namespace {
 // fittingFont within font's own family list: narrower, then smaller.
 QFont fittedInFace(const QFont& font, const std::vector<FitText>& texts) {
   if (fits(font, texts)) return font;
+  // Narrower or smaller, a bitmap face is scaled and its letters lose columns ("Dec" reads
+  // "Cec"): it is used as it is, or not at all.
+  if (!font.families().isEmpty() && isBitmapFace(font.families().front())) return font;
   // A stretch asked for also picks the face of that width (a condensed face stands at
   // about 87 %), so how narrow a stretch makes the texts is measured, not assumed.
   const long long own = std::max(1LL, totalWidth(font, texts));
@@ -85,8 +108,8 @@ QFont fittedInFace(const QFont& font, const std::vector<FitText>& texts) {
 
 QFont fittingFont(const QFont& font, const std::vector<FitText>& texts) {
   QFont fitted = fittedInFace(font, texts);
-  // A face of a few fixed sizes (Windows' bitmap "MS Sans Serif") keeps its width at a
-  // smaller size; then the next family of the list, which may be scalable, takes its place.
+  // A face of a few fixed sizes (Windows' bitmap "MS Sans Serif") is not made narrower or
+  // smaller; then the next family of the list, which may be scalable, takes its place.
   QStringList families = font.families();
   while (!fits(fitted, texts) && families.size() > 1) {
     families.removeFirst();

@@ -17,3 +17,10 @@ QString plainToolTip(const QString& text);
 QString plainTitle(const QString& text);
 
 }  // namespace karvex
+
+namespace karvex {
+
+// text with every bidirectional control and zero-width character written as "<U+XXXX>".
+QString visibleControls(const QString& text);
+
+}  // namespace karvex
