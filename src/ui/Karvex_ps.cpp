@@ -661,9 +661,11 @@ QString TKarvex::cellHint(int col, int row) const {
   if (col < ColDate) return progress;
   const TRec* r = rowRecord(row);
   if (r == nullptr) return progress;
-  const QString text = logText(gridCell(*r, c));
+  // Said as the cell shows it, and measured so: a mark written out takes room.
+  const QString text = shownText(gridCell(*r, c));
+  if (progress.isEmpty()) return List1->clippedTextHint(col, text);
   if (text.isEmpty() || List1->textFits(col, text)) return progress;
-  return plainToolTip(progress.isEmpty() ? text : text + "\n" + progress);
+  return plainToolTip(text + "\n" + progress);
 }
 
 QString TKarvex::rowText(int col, int row) const {
