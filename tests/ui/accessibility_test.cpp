@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -220,6 +221,13 @@ TEST_F(AccessibilityTest, ShiftF10OpensTheGridsMenuAndF1About) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     where->setFocus();
+    // The closed menu hands activation and focus back through queued events: a key sent
+    // before they arrive finds no active window for its shortcut.
+    for (int i = 0; i < 200 && (QApplication::activeWindow() != window.get() ||
+                                QApplication::focusWidget() != where);
+         ++i)
+      QTest::qWait(10);
+    ASSERT_EQ(QApplication::focusWidget(), where) << where->objectName().toStdString();
     QWidget* shown = nullptr;
     bool openAfterEsc = false;
     const ModalWatch watch([&](QWidget* modal) {
