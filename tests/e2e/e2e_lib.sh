@@ -118,6 +118,7 @@ ended() {
 # Clicks the OK button of main window $1 (73 x 21 at CW - 75, CH - 27 of its client area).
 click_ok() {
   local client_w client_h
+  settled "$1"
   IFS=x read -r client_w client_h <<<"$(client_size "$1")"
   xdotool mousemove --sync --window "$1" $((client_w - 75 + 36)) $((client_h - 27 + 10)) click 1
 }
@@ -170,6 +171,10 @@ main_window_answering() {
         *" $want") main=$w ;;
         *" 115x67") ;; # the progress window of the load, untitled, so named after the program
         *)
+          # Only a dialog is answered: the main window, seen at another size while it is
+          # framed, would take the Enter as its own (and open the viewer over the grid).
+          xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG ||
+            continue
           case " $seen " in
             *" $w "*) ;;
             *) seen="$seen $w" ;;

@@ -74,6 +74,7 @@ colour_becomes() {
     [ "$(colour_at "$1" "$2" "$3")" = "$4" ] && return 0
     sleep 0.25
   done
+  cp "$work/probe.png" "$work/not-$4.png"
   return 1
 }
 
