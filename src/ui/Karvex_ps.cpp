@@ -434,6 +434,8 @@ void TKarvex::IndexSessions() {
           static_cast<int>(std::min<std::uint64_t>(done, static_cast<std::uint64_t>(size)) * 1000 /
                            static_cast<std::uint64_t>(size)));
   };
+  // A log read with its rotated files is a set even before it has any.
+  options.oneIsASet = true;
   OpenedLog opened;
   try {
     opened = readsRotatedFiles(name) ? openLogSet(rotatedSet(name.toStdString()), options)
@@ -602,12 +604,16 @@ void TKarvex::ShowSession(int Index) {
   if (Index == static_cast<int>(sessionCount(FOffsets)) - 1) List1->Refresh();
 }
 
+LogChange TKarvex::shownLogChange() const {
+  if (!openedLog_.followable) return LogChange::None;
+  return logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back());
+}
+
 const TRec* TKarvex::shownRecord(std::size_t k) const {
   if (!openedLog_.stream || k >= FSessions.size()) return nullptr;
   const TRec* rec = nullptr;
   try {
-    if (!rowsStale_ && logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) ==
-                           LogChange::None) {
+    if (!rowsStale_ && shownLogChange() == LogChange::None) {
       TFileStream& file = *openedLog_.stream;
       rec = remade_.get(
           [&file](Offset at, char* to, std::size_t n) { return file.ReadAt(at, to, n); }, FOffsets,

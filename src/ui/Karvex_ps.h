@@ -280,9 +280,13 @@ class TKarvex : public QWidget {
   // Keeps RotatedLogs to the entries of the drop-down list (after Setup's Ok, and with every
   // change of a choice).
   void keepRotatedChoicesInStep();
-  // Whether the live log of a rotated set shown changed since it was read: then it is read
-  // again as a whole.
-  bool rotatedSetChanged() const;
+  // reloadLog's work; following's (following) keeps the sessions shown, and says why in
+  // the title, when the log cannot be opened.
+  void reloadShownLog(bool following);
+  // Whether the loaded log still holds the indexed bytes under its name. A copy of the
+  // program's own (a compressed log's text, a rotated set's) changes only as following adds
+  // to it.
+  LogChange shownLogChange() const;
   QMenu* logListMenu_ = nullptr;
   std::string logHead_;               // the first bytes of the loaded log, as indexed
   std::size_t reportedErrorsTo_ = 0;  // sessions below this had their errors reported

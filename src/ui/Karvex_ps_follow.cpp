@@ -9,10 +9,12 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "log/log_change.h"
 #include "log/log_follow.h"
+#include "log/log_set_follow.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
@@ -58,6 +60,10 @@ void TKarvex::afterFullLoad() {
 }
 
 void TKarvex::reloadLog() {
+  reloadShownLog(false);
+}
+
+void TKarvex::reloadShownLog(bool following) {
   if (busy_ || ComboBox1->currentIndex() < 0) return;
   // A log that cannot be read now keeps the sessions shown; following tries again at its
   // next check, and the cause is said once.
@@ -70,6 +76,13 @@ void TKarvex::reloadLog() {
     restoreShownLog(std::move(kept));
     emit sessionsChanged(0);
     reportErrorOnce(QString::fromStdString(e.what()));
+  } catch (const EFOpenError& e) {
+    // Following opens no box: a log gone again, or a set's copy that cannot be written now
+    // (a full disk), is said in the title, and the sessions shown stay.
+    if (!following) throw;
+    restoreShownLog(std::move(kept));
+    emit sessionsChanged(0);
+    reportErrorOnce(QString::fromStdString(std::string(e.what()) + ": " + e.reason()));
   }
 }
 
@@ -81,11 +94,29 @@ void TKarvex::followLog() {
     return;
   // While a log is rotated its name stands for no file for a moment: the next check sees.
   if (!fileIdentityOf(loadedFile_.toStdString())) return;
-  // A rotated set is read through a copy of its texts: a change of its live log is read
-  // again with the set.
+  // A rotated set is read through a copy of its texts: what its live log gains, across a
+  // rotation too, is added to the copy, which is then followed as a growing log. The copy
+  // of a compressed log alone never changes.
   if (!openedLog_.followable) {
-    if (rotatedSetChanged()) reloadLog();
-    return;
+    if (rowsStale_) {
+      reloadShownLog(true);
+      return;
+    }
+    SetGrowth growth = SetGrowth::Unchanged;
+    try {
+      growth = followLogSet(openedLog_);
+    } catch (const EReadError& e) {
+      reportErrorOnce(QString::fromStdString(e.what()));
+      return;
+    } catch (const EFOpenError& e) {
+      reportErrorOnce(QString::fromStdString(std::string(e.what()) + ": " + e.reason()));
+      return;
+    }
+    if (growth == SetGrowth::Lost) {
+      reloadShownLog(true);
+      return;
+    }
+    if (growth == SetGrowth::Unchanged) return;
   }
   bool reload = false;
   // What the index's extension changes, to be put back when a read fails before the rows
@@ -101,8 +132,7 @@ void TKarvex::followLog() {
     if (!watcher_->files().contains(loadedFile_)) watcher_->addPath(loadedFile_);
     // Another file under the name, or this one cut short: loaded again as a whole. The
     // same file rewritten from its start is told by its first bytes.
-    if (rowsStale_ || logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) !=
-                          LogChange::None) {
+    if (rowsStale_ || shownLogChange() != LogChange::None) {
       reload = true;
     } else {
       // Rows made again before stand for the bytes they were made from then: the next paint
@@ -125,7 +155,7 @@ void TKarvex::followLog() {
     reportErrorOnce(QString::fromStdString(e.what()));
     return;
   }
-  if (reload) reloadLog();
+  if (reload) reloadShownLog(true);
 }
 
 bool TKarvex::appendSessions(std::size_t first) {

@@ -1,15 +1,12 @@
 // Logs read with their rotated files (NAME.1, NAME.2.gz, NAME-YYYYMMDD, ...) as one
-// history: the choice per entry of the drop-down list, where it is stored, and how a
-// change of the live log is told.
+// history: the choice per entry of the drop-down list, and where it is stored.
 
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
 #include <QString>
 #include <QStringList>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "platform/exceptions.h"
 #include "platform/qt/app_errors.h"
@@ -89,16 +86,6 @@ QMenu* TKarvex::logListMenu() {
   connect(rotated, &QAction::triggered, this,
           [this](bool on) { guarded([&] { setReadsRotatedFiles(selectedLogFile(), on); }); });
   return logListMenu_;
-}
-
-bool TKarvex::rotatedSetChanged() const {
-  const OpenedLog::Live& live = openedLog_.live;
-  if (live.copied < 0) return false;
-  if (fileIdentityOf(live.name) != std::optional<FileIdentity>(live.identity)) return true;
-  std::error_code error;
-  const auto size = std::filesystem::file_size(
-      std::filesystem::path(std::u8string(live.name.begin(), live.name.end())), error);
-  return error || static_cast<std::int64_t>(size) != live.copied;
 }
 
 }  // namespace karvex
