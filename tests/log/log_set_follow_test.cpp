@@ -36,6 +36,10 @@ void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+void appendFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
 const std::string kOldest = "text before\r\n^ one\r\n  line\r\n^ two, cut by a ro";
 const std::string kOlder = "tation\r\n  rest of two\r\n";
 const std::string kLive = "^ three\r\n  its first line\r\n^ four, being writ";
@@ -95,12 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, LogSetFollowTest,
     ::testing::Values(
         Rotation{"Nothing", [](const fs::path&) {}, SetGrowth::Unchanged, "", true},
-        Rotation{"Appended",
-                 [](const fs::path& live) { std::ofstream(live, std::ios::app) << kTail; },
+        Rotation{"Appended", [](const fs::path& live) { appendFile(live, kTail); },
                  SetGrowth::Appended, kTail, true},
         Rotation{"RenamedAndANewOneBegun",
                  [](const fs::path& live) {
-                   std::ofstream(live, std::ios::app) << kTail;
+                   appendFile(live, kTail);
                    shiftNumbered(live);
                    fs::rename(live, sibling(live, ".1"));
                    writeFile(live, kNewLive);
@@ -108,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                  SetGrowth::Rotated, kTail + kNewLive, true},
         Rotation{"RenamedToADatedName",
                  [](const fs::path& live) {
-                   std::ofstream(live, std::ios::app) << kTail;
+                   appendFile(live, kTail);
                    fs::rename(live, sibling(live, "-20270102"));
                    writeFile(live, kNewLive);
                  },
@@ -126,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                    shiftNumbered(live);
                    writeFile(sibling(live, ".1"), fileText(live) + kTail);
                    fs::resize_file(live, 0);
-                   std::ofstream(live, std::ios::app) << kNewLive;
+                   appendFile(live, kNewLive);
                  },
                  SetGrowth::Rotated, kTail + kNewLive, true},
         Rotation{"RenamedAndNoNewOneYet",
@@ -141,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rotation{"EmptiedWithoutARotatedCopy",
                  [](const fs::path& live) {
                    fs::resize_file(live, 0);
-                   std::ofstream(live, std::ios::app) << kNewLive;
+                   appendFile(live, kNewLive);
                  },
                  SetGrowth::Lost, "", false},
         Rotation{"RewrittenFromItsStart",
