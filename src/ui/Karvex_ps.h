@@ -31,6 +31,7 @@
 
 class QComboBox;
 class QFileSystemWatcher;
+class QListWidget;
 class QMenu;
 class QTimer;
 class QPushButton;
@@ -157,8 +158,9 @@ class TKarvex : public QWidget {
   const QStringList& runOnlyFiles() const { return runOnly_; }
 
   // Logs read with their rotated files, as one history (Karvex_ps_history.cpp): chosen per
-  // entry in the drop-down list's context menu, stored as RotatedLogs (the entries' paths,
-  // tab-separated) beside Log0, Log1, ..., which stay as they are.
+  // entry in the context menu of the drop-down list or of Setup's list, stored as
+  // RotatedLogs (the entries' paths, tab-separated) beside Log0, Log1, ..., which stay as
+  // they are.
   bool readsRotatedFiles(const QString& path) const;
   // Stores the choice for the entry and loads it again when it is the one shown.
   void setReadsRotatedFiles(const QString& path, bool on);
@@ -280,6 +282,10 @@ class TKarvex : public QWidget {
   // Keeps RotatedLogs to the entries of the drop-down list (after Setup's Ok, and with every
   // change of a choice).
   void keepRotatedChoicesInStep();
+  // Setup's side of the choice: its entries get their stored choices, and after Ok the
+  // choices it shows are stored (with those of the logs of this run, which it does not list).
+  void showRotatedChoices(QListWidget& list) const;
+  void storeRotatedChoices(const QListWidget& list);
   // reloadLog's work; following's (following) keeps the sessions shown, and says why in
   // the title, when the log cannot be opened.
   void reloadShownLog(bool following);

@@ -1,8 +1,10 @@
 // Logs read with their rotated files (NAME.1, NAME.2.gz, NAME-YYYYMMDD, ...) as one
-// history: the choice per entry of the drop-down list, and where it is stored.
+// history: the choice per entry of the drop-down list and of Setup's list, and where it is
+// stored.
 
 #include <QAction>
 #include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/settings_key.h"
 #include "ui/Karvex_ps.h"
+#include "ui/Karvex_psSetup.h"
 
 namespace karvex {
 
@@ -69,6 +72,22 @@ void TKarvex::keepRotatedChoicesInStep() {
         !kept.contains(path))
       kept << path;
   if (kept != stored) storeRotatedLogs(kept);
+}
+
+void TKarvex::showRotatedChoices(QListWidget& list) const {
+  const QStringList stored = storedRotatedLogs();
+  for (int i = 0; i < list.count(); ++i)
+    TFSetup::setReadsRotatedFiles(*list.item(i), stored.contains(list.item(i)->text()));
+}
+
+void TKarvex::storeRotatedChoices(const QListWidget& list) {
+  QStringList paths;
+  for (const QString& path : storedRotatedLogs())
+    if (runOnly_.contains(path)) paths << path;
+  for (int i = 0; i < list.count(); ++i)
+    if (TFSetup::readsRotatedFiles(*list.item(i)) && !paths.contains(list.item(i)->text()))
+      paths << list.item(i)->text();
+  if (paths != storedRotatedLogs()) storeRotatedLogs(paths);
 }
 
 QMenu* TKarvex::logListMenu() {

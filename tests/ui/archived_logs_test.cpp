@@ -8,10 +8,12 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "main_window_fixture.h"
 #include "support/modal.h"
 #include "ui/Karvex_ps2.h"
+#include "ui/Karvex_psSetup.h"
 
 namespace karvex::test {
 namespace {
@@ -229,6 +232,57 @@ TEST_F(RotatedLogsTest, ALogWithNoRotatedFilesYetKeepsItsRowsThroughItsFirstRota
   window->followLog();
   EXPECT_EQ(gauges.shown, 0) << "nothing was loaded again";
   EXPECT_EQ(window->List1->RowCount(), liveRows + 2);
+}
+
+// Setup's list offers the same choice in its context menu, stored the same way on Ok; the
+// log shown is loaded again when its choice changed.
+TEST_F(RotatedLogsTest, SetupsListChoosesTheRotatedFilesAsTheDropDownDoes) {
+  TFSetup setup;
+  FSetup = &setup;
+  const auto done = qScopeGuard([] { FSetup = nullptr; });
+  const QString other = QString::fromStdString(writeLog("other.log", sessions.front()));
+  writeSettings({live, other.toStdString()});
+  open();
+  ASSERT_EQ(window->List1->RowCount(), liveRows + 1);
+  // What Setup shows of each entry when it opens, and whether it ticks the first one.
+  struct Answer {
+    bool tick;
+    bool ok;
+  };
+  QList<bool> shown;
+  const auto runSetup = [&](Answer answer) {
+    ModalWatch watch([&](QWidget* modal) {
+      if (modal != &setup) return;
+      QListWidget* list = setup.ListBox1;
+      shown.clear();
+      for (int i = 0; i < list->count(); ++i) shown << TFSetup::readsRotatedFiles(*list->item(i));
+      if (answer.tick) {
+        list->setCurrentRow(0);
+        emit setup.listMenu()->aboutToShow();
+        setup.listMenu()->actions().front()->trigger();
+      }
+      clickButton(&setup, answer.ok ? "Ok" : "Cancel");
+    });
+    window->bSetup->click();
+  };
+
+  runSetup({.tick = true, .ok = false});
+  EXPECT_EQ(shown, QList<bool>({false, false}));
+  EXPECT_FALSE(settingsRoot.text("RotatedLogs").has_value()) << "Cancel stores nothing";
+  EXPECT_EQ(window->List1->RowCount(), liveRows + 1);
+
+  runSetup({.tick = true, .ok = true});
+  EXPECT_EQ(settingsRoot.text("RotatedLogs"), live);
+  EXPECT_EQ(storedList(), QStringList({QString::fromStdString(live), other}));
+  EXPECT_EQ(window->List1->RowCount(), 41) << "the log shown is read with its rotated files";
+  emit window->logListMenu()->aboutToShow();
+  EXPECT_TRUE(window->logListMenu()->actions().front()->isChecked());
+
+  runSetup({.tick = true, .ok = true});  // ticked before: the tick takes the choice back
+  EXPECT_EQ(shown, QList<bool>({true, false}));
+  EXPECT_FALSE(settingsRoot.text("RotatedLogs").has_value());
+  EXPECT_EQ(window->List1->RowCount(), liveRows + 1);
+  EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
 }
 
 }  // namespace
