@@ -15,6 +15,7 @@
 #include "log/log_change.h"
 #include "log/log_follow.h"
 #include "log/log_set_follow.h"
+#include "log/session_bytes.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
@@ -52,18 +53,44 @@ void TKarvex::afterFullLoad() {
   if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
   if (!loadedFile_.isEmpty()) watcher_->addPath(loadedFile_);
   const std::size_t n = sessionCount(FOffsets);
-  if (filter_ != RowFilter::All && n > 0) {
+  if (filtering() && n > 0) {
     rowMap_.filter(n, filterKeep());
     rebuildRows(n - 1);
   }
+  noteSessionInProgress();
   updateTitle();
 }
 
-void TKarvex::reloadLog() {
-  reloadShownLog(false);
+void TKarvex::noteSessionInProgress() {
+  sessionInProgress_ = false;
+  const std::size_t n = sessionCount(FOffsets);
+  // Only a log that is followed grows: a copy's last session stays as it is.
+  if (n == 0 || n > FSessions.size() || !FSessions.failed(n - 1) || !openedLog_.stream ||
+      (!openedLog_.followable && !readsRotatedFiles(loadedFile_)))
+    return;
+  TFileStream& file = *openedLog_.stream;
+  try {
+    sessionInProgress_ = !sessionHasOutcome(
+        [&file](Offset at, char* to, std::size_t count) { return file.ReadAt(at, to, count); },
+        FOffsets[n - 1], static_cast<std::size_t>(FOffsets[n] - FOffsets[n - 1]));
+  } catch (const EReadError&) {
+    // Said by the next read that fails, if the disk does not recover.
+  }
 }
 
-void TKarvex::reloadShownLog(bool following) {
+bool TKarvex::showsSessionInProgress(int row) const {
+  if (!sessionInProgress_ || row < 1) return false;
+  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
+  return k && *k + 1 == sessionCount(FOffsets);
+}
+
+void TKarvex::reloadFollowed() {
+  const bool wasQuiet = std::exchange(quietReload_, true);
+  const auto done = qScopeGuard([&] { quietReload_ = wasQuiet; });
+  reloadLog();
+}
+
+void TKarvex::reloadLog() {
   if (busy_ || ComboBox1->currentIndex() < 0) return;
   // A log that cannot be read now keeps the sessions shown; following tries again at its
   // next check, and the cause is said once.
@@ -77,12 +104,16 @@ void TKarvex::reloadShownLog(bool following) {
     emit sessionsChanged(0);
     reportErrorOnce(QString::fromStdString(e.what()));
   } catch (const EFOpenError& e) {
-    // Following opens no box: a log gone again, or a set's copy that cannot be written now
-    // (a full disk), is said in the title, and the sessions shown stay.
-    if (!following) throw;
+    // Following found the log and then could not open it: gone again, or barred. The
+    // title says which (IndexSessions wrote why), the rows stay, the next check tries again.
+    if (!quietReload_) throw;
     restoreShownLog(std::move(kept));
     emit sessionsChanged(0);
-    reportErrorOnce(QString::fromStdString(std::string(e.what()) + ": " + e.reason()));
+    if (e.failure() == OpenFailure::NotFound) {
+      titleNote_.clear();
+      logRemoved_ = true;
+    }
+    updateTitle();
   }
 }
 
@@ -92,14 +123,19 @@ void TKarvex::followLog() {
   if (busy_ || !openedLog_.stream || loadedFile_.isEmpty() ||
       QApplication::activeModalWidget() != nullptr)
     return;
-  // While a log is rotated its name stands for no file for a moment: the next check sees.
-  if (!fileIdentityOf(loadedFile_.toStdString())) return;
+  // While a log is rotated its name stands for no file for a moment; a log removed for
+  // good leaves its rows as they were. Either way following waits for it, and says so.
+  if (!fileIdentityOf(loadedFile_.toStdString())) {
+    if (!std::exchange(logRemoved_, true)) updateTitle();
+    return;
+  }
+  if (std::exchange(logRemoved_, false)) updateTitle();
   // A rotated set is read through a copy of its texts: what its live log gains, across a
   // rotation too, is added to the copy, which is then followed as a growing log. The copy
   // of a compressed log alone never changes.
   if (!openedLog_.followable) {
     if (rowsStale_) {
-      reloadShownLog(true);
+      reloadFollowed();
       return;
     }
     SetGrowth growth = SetGrowth::Unchanged;
@@ -113,7 +149,7 @@ void TKarvex::followLog() {
       return;
     }
     if (growth == SetGrowth::Lost) {
-      reloadShownLog(true);
+      reloadFollowed();
       return;
     }
     if (growth == SetGrowth::Unchanged) return;
@@ -155,7 +191,7 @@ void TKarvex::followLog() {
     reportErrorOnce(QString::fromStdString(e.what()));
     return;
   }
-  if (reload) reloadShownLog(true);
+  if (reload) reloadFollowed();
 }
 
 bool TKarvex::appendSessions(std::size_t first) {
@@ -202,6 +238,8 @@ bool TKarvex::appendSessions(std::size_t first) {
     // Setting the row scrolls it into view: only a row that changed may move the view.
     if (want != current) List1->setRow(want);
   }
+  // The last session read again may have its outcome line now.
+  noteSessionInProgress();
   updateTitle();
   // The errors of the sessions read again are those of this read.
   sessionErrors_.erase(std::find_if(sessionErrors_.begin(), sessionErrors_.end(),
