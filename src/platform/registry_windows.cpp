@@ -120,9 +120,11 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
   impl_->set(name, REG_SZ, registry::textData(value));
 }
 
-void TRegistry::WriteStringList(const std::string& prefix, const std::vector<std::string>& texts) {
+void TRegistry::WriteStringList(const std::string& prefix, const std::vector<std::string>& texts,
+                                ListTail tail) {
   // The registry takes each value on its own: the writes stay those of the list's steps.
   for (std::size_t i = 0; i < texts.size(); ++i) WriteString(prefix + std::to_string(i), texts[i]);
+  if (tail == ListTail::Keep) return;
   for (std::size_t i = texts.size(); DeleteValue(prefix + std::to_string(i)); ++i) {
   }
 }

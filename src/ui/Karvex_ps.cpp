@@ -639,9 +639,8 @@ QString TKarvex::cellHint(int col, int row) const {
   if (col < ColDate) return {};
   const TRec* r = rowRecord(row);
   if (r == nullptr) return {};
-  const QString text = logText(gridCell(*r, c));
-  if (text.isEmpty() || List1->textFits(col, text)) return {};
-  return plainToolTip(text);
+  // Said as the cell shows it, and measured so: a mark written out takes room.
+  return List1->clippedTextHint(col, shownText(gridCell(*r, c)));
 }
 
 QString TKarvex::rowText(int col, int row) const {

@@ -26,10 +26,10 @@ class TextZoomTest : public MainWindowTest {
     writeSettings({writeLog("zoom.log", logOf({s, at("10:10:00", "2:5020/2")}))}, 571, 343);
   }
 
-  void zoomKey(Qt::Key key) {
+  void zoomKey(Qt::Key key, Qt::KeyboardModifiers more = {}) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClick(window->List1, key, Qt::ControlModifier);
+    QTest::keyClick(window->List1, key, Qt::ControlModifier | more);
   }
   std::vector<int> widths() const {
     std::vector<int> out;
@@ -67,6 +67,20 @@ TEST_F(TextZoomTest, StepsThroughTheKeysAreStoredAndCtrl0GivesTheDesignBack) {
   EXPECT_EQ(widths(), designed);
   EXPECT_EQ(window->List1->DefaultRowHeight(), 15);
   EXPECT_EQ(QFontInfo(window->List1->font()).pixelSize(), designedFont);
+}
+
+// The keypad's plus, minus and zero do what the main keys do.
+TEST_F(TextZoomTest, TheKeypadsKeysZoomToo) {
+  open();
+  const struct {
+    Qt::Key key;
+    int percent;
+  } steps[] = {{Qt::Key_Plus, 110}, {Qt::Key_Plus, 125}, {Qt::Key_Minus, 110}, {Qt::Key_0, 100}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.percent);
+    zoomKey(step.key, Qt::KeypadModifier);
+    EXPECT_EQ(TextZoom::instance().percent(), step.percent);
+  }
 }
 
 TEST_F(TextZoomTest, AStoredZoomIsTheNextStartsAndEveryTextStaysWhole) {

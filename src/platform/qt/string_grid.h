@@ -153,6 +153,9 @@ class TStringGrid : public QTableView {
   // Whether text, drawn as the grid draws a body cell's text (or, with fixed, a heading's),
   // shows whole in column col at its present width.
   bool textFits(int col, const QString& text, bool fixed = false) const;
+  // The tooltip of a body cell of column col that shows text: the text as it is when it
+  // does not show whole, else none ("").
+  QString clippedTextHint(int col, const QString& text) const;
 
   // Body rows holding stored texts.
   std::size_t storedRowCount() const { return cells_.storedRows(); }
