@@ -725,6 +725,17 @@ void TKarvex::fitNumberColumns() {
 
 // --- Painting ---------------------------------------------------------------------
 
+// A glyph grows with the text zoom, as the rows it stands in do; at 100 it is drawn as it is.
+void TKarvex::drawGlyph(TCanvas& canvas, QPoint at, const TBitmap& glyph) {
+  const TextZoom& zoom = TextZoom::instance();
+  if (zoom.percent() == 100) {
+    canvas.Draw(at.x(), at.y(), glyph);
+    return;
+  }
+  canvas.StretchDraw(QRect(at, QSize(zoom.scaled(glyph.Width()), zoom.scaled(glyph.Height()))),
+                     glyph);
+}
+
 void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawState State) {
   if (State.fixed || ARow < 1) return;
   // A filtered grid shows some sessions only: the row names its session.
@@ -757,13 +768,12 @@ void TKarvex::List1DrawCell(int ACol, int ARow, const QRect& Rect, TGridDrawStat
       glyph = FFailGlyph.get();
     }
     if (ACol == ColFailed) {
-      if (glyph != nullptr) canvas.Draw(Rect.left(), Rect.top(), *glyph);
+      if (glyph != nullptr) drawGlyph(canvas, Rect.topLeft(), *glyph);
     } else {
       texts();
     }
   }
-  if (password && ACol == ColPassword && FPwdGlyph)
-    canvas.Draw(Rect.left(), Rect.top(), *FPwdGlyph);
+  if (password && ACol == ColPassword && FPwdGlyph) drawGlyph(canvas, Rect.topLeft(), *FPwdGlyph);
   if (!failed && !password) {
     if (State.selected) {
       canvas.setFontColor(fromTColor(kWhite));

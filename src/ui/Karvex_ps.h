@@ -205,6 +205,7 @@ class TKarvex : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  static void drawGlyph(TCanvas& canvas, QPoint at, const TBitmap& glyph);
   QString selectedLogFile() const;
   void noteShownNumbers(const TRec& r);
   // Loads sessions first .. into FSessions, each row published as the load goes.

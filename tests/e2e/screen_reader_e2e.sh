@@ -2,7 +2,8 @@
 # What a screen reader hears, over the accessibility bus of a real desktop (AT-SPI): the
 # drop-down list is named "Log file" and holds the log's path; each of the grid's rows has
 # a header object named by the row and described by its outcome, and the flag and the
-# padlock cells say "failed" and "password-protected". The walk is screen_reader_walk.py.
+# padlock cells say "failed" and "password-protected" (the walk is screen_reader_walk.py);
+# and the progress window's gauge says each percentage it shows as a value change.
 #
 # Usage: bash screen_reader_e2e.sh PROGRAM SOURCE_DIR WORK_DIR
 set -euo pipefail
@@ -60,4 +61,42 @@ window_named Karvex >/dev/null
   fail "the walk found the faults above"
 alive
 kill "$program_pid"
+
+# 2. The progress window's gauge as it fills: a value change for each percentage it shows,
+# heard by a listener that was there before the program. A log of 200 sessions: the load
+# at the start sets the gauge's range, then moves it from 0 % to 99 % before the last
+# session, so one object says exactly 100 changes.
+big=$work/two_hundred.log
+{
+  printf 'Log opened\r\n'
+  for i in $(seq 200); do
+    t=$(printf '%02d:%02d' $((i / 60)) $((i % 60)))
+    printf '^ 21 Dec 2026 10:%s Calling 2:5020/%s\r\n' "$t" "$i"
+    printf '+ 21 Dec 2026 10:%s Session completed successfully\r\n' "$t"
+  done
+} >"$big"
+escaped=$(printf '%s' "$big" | sed 's/\\/\\\\/g; s/"/\\"/g')
+{
+  printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n'
+  printf '"Log0"="%s"\n' "$escaped"
+} >"$work/config/Quillbeck/Karvex.reg"
+/usr/bin/python3 "$(dirname "$0")/screen_reader_events.py" 20 >"$work/events.txt" 2>&1 &
+listener=$!
+pids+=("$listener")
+for _ in $(seq 100); do
+  grep -q '^ready$' "$work/events.txt" && break
+  sleep 0.1
+done
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program "$program" "$work/config" "$work/program.log"
+window_named Karvex >/dev/null
+# The load says its hundred changes within moments; the listener ends after its time.
+for _ in $(seq 100); do
+  [ "$(grep -v '^ready$' "$work/events.txt" | sort | uniq -c | awk '$1 == 100' | wc -l)" -ge 1 ] &&
+    break
+  sleep 0.1
+done
+alive
+kill "$program_pid" "$listener" 2>/dev/null || true
+grep -v '^ready$' "$work/events.txt" | sort | uniq -c | awk '$1 == 100 { found = 1 } END { exit !found }' ||
+  fail "no object said 100 value changes in a load: $(grep -v '^ready$' "$work/events.txt" | sort | uniq -c)"
 echo "screen_reader_e2e: ok"

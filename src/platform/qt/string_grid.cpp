@@ -80,6 +80,15 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   if (!bitmap.Empty()) p.drawPixmap(x, y, bitmap.drawable());
 }
 
+void TCanvas::StretchDraw(const QRect& rect, const TBitmap& bitmap) {
+  if (bitmap.Empty()) return;
+  QPainter& p = painter();
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawPixmap(rect, bitmap.drawable());
+  p.restore();
+}
+
 namespace detail {
 
 // Rows and columns of the body; the texts are the grid's (stored in its GridCells, or made

@@ -57,6 +57,8 @@ class TCanvas {
   void TextOut(int x, int y, const QString& text);
   // bitmap with its top-left corner at (x, y), transparent if it says so.
   void Draw(int x, int y, const TBitmap& bitmap);
+  // bitmap stretched to fill rect, transparent if it says so.
+  void StretchDraw(const QRect& rect, const TBitmap& bitmap);
 
   // font as the canvas draws with it (texts are measured in it to know what fits).
   static QFont drawingFont(QFont font);
