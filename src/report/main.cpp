@@ -32,6 +32,7 @@
 #include "log/log_open.h"
 #include "log/session_index.h"
 #include "log/session_loader.h"
+#include "platform/console_output.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "platform/standard_streams.h"
@@ -89,7 +90,7 @@ struct RunOutput {
 int printReport(TFileStream& file, const ReportOptions& options, text::TextDecoder& decoder,
                 const std::string& stoppedEarly) {
   const FormatSettings fs = FormatSettings::fromUserLocale();
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   indexSessions(file, offsets);
   if (offsets.empty()) {
     report::printMessage(kEmptyLogMessage);
@@ -113,8 +114,6 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
     decoders.push_back(
         ownDecoders.emplace_back(std::make_unique<text::TextDecoder>(decoder)).get());
   std::vector<std::unique_ptr<report::SessionFormatter>> formatters;
-  if (writer)
-    for (text::TextDecoder* d : decoders) formatters.push_back(writer->formatter(*d));
   std::vector<std::unique_ptr<text::SessionMatcher>> matchers;
   if (options.search)
     for (text::TextDecoder* d : decoders)
@@ -181,7 +180,22 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
     }
   };
   const std::size_t n = sessionCount(offsets);
-  const LoadResult loaded = streamRuns(file, offsets, fs, stages, StreamWindowSize, threads);
+  LoadResult loaded;
+  const std::size_t passes = writer ? writer->passes() : 1;
+  for (std::size_t pass = 0; pass < passes; ++pass) {
+    if (pass > 0) {
+      writer->endPass();
+      shown = failed = withErrors = 0;
+      // A later pass reads no session that the earlier one found cut off.
+      if (loaded.shortened) offsets.resize(loaded.sessions + 1);
+    }
+    formatters.clear();
+    if (writer)
+      for (text::TextDecoder* d : decoders) formatters.push_back(writer->formatter(*d));
+    const bool shortened = loaded.shortened;
+    loaded = streamRuns(file, offsets, fs, stages, StreamWindowSize, threads);
+    loaded.shortened = loaded.shortened || shortened;
+  }
   if (writer) {
     writer->finish(shown, failed, withErrors);
   } else {
@@ -324,12 +338,13 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     // Without an application object the parser cannot know the program's name.
     const QString help = parser.helpText().replace(QStringLiteral("<executable_name>"),
                                                    QStringLiteral("karvex-report"));
-    std::fputs(help.toStdString().c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return writeUtf8(stdout, help.toStdString()) && std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (parser.isSet(versionOption)) {
-    std::fputs("karvex-report " KARVEX_VERSION "\n" KARVEX_LICENCE_LINES, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return writeUtf8(stdout, "karvex-report " KARVEX_VERSION "\n" KARVEX_LICENCE_LINES) &&
+                   std::fflush(stdout) == 0
+               ? 0
+               : 1;
   }
   const QStringList positional = parser.positionalArguments();
   std::vector<std::string> logFiles;
@@ -417,7 +432,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     // Standard input's copy is removed when this returns, on every path.
     const OpenedLog log =
         logFiles.size() == 1
-            ? openLog(logFiles.front(), {.dashReadsStandardInput = true, .inflating = {}})
+            ? openLog(logFiles.front(),
+                      {.dashReadsStandardInput = true, .inflating = {}, .oneIsASet = false})
             : openLogSet(logFiles);
     return printReport(*log.stream, options, decoder, log.stoppedEarly);
   } catch (const EFOpenError& e) {
