@@ -119,8 +119,13 @@ file(GLOB dlls RELATIVE ${stage} ${stage}/*.dll)
 list(JOIN dlls ", " dlls)
 wrap(DLLS "${dlls}" "" "")
 string(REGEX REPLACE "\n$" "" DLLS "${DLLS}")
+# CRLF throughout: configure_file's NEWLINE_STYLE ends only the template's own lines so,
+# not those of the texts put in, so the whole text is converted after.
 configure_file(${SOURCE}/cmake/windows-zip-readme.txt.in ${stage}/README.txt @ONLY
-               NEWLINE_STYLE CRLF)
+               NEWLINE_STYLE LF)
+file(READ ${stage}/README.txt readme)
+string(REPLACE "\n" "\r\n" readme "${readme}")
+file(WRITE ${stage}/README.txt "${readme}")
 
 file(REMOVE ${ZIP})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip ${NAME}

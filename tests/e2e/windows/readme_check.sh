@@ -24,7 +24,7 @@ readme=$(echo "$work"/karvex-*-win64/README.txt)
 [ "$(tail -c 2 "$readme" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "README.txt does not end in CR LF"
 bare=$(LC_ALL=C grep -c -v $'\r$' "$readme" || true)
 [ "$bare" = 0 ] || fail "README.txt has $bare lines without CR LF"
-LC_ALL=C tr -d '\n' <"$readme" | LC_ALL=C grep -q $'\r[^\r]*\r\r' && fail "README.txt has a CR inside a line"
+[ "$(tr -cd '\r' <"$readme" | wc -c)" = "$(wc -l <"$readme")" ] || fail "README.txt has a CR inside a line"
 long=$(tr -d '\r' <"$readme" | LC_ALL=C.UTF-8 grep -nE '^.{81,}$' || true)
 [ -z "$long" ] || fail "README.txt has lines over 80 characters:"$'\n'"$long"
 
