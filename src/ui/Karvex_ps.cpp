@@ -35,6 +35,7 @@
 #include "ui/Karvex_ps3.h"
 #include "ui/code_page.h"
 #include "ui/stats_window.h"
+#include "ui/text_search.h"
 #include "ui/text_zoom.h"
 
 namespace karvex {
@@ -221,6 +222,7 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
 }
 
 TKarvex::~TKarvex() {
+  cancelTextSearch();  // its threads read the open log
   if (Karvex == this) Karvex = nullptr;
 }
 
@@ -416,6 +418,8 @@ QString TKarvex::selectedLogFile() const {
 }
 
 void TKarvex::IndexSessions() {
+  // A search reads the open log: it ends before the log is closed.
+  forgetTextMatches();
   loadedFile_.clear();
   openedLog_ = {};
   const QString name = selectedLogFile();
@@ -547,6 +551,7 @@ void TKarvex::showNoSessions() {
 }
 
 TKarvex::ShownLog TKarvex::takeShownLog() {
+  forgetTextMatches();
   ShownLog kept;
   kept.current = currentSession();
   kept.offsets = std::exchange(FOffsets, {});
@@ -575,9 +580,10 @@ void TKarvex::restoreShownLog(ShownLog kept) {
   rowsStale_ = kept.stale;
   const std::size_t n = sessionCount(FOffsets);
   rowMap_.showAll(n);
-  if (filter_ != RowFilter::All && n > 0) rowMap_.filter(n, filterKeep());
+  if (rowsFiltered() && n > 0) rowMap_.filter(n, filterKeep());
   rebuildRows(kept.current);
   updateTitle();
+  searchMatchingAgain();
   List1->show();
 }
 

@@ -148,6 +148,15 @@ class TKarvex : public QWidget {
   // find window's text current; says in the find window when it wrapped or found nothing.
   void findNext(bool forward);
   TFindForm* findForm() const { return findForm_; }
+  // The sessions' text is searched in the background on all cores (with the gauge on a long
+  // log), the window going on meanwhile; a search for another text, or in another code
+  // page, replaces one under way. True while one runs.
+  bool textSearchRunning() const;
+  // "Matching sessions only": the grid shows only the sessions whose text holds the find
+  // window's text (as F3 in the session's text finds them), under the other filters too.
+  // Turned on, it searches first, and applies once the search ends.
+  void setMatchingOnly(bool on);
+  bool matchingOnly() const { return matchingOnly_; }
 
   // Opens logs from outside the settings (Karvex_ps_opened_logs.cpp: a drop on the window):
   // they join the drop-down list for this run only, and the first one is loaded.
@@ -271,6 +280,31 @@ class TKarvex : public QWidget {
   void rebuildRows(std::size_t currentSession);
   void updateTitle();
   RowMap::Keep filterKeep() const;
+  // Whether the grid shows only some sessions (a filter or the matching sessions).
+  bool rowsFiltered() const { return filter_ != RowFilter::All || matchingOnly_; }
+
+  // The text search (Karvex_ps_find.cpp).
+  struct TextMatches;
+  struct PendingSearch;
+  // Runs then with the sessions matching text in the current code page: at once when the
+  // last search was that one, else once a search in the background ends.
+  void searchSessionsText(const QString& text, bool forFilter,
+                          std::function<void(const std::shared_ptr<TextMatches>&)> then);
+  void pollTextSearch();
+  // Ends the search under way, if any; its result is never used.
+  void cancelTextSearch();
+  // What was searched no longer holds: another log, or the sessions from first on were read
+  // again.
+  void forgetTextMatches();
+  void forgetTextMatchesFrom(std::size_t first);
+  // Under "Matching sessions only", searches the log shown again (after a load).
+  void searchMatchingAgain();
+  // Whether session k's text matches, searching the sessions past those searched (sessions
+  // appended since) on this thread.
+  bool textMatches(TextMatches& matches, std::size_t k) const;
+  void applyRowFilters(std::size_t current);
+  // Turns "Matching sessions only" on with what a search found.
+  void showMatching(const std::shared_ptr<TextMatches>& matches);
   std::size_t currentSession() const;
 
   QString loadedFile_;
@@ -299,6 +333,11 @@ class TKarvex : public QWidget {
   RowMap rowMap_;
   RowFilter filter_ = RowFilter::All;
   QString filterAddress_;
+  bool matchingOnly_ = false;
+  std::shared_ptr<TextMatches> filterMatches_;  // the matching sessions the grid shows
+  std::shared_ptr<TextMatches> lastMatches_;    // the last search's, for F3
+  std::unique_ptr<PendingSearch> pendingSearch_;
+  QTimer* searchTimer_ = nullptr;
   QMenu* gridMenu_ = nullptr;
   TFindForm* findForm_ = nullptr;
   QStringList openedFiles_;

@@ -50,11 +50,14 @@ void TKarvex::afterFullLoad() {
   if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
   if (!loadedFile_.isEmpty()) watcher_->addPath(loadedFile_);
   const std::size_t n = sessionCount(FOffsets);
-  if (filter_ != RowFilter::All && n > 0) {
+  if (rowsFiltered() && n > 0) {
     rowMap_.filter(n, filterKeep());
     rebuildRows(n - 1);
   }
   updateTitle();
+  // The matching sessions of another log are searched again; the other filters show
+  // theirs meanwhile.
+  searchMatchingAgain();
 }
 
 void TKarvex::reloadLog() {
@@ -144,6 +147,7 @@ bool TKarvex::appendSessions(std::size_t first) {
     // The rows made so far stand, each with its session's bytes (the offsets are
     // contiguous); the log is loaded again as a whole once it can be read.
     FOffsets.resize(FSessions.size() + 1);
+    forgetTextMatchesFrom(std::min(first, FSessions.size()));
     rowMap_.refresh(std::min(first, FSessions.size()), FSessions.size());
     List1->setRowCount(static_cast<int>(rowMap_.rows()) + 1);
     List1->Refresh();
@@ -154,6 +158,7 @@ bool TKarvex::appendSessions(std::size_t first) {
   // Cut short while it was read: the load that follows says so.
   if (loaded.shortened) return false;
   const std::size_t n = sessionCount(FOffsets);
+  forgetTextMatchesFrom(first);
   rowMap_.refresh(first, n);
   const auto rows = static_cast<int>(rowMap_.rows());
   if (rows >= 1 || rowsBefore >= 1) List1->setRowCount(rows + 1);

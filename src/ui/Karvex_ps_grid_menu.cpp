@@ -27,6 +27,7 @@
 #include "ui/Karvex_ps.h"
 #include "ui/code_page.h"
 #include "ui/find_window.h"
+#include "ui/text_search.h"
 
 namespace karvex {
 
@@ -97,6 +98,12 @@ void TKarvex::setupGridMenu() {
   addFilter("&Password-protected only", RowFilter::PasswordOnly);
   addFilter("Address co&ntains...", RowFilter::AddressContains);
   filters->actions().front()->setChecked(true);
+  // Beside the others rather than one of them: it narrows whatever they show.
+  QAction* matching = add(gridMenu_, "&Matching sessions only", {}, [this] {
+    setMatchingOnly(!matchingOnly_ && !(pendingSearch_ && pendingSearch_->forFilter));
+  });
+  matching->setObjectName("MatchingOnly");
+  matching->setCheckable(true);
   gridMenu_->addSeparator();
 
   QMenu* codePages = gridMenu_->addMenu("Code pa&ge");
@@ -140,21 +147,71 @@ void TKarvex::List1ContextPopup(const QPoint& pos) {
 // --- Filter -----------------------------------------------------------------------
 
 RowMap::Keep TKarvex::filterKeep() const {
+  RowMap::Keep keep;
   switch (filter_) {
     case RowFilter::All:
       break;
     case RowFilter::FailedOnly:
-      return [this](std::size_t k) { return k < FSessions.size() && FSessions.failed(k); };
+      keep = [this](std::size_t k) { return k < FSessions.size() && FSessions.failed(k); };
+      break;
     case RowFilter::PasswordOnly:
-      return [this](std::size_t k) { return k < FSessions.size() && FSessions.pwdProtected(k); };
+      keep = [this](std::size_t k) { return k < FSessions.size() && FSessions.pwdProtected(k); };
+      break;
     case RowFilter::AddressContains:
       // The address as the row shows it, in the code page the grid reads.
-      return [this, text = filterAddress_](std::size_t k) {
+      keep = [this, text = filterAddress_](std::size_t k) {
         return k < FSessions.size() &&
                shownText(FSessions.address(k)).contains(text, Qt::CaseInsensitive);
       };
+      break;
   }
-  return nullptr;
+  if (!matchingOnly_ || !filterMatches_) return keep;
+  return [this, keep, matches = filterMatches_](std::size_t k) {
+    return (!keep || keep(k)) && textMatches(*matches, k);
+  };
+}
+
+void TKarvex::applyRowFilters(std::size_t current) {
+  const std::size_t n = sessionCount(FOffsets);
+  if (rowsFiltered())
+    rowMap_.filter(n, filterKeep());
+  else
+    rowMap_.showAll(n);
+  rebuildRows(current);
+  updateTitle();
+}
+
+void TKarvex::setMatchingOnly(bool on) {
+  QAction* action = nullptr;
+  for (QAction* a : actions())
+    if (a->objectName() == "MatchingOnly") action = a;
+  if (!on) {
+    if (pendingSearch_ && pendingSearch_->forFilter) cancelTextSearch();
+    matchingOnly_ = false;
+    filterMatches_.reset();
+    if (action != nullptr) action->setChecked(false);
+    applyRowFilters(currentSession());
+    return;
+  }
+  // The text is the find window's: typed there, applied here.
+  showFind();
+  if (findForm_->text().isEmpty()) {
+    findForm_->setStatus("Type the text, then choose Matching sessions only");
+    if (action != nullptr) action->setChecked(matchingOnly_);
+    return;
+  }
+  if (action != nullptr) action->setChecked(true);
+  searchSessionsText(findForm_->text(), true, [this](const std::shared_ptr<TextMatches>& matches) {
+    showMatching(matches);
+  });
+}
+
+void TKarvex::showMatching(const std::shared_ptr<TextMatches>& matches) {
+  matchingOnly_ = true;
+  filterMatches_ = matches;
+  for (QAction* a : actions())
+    if (a->objectName() == "MatchingOnly") a->setChecked(true);
+  applyRowFilters(currentSession());
 }
 
 std::size_t TKarvex::currentSession() const {
@@ -172,14 +229,7 @@ void TKarvex::setRowFilter(RowFilter filter, const QString& address) {
     if (action->isCheckable() && action->actionGroup() != nullptr &&
         action->data().typeId() == QMetaType::Int)
       action->setChecked(action->data().toInt() == static_cast<int>(filter_));
-
-  const std::size_t n = sessionCount(FOffsets);
-  if (filter_ == RowFilter::All)
-    rowMap_.showAll(n);
-  else
-    rowMap_.filter(n, filterKeep());
-  rebuildRows(current);
-  updateTitle();
+  applyRowFilters(current);
 }
 
 void TKarvex::rebuildRows(std::size_t current) {
@@ -196,6 +246,7 @@ void TKarvex::updateTitle() {
   if (rowMap_.filtered())
     parts << QString("%1 of %2 sessions")
                  .arg(QString::number(rowMap_.rows()), QString::number(rowMap_.sessions()));
+  if (pendingSearch_) parts << QStringLiteral("searching the sessions' text");
   // What the window would otherwise not say: why the log could not be opened.
   if (!titleNote_.isEmpty()) parts << titleNote_;
   setWindowTitle(
@@ -238,10 +289,14 @@ void TKarvex::setCodePage(const QString& name) {
   if (!setCurrentCodePage(name)) throw Exception("Unknown code page " + name.toStdString());
   for (QAction* action : gridMenu_->findChild<QMenu*>("CodePageMenu")->actions())
     action->setChecked(action->data().toString() == name);
-  // The address filter compares texts as the grid shows them: in the new code page.
+  // The address filter compares texts as the grid shows them, and the text search
+  // writes its text, in the new code page.
   if (filter_ == RowFilter::AddressContains) rowMap_.filter(sessionCount(FOffsets), filterKeep());
   rebuildRows(currentSession());
   updateTitle();
+  if (matchingOnly_ && filterMatches_ && filterMatches_->codePage != currentCodePage())
+    searchSessionsText(filterMatches_->text, true,
+                       [this](const std::shared_ptr<TextMatches>& m) { showMatching(m); });
 
   TRegistry registry;
   if (name.isEmpty()) {

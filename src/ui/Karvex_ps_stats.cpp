@@ -52,7 +52,10 @@ void TKarvex::showAddress(const std::string& address) {
   for (std::size_t k = 0; k < n && k < FSessions.size(); ++k) {
     if (FSessions.address(k) != address) continue;
     // A filter that hides the session gives way: the user asked for it.
-    if (!rowMap_.rowOf(k)) setRowFilter(RowFilter::All);
+    if (!rowMap_.rowOf(k)) {
+      setMatchingOnly(false);
+      setRowFilter(RowFilter::All);
+    }
     List1->setRow(static_cast<int>(*rowMap_.rowOf(k)));
     raise();
     activateWindow();

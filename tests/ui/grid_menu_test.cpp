@@ -88,7 +88,7 @@ TEST_F(GridMenuTest, TheMenuOffersItsEntriesInOrderWithTheirKeys) {
     if (!action->isSeparator()) texts << QString(action->text()).remove('&');
   EXPECT_EQ(texts, QStringList({"Copy", "Find...", "Reload", "Statistics...", "All sessions",
                                 "Failed only", "Password-protected only", "Address contains...",
-                                "Code page"}));
+                                "Matching sessions only", "Code page"}));
   EXPECT_EQ(menuAction("Copy")->shortcut(), QKeySequence(QKeySequence::Copy));
   EXPECT_EQ(menuAction("Find...")->shortcut(), QKeySequence(QKeySequence::Find));
   EXPECT_EQ(menuAction("Reload")->shortcut(), QKeySequence(Qt::Key_F5));
