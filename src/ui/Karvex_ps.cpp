@@ -214,6 +214,7 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   setAcceptDrops(true);
   // Several rows can be selected for a copy; the current row alone is what LOG opens.
   List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setupTextPane();
   setupGridMenu();
   setupStatistics();
   setupFollow();
@@ -293,7 +294,9 @@ void TKarvex::fitOuterSizeToScreen() {
 void TKarvex::FormResize() {
   const int cw = width();
   const int ch = height();
-  List1->setGeometry(0, 0, cw - ButtonGap, ch - 35);
+  // The session text pane, when shown, takes the lower part of the grid's area.
+  List1->setGeometry(0, 0, cw - ButtonGap, ch - 35 - paneSpace(ch - 35));
+  layoutTextPane(cw - ButtonGap, ch - 35);
 
   int others = 0;
   for (int c = 0; c < List1->ColCount(); ++c)

@@ -29,7 +29,9 @@
 #include "platform/qt/window_frame.h"
 #include "stats/session_rows.h"
 
+class QAction;
 class QComboBox;
+class QPlainTextEdit;
 class QFileSystemWatcher;
 class QMenu;
 class QTimer;
@@ -190,6 +192,18 @@ class TKarvex : public QWidget {
   // Conversion errors of the shown log's sessions, by ascending session index.
   const std::vector<SessionError>& sessionErrors() const { return sessionErrors_; }
 
+  // The session's text below the grid (Karvex_ps_text_pane.cpp): hidden at first; the grid
+  // menu's "Show session text" or F6 shows it in the lower part of the grid's area, the
+  // other controls where they were. It shows the current row's session as the raw viewer
+  // does, with the search's matches marked. Its height is stored as TextPane (0: hidden).
+  QPlainTextEdit* TextPane = nullptr;
+  void setTextPaneShown(bool on);
+  bool textPaneShown() const;
+  // The pane's own height (the bar above it not counted), while shown or when shown next.
+  int textPaneHeight() const { return paneHeight_; }
+  static constexpr int PaneHandleHeight = 5;
+  static constexpr int DefaultPaneHeight = 110;
+
   // The statistics window (Karvex_ps_stats.cpp), made on first use: Ctrl+T and the
   // grid's context menu show it.
   void showStatistics();
@@ -257,6 +271,14 @@ class TKarvex : public QWidget {
   void joinRunOnly(const QStringList& paths);
   void setupStatistics();
   void closeStatistics();
+  void setupTextPane();
+  void addTextPaneEntry(QMenu& menu);
+  // The part of the grid's area (area pixels high) that the pane and its bar take.
+  int paneSpace(int area) const;
+  void layoutTextPane(int width, int area);
+  void showTextPane(bool on);
+  void storeTextPane();
+  void showPaneText();
 
   // Follow, filter and menu (Karvex_ps_follow.cpp, Karvex_ps_grid_menu.cpp).
   void setupFollow();
@@ -303,6 +325,10 @@ class TKarvex : public QWidget {
   // appended since) on this thread.
   bool textMatches(TextMatches& matches, std::size_t k) const;
   void applyRowFilters(std::size_t current);
+  // The search whose matches the raw viewer selects and the session text pane marks: the
+  // find window's search of the sessions' text while it is the last one done, else that of
+  // "Matching sessions only"; null when neither.
+  TextMatches* markedSearch() const;
   // Turns "Matching sessions only" on with what a search found.
   void showMatching(const std::shared_ptr<TextMatches>& matches);
   std::size_t currentSession() const;
@@ -338,6 +364,11 @@ class TKarvex : public QWidget {
   std::shared_ptr<TextMatches> lastMatches_;    // the last search's, for F3
   std::unique_ptr<PendingSearch> pendingSearch_;
   QTimer* searchTimer_ = nullptr;
+  QWidget* paneHandle_ = nullptr;
+  QAction* showPane_ = nullptr;
+  int paneHeight_ = DefaultPaneHeight;
+  QString paneText_;  // what the pane shows, as it was read
+  std::function<void()> schedulePaneText_ = [] {};
   QMenu* gridMenu_ = nullptr;
   TFindForm* findForm_ = nullptr;
   QStringList openedFiles_;

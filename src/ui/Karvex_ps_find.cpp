@@ -178,6 +178,7 @@ void TKarvex::pollTextSearch() {
   done->matches->complete = true;
   lastMatches_ = done->matches;
   done->then(done->matches);
+  schedulePaneText_();  // the pane marks the new search's matches
 }
 
 void TKarvex::cancelTextSearch() {
@@ -212,6 +213,17 @@ void TKarvex::forgetTextMatchesFrom(std::size_t first) {
   for (TextMatches* m : {lastMatches_.get(), filterMatches_.get()})
     if (m != nullptr && m->matched.size() > first) m->matched.resize(first);
   if (pendingSearch_) pendingSearch_->validTo = std::min(pendingSearch_->validTo, first);
+}
+
+TKarvex::TextMatches* TKarvex::markedSearch() const {
+  const QString codePage = currentCodePage();
+  if (findForm_ != nullptr && findForm_->inSessionText() && lastMatches_ &&
+      lastMatches_->complete && lastMatches_->text == findForm_->text() &&
+      lastMatches_->codePage == codePage)
+    return lastMatches_.get();
+  if (matchingOnly_ && filterMatches_ && filterMatches_->codePage == codePage)
+    return filterMatches_.get();
+  return nullptr;
 }
 
 bool TKarvex::textMatches(TextMatches& matches, std::size_t k) const {

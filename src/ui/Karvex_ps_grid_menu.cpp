@@ -63,6 +63,7 @@ void TKarvex::setupGridMenu() {
   add(gridMenu_, "F&ind...", QKeySequence::Find, [this] { showFind(); });
   add(gridMenu_, "&Reload", QKeySequence(Qt::Key_F5), [this] { reloadLog(); });
   addStatisticsEntry(*gridMenu_);
+  addTextPaneEntry(*gridMenu_);
   for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::SHIFT | Qt::Key_F3)}) {
     auto* again = new QAction(this);
     again->setShortcut(key);
@@ -179,6 +180,7 @@ void TKarvex::applyRowFilters(std::size_t current) {
     rowMap_.showAll(n);
   rebuildRows(current);
   updateTitle();
+  schedulePaneText_();
 }
 
 void TKarvex::setMatchingOnly(bool on) {
