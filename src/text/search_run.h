@@ -4,15 +4,18 @@
 // while the caller goes on (a window keeps its event loop). It can be cancelled at any
 // time; a cancelled run gives no result.
 //
-// The threads are Qt's own (QThread), not std::thread: a thread Qt did not start keeps Qt's
-// per-thread data (a regular expression's JIT stack) until Qt notices the thread is gone,
-// which on Windows happened after the thread's end and crashed there.
+// The threads are Qt's own (QThread). On Windows a thread that has run Qt's regular
+// expressions and ended is a hazard: under Wine a std::thread crashed in Qt's cleanup as it
+// ended, and a QThread now and then leaves the process hanging at its exit. There a search of
+// the decoded text runs on the calling thread instead, a step at a time (step()), so that a
+// window still takes its events; a literal on the bytes runs on the threads.
 
 #include <atomic>
 #include <cstddef>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "log/session_index.h"
@@ -26,8 +29,9 @@ namespace karvex::text {
 class SearchRun {
  public:
   // Searches sessions first .. of offsets (copied: the caller's index may grow meanwhile)
-  // for search on `threads` threads (0: as many as a load uses). read is called from all of
-  // them at once.
+  // for search on `threads` threads (0: as many as a load uses; CallingThread: on the
+  // caller, through step() and wait()). read is called from all of them at once.
+  static constexpr std::size_t CallingThread = static_cast<std::size_t>(-1);
   SearchRun(std::shared_ptr<const SessionSearch> search, const TextDecoder& decoder,
             BlockReader read, std::vector<Offset> offsets, std::size_t first = 0,
             std::size_t threads = 0);
@@ -40,8 +44,11 @@ class SearchRun {
   // once. The run then gives no result.
   void cancel();
   bool cancelled() const { return cancelled_.load(); }
-  // Waits until every thread has ended.
+  // Waits until every thread has ended (on the calling thread: searches to the end).
   void wait();
+  // On the calling thread: searches about maxBytes more of the log; else nothing.
+  void step(std::size_t maxBytes);
+  bool onCallingThread() const { return onCaller_ != nullptr; }
   bool finished() const { return running_.load() == 0; }
   // Sessions searched so far (for a gauge), of sessions().
   std::size_t searched() const { return searched_.load(); }
@@ -53,6 +60,10 @@ class SearchRun {
 
  private:
   void work();
+  // Searches the next chunk; false when none is left.
+  bool searchChunk(SessionMatcher& matcher, std::string& chunk, std::size_t& bytes);
+  struct OnCaller;
+  std::unique_ptr<OnCaller> onCaller_;
   // The next chunk [from, to) of sessions to search, relative to first_; empty at the end.
   bool claim(std::size_t& from, std::size_t& to);
 
