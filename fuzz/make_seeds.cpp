@@ -1,4 +1,4 @@
-// karvex_fuzz_seeds OUTDIR: writes OUTDIR/{parse,index,convert,settings}/ seed files.
+// karvex_fuzz_seeds OUTDIR: writes OUTDIR/{parse,index,convert,settings,grid}/ seed files.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  for (const char* sub : {"parse", "index", "convert", "settings"})
+  for (const char* sub : {"parse", "index", "convert", "settings", "grid"})
     fs::create_directories(root / sub);
 
   int n = 0;
@@ -81,5 +81,20 @@ int main(int argc, char** argv) {
   };
   for (const std::string& s : settings)
     writeFile(root / "settings" / ("r" + std::to_string(n++)), s);
+
+  // The grid's texts: a code page's number (4: UTF-8, 0: Windows-1251), then a session
+  // whose address holds direction marks, zero-width characters or markup.
+  const std::string grid[] = {
+      "\x04^ 21 Dec 2026 10:00:00 Calling 2:5020/1\r\n"
+      "+ 21 Dec 2026 10:00:01    Address : 2:5020/\xE2\x80\xAE/3\xE2\x80\x8B\r\n"
+      "+ 21 Dec 2026 10:00:52 Session completed successfully\r\n",
+      "\x04^ 21 Dec 2026 10:00:00 Calling 2:5020/1\r\n"
+      "+ 21 Dec 2026 10:00:01    Address : <a href=\"x\">2:5020/1</a>&amp;\xC2\xA0\t\r\n"
+      "- 21 Dec 2026 10:00:52 Session aborted\r\n",
+      "\x00^ 21 Dec 2026 10:00:00 Calling 2:5020/1\r\n"
+      "+ 21 Dec 2026 10:00:01    Address : \xC0\xE4\xF0\xE5\xF1 \x98\xAD\r\n"
+      "+ 21 Dec 2026 10:00:02 Password-protected session\r\n",
+  };
+  for (const std::string& s : grid) writeFile(root / "grid" / ("g" + std::to_string(n++)), s);
   return 0;
 }

@@ -13,29 +13,34 @@ if [ "${1:-}" = -j ]; then
 fi
 seconds=${1:-60}
 shift || true
-all=(fuzz_convert fuzz_index_sessions fuzz_parse_session fuzz_settings_file fuzz_settings_cycle)
+all=(fuzz_convert fuzz_index_sessions fuzz_parse_session fuzz_settings_file fuzz_settings_cycle
+  fuzz_grid_text)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
+# Leaks at exit inside system libraries (the font cache Qt fills) are the tests' known ones.
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 cd build/fuzz
 rm -rf seeds && ./fuzz/karvex_fuzz_seeds seeds
 
 run() {
-  local t=$1 seeds len
+  local t=$1 len
+  local -a seeds
   case $t in
-    fuzz_convert) seeds=seeds/convert; len=64 ;;
-    fuzz_index_sessions) seeds=seeds/index; len=8192 ;;
-    fuzz_parse_session) seeds=seeds/parse; len=4096 ;;
-    fuzz_settings_file) seeds=seeds/settings; len=4096 ;;
-    fuzz_settings_cycle) seeds=seeds/settings; len=4096 ;;
+    fuzz_convert) seeds=(seeds/convert); len=64 ;;
+    fuzz_index_sessions) seeds=(seeds/index); len=8192 ;;
+    fuzz_parse_session) seeds=(seeds/parse); len=4096 ;;
+    fuzz_settings_file) seeds=(seeds/settings); len=4096 ;;
+    fuzz_settings_cycle) seeds=(seeds/settings); len=4096 ;;
+    fuzz_grid_text) seeds=(seeds/grid seeds/parse); len=4096 ;;
     *) echo "unknown target $t" >&2; touch "$t.failed"; return ;;
   esac
   mkdir -p "corpus/$t"
   rm -f "$t.failed"
   if ! "./fuzz/$t" -max_total_time="$seconds" -max_len="$len" -print_final_stats=1 \
-      "corpus/$t" "$seeds" >"$t.log" 2>&1; then
+      "corpus/$t" "${seeds[@]}" >"$t.log" 2>&1; then
     echo "$t found a fault: see build/fuzz/$t.log" >&2
     touch "$t.failed"
   fi

@@ -7,6 +7,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/system_message.h"
 #else
 #include <errno.h>
 #include <fcntl.h>
@@ -91,10 +93,7 @@ std::string reasonOf(DWORD code) {
     default:
       break;
   }
-  std::string text = std::system_category().message(static_cast<int>(code));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
-    text.pop_back();
-  return text;
+  return systemMessage(code);
 }
 
 constexpr DWORD FullSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

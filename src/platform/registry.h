@@ -40,12 +40,18 @@ class TRegistry {
   void WriteString(const std::string& name, const std::string& value);
   // True when a value was removed (false too when the removal could not be stored).
   bool DeleteValue(const std::string& name);
+  // What a list's write does with the values past its end.
+  enum class ListTail {
+    Remove,  // prefix<n>, prefix<n+1>, ... removed up to the first one absent
+    Keep,    // left as they are
+  };
   // A list stored one text per value: prefix0, prefix1, ... are set to texts in order, and
-  // prefix<n>, prefix<n+1>, ... removed up to the first one absent; the values stored and
-  // the failures are those of WriteString and DeleteValue one after another. In the
-  // settings file it is one change, so a reader or a crash sees the old list or the new
-  // one, never a mix, at a cost linear in the list's length.
-  void WriteStringList(const std::string& prefix, const std::vector<std::string>& texts);
+  // the values past them removed or kept; the values stored and the failures are those of
+  // WriteString and DeleteValue one after another. In the settings file it is one change,
+  // so a reader or a crash sees the old list or the new one, never a mix, at a cost linear
+  // in the list's length.
+  void WriteStringList(const std::string& prefix, const std::vector<std::string>& texts,
+                       ListTail tail = ListTail::Remove);
 
   // Why the last OpenKey failed, for the user ("" when it did not). The file store names
   // the settings file here when it cannot be parsed.

@@ -427,7 +427,9 @@ struct TRegistry::Impl {
 
   // prefix0, prefix1, ... hold texts, and the values from prefix<n> on that follow them
   // without a gap are removed, all in one replace.
-  void writeList(const std::string& prefix, const std::vector<std::string>& texts) const {
+  void writeList(const std::string& prefix, const std::vector<std::string>& texts,
+                 TRegistry::ListTail tail) const {
+    if (texts.empty() && tail == TRegistry::ListTail::Keep) return;  // nothing to change
     const std::string first = prefix + "0";
     const auto changesOf = [&](const registry::RegFileParse& parse) {
       std::vector<registry::ValueChange> changes;
@@ -436,7 +438,7 @@ struct TRegistry::Impl {
         const std::string name = prefix + std::to_string(i);
         changes.push_back({name, Value{name, registry::kSz, registry::textData(texts[i])}});
       }
-      for (std::size_t i = texts.size();; ++i) {
+      for (std::size_t i = texts.size(); tail == TRegistry::ListTail::Remove; ++i) {
         std::string name = prefix + std::to_string(i);
         if (parse.find(name) == nullptr) break;
         changes.push_back({std::move(name), std::nullopt});
@@ -549,8 +551,9 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
   impl_->write(name, Value{name, registry::kSz, registry::textData(value)});
 }
 
-void TRegistry::WriteStringList(const std::string& prefix, const std::vector<std::string>& texts) {
-  impl_->writeList(prefix, texts);
+void TRegistry::WriteStringList(const std::string& prefix, const std::vector<std::string>& texts,
+                                ListTail tail) {
+  impl_->writeList(prefix, texts, tail);
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {

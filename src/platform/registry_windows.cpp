@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "platform/registry_utf16.h"
 #include "platform/registry_value.h"
+#include "platform/system_message.h"
 
 namespace karvex {
 
@@ -21,23 +22,6 @@ namespace {
 std::wstring wide(std::string_view utf8) {
   const std::u16string units = utf8ToUtf16(utf8);
   return std::wstring(units.begin(), units.end());
-}
-
-std::string systemMessage(LONG code) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::u16string units;
-  for (DWORD i = 0; i < n; ++i) units += static_cast<char16_t>(text[i]);
-  if (text != nullptr) LocalFree(text);
-  std::string message = utf16ToUtf8(units);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.')) {
-    message.pop_back();
-  }
-  if (message.empty()) message = "error " + std::to_string(code);
-  return message;
 }
 
 }  // namespace
@@ -136,9 +120,11 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
   impl_->set(name, REG_SZ, registry::textData(value));
 }
 
-void TRegistry::WriteStringList(const std::string& prefix, const std::vector<std::string>& texts) {
+void TRegistry::WriteStringList(const std::string& prefix, const std::vector<std::string>& texts,
+                                ListTail tail) {
   // The registry takes each value on its own: the writes stay those of the list's steps.
   for (std::size_t i = 0; i < texts.size(); ++i) WriteString(prefix + std::to_string(i), texts[i]);
+  if (tail == ListTail::Keep) return;
   for (std::size_t i = texts.size(); DeleteValue(prefix + std::to_string(i)); ++i) {
   }
 }

@@ -74,7 +74,8 @@ void TKarvex::setupGridMenu() {
   }
   gridMenu_->addSeparator();
 
-  auto* filters = new QActionGroup(this);
+  // The kinds exclude each other; the address's rule goes with any of them.
+  auto* kinds = new QActionGroup(this);
   auto addFilter = [&](const QString& text, RowFilter filter) {
     QAction* action = add(gridMenu_, text, {}, [this, filter] {
       if (filter != RowFilter::AddressContains) {
@@ -85,20 +86,20 @@ void TKarvex::setupGridMenu() {
       showFind();
       if (findForm_->text().isEmpty()) {
         findForm_->setStatus("Type the address text, then choose Address contains...");
-        setRowFilter(filter_, filterAddress_);  // the menu's marks stay as they were
+        applyFilters();  // the menu's marks stay as they were
       } else {
         setRowFilter(filter, findForm_->text());
       }
     });
     action->setCheckable(true);
     action->setData(static_cast<int>(filter));
-    filters->addAction(action);
+    if (filter != RowFilter::AddressContains) kinds->addAction(action);
   };
   addFilter("&All sessions", RowFilter::All);
   addFilter("&Failed only", RowFilter::FailedOnly);
   addFilter("&Password-protected only", RowFilter::PasswordOnly);
   addFilter("Address co&ntains...", RowFilter::AddressContains);
-  filters->actions().front()->setChecked(true);
+  kinds->actions().front()->setChecked(true);
   // Beside the others rather than one of them: it narrows whatever they show.
   QAction* matching = add(gridMenu_, "&Matching sessions only", {}, [this] {
     setMatchingOnly(!matchingOnly_ && !(pendingSearch_ && pendingSearch_->forFilter));
@@ -147,40 +148,32 @@ void TKarvex::List1ContextPopup(const QPoint& pos) {
 
 // --- Filter -----------------------------------------------------------------------
 
+RowMap::Keep TKarvex::kindAndAddressKeep() const {
+  if (filter_ == RowFilter::All && addressFilter_ == AddressFilter::None) return nullptr;
+  return [this, kind = filter_, rule = addressFilter_, text = filterAddress_,
+          exact = exactAddress_](std::size_t k) {
+    if (k >= FSessions.size()) return false;
+    if (kind == RowFilter::FailedOnly && !FSessions.failed(k)) return false;
+    if (kind == RowFilter::PasswordOnly && !FSessions.pwdProtected(k)) return false;
+    switch (rule) {
+      case AddressFilter::None:
+        break;
+      case AddressFilter::Contains:
+        // The address as the row shows it, in the code page the grid reads.
+        return shownText(FSessions.address(k)).contains(text, Qt::CaseInsensitive);
+      case AddressFilter::Exactly:
+        return FSessions.address(k) == exact;
+    }
+    return true;
+  };
+}
+
 RowMap::Keep TKarvex::filterKeep() const {
-  RowMap::Keep keep;
-  switch (filter_) {
-    case RowFilter::All:
-      break;
-    case RowFilter::FailedOnly:
-      keep = [this](std::size_t k) { return k < FSessions.size() && FSessions.failed(k); };
-      break;
-    case RowFilter::PasswordOnly:
-      keep = [this](std::size_t k) { return k < FSessions.size() && FSessions.pwdProtected(k); };
-      break;
-    case RowFilter::AddressContains:
-      // The address as the row shows it, in the code page the grid reads.
-      keep = [this, text = filterAddress_](std::size_t k) {
-        return k < FSessions.size() &&
-               shownText(FSessions.address(k)).contains(text, Qt::CaseInsensitive);
-      };
-      break;
-  }
+  RowMap::Keep keep = kindAndAddressKeep();
   if (!matchingOnly_ || !filterMatches_) return keep;
   return [this, keep, matches = filterMatches_](std::size_t k) {
     return (!keep || keep(k)) && textMatches(*matches, k);
   };
-}
-
-void TKarvex::applyRowFilters(std::size_t current) {
-  const std::size_t n = sessionCount(FOffsets);
-  if (rowsFiltered())
-    rowMap_.filter(n, filterKeep());
-  else
-    rowMap_.showAll(n);
-  rebuildRows(current);
-  updateTitle();
-  schedulePaneText_();
 }
 
 void TKarvex::setMatchingOnly(bool on) {
@@ -192,7 +185,7 @@ void TKarvex::setMatchingOnly(bool on) {
     matchingOnly_ = false;
     filterMatches_.reset();
     if (action != nullptr) action->setChecked(false);
-    applyRowFilters(currentSession());
+    applyFilters();
     return;
   }
   // The text is the find window's: typed there, applied here.
@@ -213,7 +206,7 @@ void TKarvex::showMatching(const std::shared_ptr<TextMatches>& matches) {
   filterMatches_ = matches;
   for (QAction* a : actions())
     if (a->objectName() == "MatchingOnly") a->setChecked(true);
-  applyRowFilters(currentSession());
+  applyFilters();
 }
 
 std::size_t TKarvex::currentSession() const {
@@ -224,14 +217,45 @@ std::size_t TKarvex::currentSession() const {
 }
 
 void TKarvex::setRowFilter(RowFilter filter, const QString& address) {
+  if (filter == RowFilter::AddressContains) {
+    addressFilter_ = address.isEmpty() ? AddressFilter::None : AddressFilter::Contains;
+    filterAddress_ = address;
+    exactAddress_.clear();
+  } else {
+    filter_ = filter;
+    if (filter == RowFilter::All) {
+      addressFilter_ = AddressFilter::None;
+      filterAddress_.clear();
+      exactAddress_.clear();
+      if (matchingOnly_ || (pendingSearch_ && pendingSearch_->forFilter)) {
+        setMatchingOnly(false);
+        return;
+      }
+    }
+  }
+  applyFilters();
+}
+
+void TKarvex::applyFilters() {
   const std::size_t current = currentSession();
-  filter_ = filter == RowFilter::AddressContains && address.isEmpty() ? RowFilter::All : filter;
-  filterAddress_ = filter_ == RowFilter::AddressContains ? address : QString();
-  for (QAction* action : actions())
-    if (action->isCheckable() && action->actionGroup() != nullptr &&
-        action->data().typeId() == QMetaType::Int)
-      action->setChecked(action->data().toInt() == static_cast<int>(filter_));
-  applyRowFilters(current);
+  for (QAction* action : actions()) {
+    if (!action->isCheckable() || action->data().typeId() != QMetaType::Int) continue;
+    const auto filter = static_cast<RowFilter>(action->data().toInt());
+    if (filter == RowFilter::AddressContains)
+      action->setChecked(addressFilter_ != AddressFilter::None);
+    else if (action->actionGroup() != nullptr)
+      // "All sessions" is ticked only when nothing is filtered.
+      action->setChecked(filter == filter_ && (filter != RowFilter::All || !filtering()));
+  }
+
+  const std::size_t n = sessionCount(FOffsets);
+  if (filtering())
+    rowMap_.filter(n, filterKeep());
+  else
+    rowMap_.showAll(n);
+  rebuildRows(current);
+  updateTitle();
+  schedulePaneText_();
 }
 
 void TKarvex::rebuildRows(std::size_t current) {
@@ -249,8 +273,15 @@ void TKarvex::updateTitle() {
     parts << QString("%1 of %2 sessions")
                  .arg(QString::number(rowMap_.rows()), QString::number(rowMap_.sessions()));
   if (pendingSearch_) parts << QStringLiteral("searching the sessions' text");
-  // What the window would otherwise not say: why the log could not be opened.
+  // What the window would otherwise not say: why the log could not be opened, what
+  // following found.
   if (!titleNote_.isEmpty()) parts << titleNote_;
+  if (logRemoved_)
+    parts << QStringLiteral("the log was removed; waiting for it");
+  else if (!loadedFile_.isEmpty() && sessionCount(FOffsets) == 0)
+    parts << QStringLiteral("the log is empty");
+  else if (sessionInProgress_)
+    parts << QStringLiteral("a session in progress");
   setWindowTitle(
       plainTitle(parts.isEmpty() ? QStringLiteral("Karvex") : "Karvex - " + parts.join("; ")));
 }
@@ -291,11 +322,12 @@ void TKarvex::setCodePage(const QString& name) {
   if (!setCurrentCodePage(name)) throw Exception("Unknown code page " + name.toStdString());
   for (QAction* action : gridMenu_->findChild<QMenu*>("CodePageMenu")->actions())
     action->setChecked(action->data().toString() == name);
-  // The address filter compares texts as the grid shows them, and the text search
-  // writes its text, in the new code page.
-  if (filter_ == RowFilter::AddressContains) rowMap_.filter(sessionCount(FOffsets), filterKeep());
+  // The address filter compares texts as the grid shows them: in the new code page.
+  if (addressFilter_ == AddressFilter::Contains)
+    rowMap_.filter(sessionCount(FOffsets), filterKeep());
   rebuildRows(currentSession());
   updateTitle();
+  // The text search writes its text in the code page too.
   if (matchingOnly_ && filterMatches_ && filterMatches_->codePage != currentCodePage())
     searchSessionsText(filterMatches_->text, true,
                        [this](const std::shared_ptr<TextMatches>& m) { showMatching(m); });

@@ -100,13 +100,15 @@ void TKarvex::LoadSettings() {
       MessageBoxA(nullptr, "Please set Your log file(s)", "Karvex", MB_OK);
       if (setup->ShowModal() == TFSetup::mrOk) {
         ComboBox1->clear();
-        bool stored = true;
-        for (int place = 0; place < setup->ListBox1->count(); ++place) {
-          const QString path = setup->ListBox1->item(place)->text();
-          ComboBox1->addItem(path);
-          if (stored)
-            stored = storing([&] { registry.WriteString(logValueName(place), toSettings(path)); });
-        }
+        const QStringList paths = items(*setup->ListBox1);
+        std::vector<std::string> texts;
+        texts.reserve(static_cast<std::size_t>(paths.size()));
+        for (const QString& path : paths) texts.push_back(toSettings(path));
+        // One write of Log0, Log1, ..., as Setup's Ok; the values past them stay. A failure
+        // that is not the settings file's own ends the handler with the list empty.
+        if (!texts.empty())
+          storing([&] { registry.WriteStringList("Log", texts, TRegistry::ListTail::Keep); });
+        ComboBox1->addItems(paths);
       }
     }
   });

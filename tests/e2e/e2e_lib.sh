@@ -142,6 +142,21 @@ window_named() {
   fail "no window named $1 appeared: $(cat "$work/program.log")"
 }
 
+# Waits (up to about 6 s) until window $1 is painted and its picture holds still: a click
+# on a dialog that is mapped but not yet drawn is lost on a loaded machine.
+settled() {
+  local last="" now
+  for _ in $(seq 30); do
+    now=$(import -window "$1" rgb:- 2>/dev/null | md5sum) || now=""
+    if [ -n "$now" ] && [ "$now" = "$last" ] &&
+      [ "$(import -window "$1" -format %k info: 2>/dev/null || echo 0)" -gt 2 ]; then
+      return 0
+    fi
+    last=$now
+    sleep 0.2
+  done
+}
+
 # The main window once it shows at outer size $1 (WxH), while every other window named
 # Karvex but the load's progress window (115x67) is a message box, answered with Enter.
 # Prints the window and how many message boxes were answered: "WINDOW COUNT".

@@ -40,8 +40,8 @@ xdotool windowfocus --sync "$prompt" key Return
 # 2. The Setup dialog: the path typed into the edit (it has the focus), Add, then Ok.
 setup=$(window_named Setup)
 [ "$(client_size "$setup")" = 322x137 ] || fail "the Setup dialog is $(client_size "$setup")"
+settled "$setup"
 xdotool windowfocus --sync "$setup"
-sleep 0.2
 xdotool type --delay 5 --window "$setup" "$log"
 click "$setup" $((224 + 44)) $((8 + 12))  # Add
 sleep 0.3

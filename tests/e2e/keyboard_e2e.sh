@@ -2,7 +2,8 @@
 # The keyboard alone, in real X windows under a window manager: Shift+F10 opens the grid's
 # context menu (its Failed only entry filters the grid), F1 opens About, and in the
 # statistics window Tab and Shift+Tab walk the tables and the chart, Enter on a day does
-# nothing and Enter on an address filters the grid to its sessions.
+# nothing and Enter on an address filters the grid to its sessions; Ctrl with the keypad's
+# plus and minus zooms the text.
 #
 # Usage: bash keyboard_e2e.sh PROGRAM SOURCE_DIR WORK_DIR
 set -euo pipefail
@@ -100,6 +101,22 @@ activate "$stats"
 sleep 0.3
 xdotool key --clearmodifiers shift+Tab shift+Tab shift+Tab ctrl+Home Return
 title_is "Karvex - 3 of 9 sessions" "Shift+Tab three times, the first address, Enter"
+alive
+
+# 4. The keypad's plus and minus zoom the text as the main keys do: stored at once.
+zoom_is() {
+  for _ in $(seq 50); do
+    grep -q "^\"TextZoom\"=dword:$(printf '%08x' "$1")" "$reg" && return
+    sleep 0.1
+  done
+  fail "$2: TextZoom is not $1 ($(grep TextZoom "$reg" || echo absent))"
+}
+activate "$main"
+sleep 0.3
+xdotool key --clearmodifiers ctrl+KP_Add
+zoom_is 110 "Ctrl and the keypad's plus"
+xdotool key --clearmodifiers ctrl+KP_Subtract
+zoom_is 100 "Ctrl and the keypad's minus"
 alive
 
 kill "$program_pid"

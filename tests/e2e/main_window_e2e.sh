@@ -67,6 +67,16 @@ colour_at() {
   convert "$work/probe.png" -format "%[hex:p{$2,$3}]" info:
 }
 
+# Whether that pixel turns $4 within a few seconds: a loaded machine repaints late.
+colour_becomes() {
+  local _
+  for _ in $(seq 40); do
+    [ "$(colour_at "$1" "$2" "$3")" = "$4" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
 # 1. The first run: the painted grid, Home and End, then Tab and Enter on OK.
 run=1
 open_main 640x400
@@ -84,15 +94,12 @@ first_y=$((16 + 7))
 last_y=$((16 + 15 * (sessions - 1) + 7))
 probe_x=320
 xdotool windowfocus --sync "$wid"
-sleep 0.2
-[ "$(colour_at "$wid" $probe_x $last_y)" = 30B50F ] || fail "the last row is not current after the load"
+colour_becomes "$wid" $probe_x $last_y 30B50F || fail "the last row is not current after the load"
 xdotool key Home
-sleep 0.3
-[ "$(colour_at "$wid" $probe_x $first_y)" = 30B50F ] || fail "Home did not make the first row current"
+colour_becomes "$wid" $probe_x $first_y 30B50F || fail "Home did not make the first row current"
 [ "$(colour_at "$wid" $probe_x $last_y)" = 000000 ] || fail "after Home the last row is still selected"
 xdotool key End
-sleep 0.3
-[ "$(colour_at "$wid" $probe_x $last_y)" = 30B50F ] || fail "End did not make the last row current"
+colour_becomes "$wid" $probe_x $last_y 30B50F || fail "End did not make the last row current"
 [ "$(colour_at "$wid" $probe_x $first_y)" = 000000 ] || fail "after End the first row is still selected"
 
 IFS=x read -r cw ch <<<"$(client_size "$wid")"

@@ -79,11 +79,11 @@ enter_opens_viewer "a pick in the drop-down list" pick
 # 3. Setup's Ok after the second entry (the one shown) was deleted: the first is loaded.
 xdotool mousemove --sync --window "$wid" $((cw - 225 + 36)) $((ch - 27 + 10)) click 1
 setup=$(window_named Setup)
-sleep 0.3
+settled "$setup"
 # The list's second entry (rows of 13 pixels from 32), Delete (224,40), Ok (224,72).
 xdotool mousemove --sync --window "$setup" 60 $((32 + 13 + 6)) click 1
 xdotool mousemove --sync --window "$setup" $((224 + 44)) $((40 + 12)) click 1
-sleep 0.2
+settled "$setup"
 xdotool mousemove --sync --window "$setup" $((224 + 44)) $((72 + 12)) click 1
 for _ in $(seq 50); do
   [ -z "$(xdotool search --onlyvisible --name '^Setup$' 2>/dev/null || true)" ] && break

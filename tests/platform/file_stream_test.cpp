@@ -258,6 +258,39 @@ TEST_F(FileStreamTest, AFileWithoutReadRightsSaysSo) {
 }
 #endif
 
+#ifdef _WIN32
+bool isUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t n = c < 0x80         ? 1
+                          : (c >> 5) == 6  ? 2
+                          : (c >> 4) == 14 ? 3
+                          : (c >> 3) == 30 ? 4
+                                           : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A reason without words of our own is the system's text, in UTF-8 like the rest of the
+// message (the tests run in a Russian locale, where the narrow text would be cp1251).
+TEST_F(FileStreamTest, TheSystemsReasonIsUtf8) {
+  const std::string name = "\\\\nosuchserver\\share\\log.txt";
+  std::string reason;
+  try {
+    TFileStream f(name);
+  } catch (const EFOpenError& e) {
+    reason = e.reason();
+  }
+  ASSERT_FALSE(reason.empty());
+  EXPECT_TRUE(isUtf8(reason)) << reason;
+  EXPECT_NE(reason.back(), '.');
+}
+#endif
+
 // The identity follows the file, not its name: a second open and a hard link give the same
 // one; a file renamed over the name is another.
 TEST_F(FileStreamTest, IdentityIsTheFilesNotTheNames) {

@@ -132,6 +132,20 @@ INSTANTIATE_TEST_SUITE_P(Setup, ListLengths,
                                            ListCase{"nothing_to_nothing", 0, 0}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The first-run prompt's write: the list in one replace, the values past it as they were.
+TEST_F(ListWrite, KeepingTheTailLeavesTheValuesPastTheList) {
+  registry_.WriteString("Log0", "");
+  registry_.WriteString("Log2", "/old/2");
+  Replaces replaces(file().parent_path());
+  ASSERT_TRUE(replaces.watching());
+  registry_.WriteStringList("Log", {"/a.log", "/b.log"}, TRegistry::ListTail::Keep);
+  EXPECT_EQ(replaces.of("Karvex.reg"), 1);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"/a.log", "/b.log", "/old/2"}));
+  registry_.WriteStringList("Log", {}, TRegistry::ListTail::Keep);
+  EXPECT_EQ(replaces.of("Karvex.reg"), 0);
+  EXPECT_EQ(stored().size(), 3U);
+}
+
 TEST_F(ListWrite, TheCommentsAndTheOrderOfTheFileStay) {
   registry_.WriteString("Log0", "/a.log");
   registry_.WriteString("Log1", "/b.log");

@@ -2,6 +2,7 @@
 // shows (the same rule as copy), every row's outcome in words, the controls' names, the
 // statistics window walked with Tab, and the keys that reach the context menu and About.
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,9 +129,24 @@ TEST_F(AccessibilityTest, TheCurrentRowIsReadAsAWholeWhereTheFocusIs) {
 
 TEST_F(AccessibilityTest, TheControlsHaveNames) {
   EXPECT_EQ(nameOf(window->List1), "Sessions");
-  // On Linux Qt gives a drop-down list the selected text as its name (a label names it by
-  // a relation); the name set is what other platforms give.
-  EXPECT_EQ(window->ComboBox1->accessibleName(), "Log file");
+  // Named by what it is for, on Linux too (where Qt names a drop-down by its text); its
+  // value is the selected path, and it opens its list as Qt's own drop-down does.
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(window->ComboBox1);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->role(), QAccessible::ComboBox);
+  EXPECT_EQ(box->text(QAccessible::Name), "Log file");
+  EXPECT_EQ(box->text(QAccessible::Value), window->ComboBox1->currentText());
+  EXPECT_FALSE(window->ComboBox1->currentText().isEmpty());
+  ASSERT_EQ(box->childCount(), 1);
+  EXPECT_EQ(box->child(0)->object(), window->ComboBox1->view());
+  EXPECT_FALSE(box->state().expanded);
+  QAccessibleActionInterface* actions = box->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  actions->doAction(QAccessibleActionInterface::showMenuAction());
+  EXPECT_TRUE(window->ComboBox1->view()->isVisible());
+  EXPECT_TRUE(box->state().expanded);
+  actions->doAction(QAccessibleActionInterface::showMenuAction());
+  EXPECT_FALSE(window->ComboBox1->view()->isVisible());
   EXPECT_EQ(nameOf(window->Image1), "About");
   EXPECT_EQ(nameOf(window->OkBut), "OK");
 
@@ -287,7 +303,7 @@ TEST_F(StatsKeysTest, EnterOnAnAddressDoesWhatADoubleClickDoes) {
     ASSERT_EQ(window->List1->RowCount(), 6);
     view->setFocus();
     QTest::keyClick(view, key);
-    EXPECT_EQ(window->rowFilter(), TKarvex::RowFilter::AddressContains);
+    EXPECT_EQ(window->addressFilter(), TKarvex::AddressFilter::Exactly);
     EXPECT_EQ(window->List1->RowCount(), 4);  // the three sessions of 2:5020/2
     EXPECT_EQ(window->windowTitle(), "Karvex - 3 of 5 sessions");
   }

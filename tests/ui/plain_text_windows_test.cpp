@@ -104,5 +104,34 @@ TEST_F(PlainTextWindowTest, DirectionMarksShowVisiblyInFindAndTheStatistics) {
   EXPECT_TRUE(keys.contains("2:5020/<U+202E>/3")) << keys.join(" | ").toStdString();
 }
 
+// A cell's tooltip says what the cell shows when it does not fit: with the marks visible,
+// and measured as shown (ten zero-width spaces take no room raw, 80 characters shown).
+TEST_F(PlainTextWindowTest, DirectionMarksShowVisiblyInACellsTooltip) {
+  const std::string zeroWidths = [] {
+    std::string s;
+    for (int i = 0; i < 10; ++i) s += "\xE2\x80\x8B";
+    return s;
+  }();
+  const struct {
+    std::string address;
+    QString tip;
+  } cases[] = {
+      {"2:5020/1042.77@fidonet \xE2\x80\xAE, the hub of the city",
+       "2:5020/1042.77@fidonet <U+202E>, the hub of the city"},
+      {"2:5020/1" + zeroWidths, "2:5020/1" + QString("<U+200B>").repeated(10)},
+  };
+  std::vector<SessionText> sessions;
+  for (const auto& c : cases) sessions.push_back({.address = c.address});
+  writeSettings({writeLog("bidi.log", logOf(sessions))});
+  open();
+  window->setCodePage("UTF-8");
+  TStringGrid* grid = window->List1;
+  for (int row = 1; row <= 2; ++row) {
+    const QString tip =
+        grid->model()->data(grid->model()->index(row - 1, 4), Qt::ToolTipRole).toString();
+    EXPECT_EQ(tip.toStdString(), cases[row - 1].tip.toStdString()) << "row " << row;
+  }
+}
+
 }  // namespace
 }  // namespace karvex::test

@@ -68,5 +68,26 @@ TEST_F(SetupListWriteTest, OkWithTheFirstOfManyEntriesDeletedIsOneWrite) {
   EXPECT_FALSE(settingsRoot.text("Log499").has_value());
 }
 
+// The first-run prompt's list is stored the same way: one replace for all its entries.
+TEST_F(SetupListWriteTest, TheFirstRunPromptsListIsOneWrite) {
+  writeSettings({});  // the key is there: only the list is written
+  const std::string first = writeLog("first.log", logOf({at("10:00:00")}));
+  QStringList entries{QString::fromStdString(first)};
+  for (int i = 1; i < 300; ++i) entries << "/logs/" + QString::number(i) + ".log";
+  const ModalWatch watch([&](QWidget* modal) {
+    if (auto* dialog = qobject_cast<TFSetup*>(modal)) {
+      dialog->ListBox1->addItems(entries);
+      dialog->Button3->click();  // Ok
+    } else {
+      modal->close();  // the prompt's message
+    }
+  });
+  const int replaces = replacesWhile(
+      settingsFile(), [&] { guarded([&] { window = std::make_unique<TKarvex>(); }); });
+  EXPECT_EQ(replaces, 1) << settingsFile().toStdString();
+  EXPECT_EQ(storedList(), entries);
+  EXPECT_EQ(window->ComboBox1->count(), 300);
+}
+
 }  // namespace
 }  // namespace karvex::test

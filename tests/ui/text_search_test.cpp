@@ -76,19 +76,19 @@ class TextSearchTest : public MainWindowTest {
 TEST_F(TextSearchTest, MatchingSessionsOnlyShowsTheMatchingSessionsUnderEachOtherFilter) {
   openLog(800, 3);
   const std::size_t n = sessionCount(window->FOffsets);
+  const auto failed = [this](std::size_t k) { return window->FSessions.failed(k); };
+  const auto atStation1 = [this](std::size_t k) {
+    return TKarvex::shownText(window->FSessions.address(k)).contains("station-1");
+  };
   struct Case {
-    TKarvex::RowFilter filter;
-    QString address;  // for AddressContains
+    TKarvex::RowFilter kind;
+    QString address;  // "": none
     std::function<bool(std::size_t)> keeps;
   } cases[] = {
       {TKarvex::RowFilter::All, {}, [](std::size_t) { return true; }},
-      {TKarvex::RowFilter::FailedOnly,
-       {},
-       [this](std::size_t k) { return window->FSessions.failed(k); }},
-      {TKarvex::RowFilter::AddressContains, "station-1",
-       [this](std::size_t k) {
-         return TKarvex::shownText(window->FSessions.address(k)).contains("station-1");
-       }},
+      {TKarvex::RowFilter::FailedOnly, {}, failed},
+      {TKarvex::RowFilter::FailedOnly, "station-1",
+       [&](std::size_t k) { return failed(k) && atStation1(k); }},
   };
   for (const std::string text : {"riverbend", "CARRIER LOST"}) {
     const std::vector<std::size_t> matching = holding(text);
@@ -100,22 +100,35 @@ TEST_F(TextSearchTest, MatchingSessionsOnlyShowsTheMatchingSessionsUnderEachOthe
     EXPECT_TRUE(window->matchingOnly());
     EXPECT_TRUE(matchingOnly()->isChecked());
     for (const Case& c : cases) {
-      window->setRowFilter(c.filter, c.address);
+      if (c.kind != TKarvex::RowFilter::All) window->setRowFilter(c.kind);
+      window->setRowFilter(TKarvex::RowFilter::AddressContains, c.address);
       std::vector<std::size_t> want;
       for (const std::size_t k : matching)
         if (c.keeps(k)) want.push_back(k);
       ASSERT_FALSE(want.empty()) << text;
-      EXPECT_EQ(shownSessions(), want) << text << " under filter " << static_cast<int>(c.filter);
+      EXPECT_EQ(shownSessions(), want) << text << " under filter " << static_cast<int>(c.kind)
+                                       << " " << c.address.toStdString();
       EXPECT_EQ(window->windowTitle(),
                 QString("Karvex - %1 of %2 sessions").arg(want.size()).arg(n));
     }
+    // All sessions shows every one again.
     window->setRowFilter(TKarvex::RowFilter::All);
-    matchingOnly()->trigger();  // off again
     EXPECT_FALSE(window->matchingOnly());
     EXPECT_FALSE(matchingOnly()->isChecked());
     EXPECT_EQ(window->rowMap().rows(), n);
     EXPECT_EQ(window->windowTitle(), "Karvex");
   }
+  // The entry again turns it off, the other filters staying.
+  typeInFind("riverbend");
+  matchingOnly()->trigger();
+  waitForSearch();
+  window->setRowFilter(TKarvex::RowFilter::FailedOnly);
+  matchingOnly()->trigger();
+  EXPECT_FALSE(window->matchingOnly());
+  std::vector<std::size_t> failedOnes;
+  for (std::size_t k = 0; k < n; ++k)
+    if (failed(k)) failedOnes.push_back(k);
+  EXPECT_EQ(shownSessions(), failedOnes);
   EXPECT_TRUE(errors.empty());
 }
 

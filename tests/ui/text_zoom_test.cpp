@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <tuple>
 
 #include "main_window_fixture.h"
 #include "ui/Karvex_ps2.h"
@@ -26,10 +27,10 @@ class TextZoomTest : public MainWindowTest {
     writeSettings({writeLog("zoom.log", logOf({s, at("10:10:00", "2:5020/2")}))}, 571, 343);
   }
 
-  void zoomKey(Qt::Key key) {
+  void zoomKey(Qt::Key key, Qt::KeyboardModifiers more = {}) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClick(window->List1, key, Qt::ControlModifier);
+    QTest::keyClick(window->List1, key, Qt::ControlModifier | more);
   }
   std::vector<int> widths() const {
     std::vector<int> out;
@@ -67,6 +68,62 @@ TEST_F(TextZoomTest, StepsThroughTheKeysAreStoredAndCtrl0GivesTheDesignBack) {
   EXPECT_EQ(widths(), designed);
   EXPECT_EQ(window->List1->DefaultRowHeight(), 15);
   EXPECT_EQ(QFontInfo(window->List1->font()).pixelSize(), designedFont);
+}
+
+// The keypad's plus, minus and zero do what the main keys do.
+TEST_F(TextZoomTest, TheKeypadsKeysZoomToo) {
+  open();
+  const struct {
+    Qt::Key key;
+    int percent;
+  } steps[] = {{Qt::Key_Plus, 110}, {Qt::Key_Plus, 125}, {Qt::Key_Minus, 110}, {Qt::Key_0, 100}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.percent);
+    zoomKey(step.key, Qt::KeypadModifier);
+    EXPECT_EQ(TextZoom::instance().percent(), step.percent);
+  }
+}
+
+// The flag and the padlock grow with the rows: the box of their pixels at a zoom is the
+// 15-pixel glyph's at that zoom, and at 100 exactly the glyph's.
+TEST_F(TextZoomTest, TheGlyphsGrowWithTheText) {
+  SessionText failed = at("10:00:00", "2:5020/1");
+  failed.completed = false;
+  SessionText password = at("11:00:00", "2:5020/2");
+  password.password = true;
+  writeSettings({writeLog("glyphs.log", logOf({failed, password, at("12:00:00", "2:5020/3")}))});
+  open();
+  window->List1->setRow(3);  // neither glyph's row is selected: drawn on black
+  // The box of the pixels that are not black in the cell.
+  const auto glyphBox = [&](int col, int row) {
+    const QImage image = grabGrid();
+    const QRect r = cell(col, row);
+    QRect box;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (QColor(image.pixel(x, y)) != kBlack) box |= QRect(x - r.left(), y - r.top(), 1, 1);
+    return box;
+  };
+  const QRect flag = glyphBox(ColFailed, 1);
+  const QRect padlock = glyphBox(ColPassword, 2);
+  ASSERT_FALSE(flag.isEmpty());
+  ASSERT_FALSE(padlock.isEmpty());
+  for (const int percent : {150, 200, 100}) {
+    SCOPED_TRACE(percent);
+    while (TextZoom::instance().percent() < percent) zoomKey(Qt::Key_Plus);
+    if (percent == 100) zoomKey(Qt::Key_0);
+    QApplication::processEvents();
+    for (const auto& [col, row, at100] :
+         {std::tuple{int(ColFailed), 1, flag}, std::tuple{int(ColPassword), 2, padlock}}) {
+      const QRect box = glyphBox(col, row);
+      const auto scaled = [&](int px) { return (px * percent + 50) / 100; };
+      EXPECT_NEAR(box.width(), scaled(at100.width()), 2) << "column " << col;
+      EXPECT_NEAR(box.height(), scaled(at100.height()), 2) << "column " << col;
+      if (percent == 100) {
+        EXPECT_EQ(box, at100) << "column " << col;
+      }
+    }
+  }
 }
 
 TEST_F(TextZoomTest, AStoredZoomIsTheNextStartsAndEveryTextStaysWhole) {

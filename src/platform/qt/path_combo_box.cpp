@@ -5,11 +5,13 @@
 #include <QStylePainter>
 #include <QTimer>
 
+#include "platform/qt/accessible.h"
 #include "platform/qt/plain_text.h"
 
 namespace karvex {
 
 TPathComboBox::TPathComboBox(QWidget* parent) : QComboBox(parent) {
+  installAccessibleInterfaces();
   view()->setTextElideMode(Qt::ElideMiddle);
   connect(this, &QComboBox::currentTextChanged, this,
           [this](const QString& text) { setToolTip(plainToolTip(text)); });

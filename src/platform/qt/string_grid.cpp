@@ -19,6 +19,7 @@
 #include "platform/qt/app_errors.h"
 #include "platform/qt/bitmap.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/plain_text.h"
 #include "platform/qt/typed_char.h"
 
 namespace karvex {
@@ -77,6 +78,15 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   QPainter& p = painter();
   if (!bitmap.Empty()) p.drawPixmap(x, y, bitmap.drawable());
+}
+
+void TCanvas::StretchDraw(const QRect& rect, const TBitmap& bitmap) {
+  if (bitmap.Empty()) return;
+  QPainter& p = painter();
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawPixmap(rect, bitmap.drawable());
+  p.restore();
 }
 
 namespace detail {
@@ -468,6 +478,11 @@ bool TStringGrid::textFits(int col, const QString& text, bool fixed) const {
   const QFontMetrics metrics(TCanvas::drawingFont(fixed ? FixedFont() : font()));
   // Drawn 2 pixels right of the cell's edge; a heading also stays inside its raised edge.
   return 2 + metrics.horizontalAdvance(text) + (fixed ? 1 : 0) <= ColWidths(col);
+}
+
+QString TStringGrid::clippedTextHint(int col, const QString& text) const {
+  if (text.isEmpty() || textFits(col, text)) return {};
+  return plainToolTip(text);
 }
 
 void TStringGrid::paintCell(QPainter* painter, const QRect& sectionRect, int col, int row) {

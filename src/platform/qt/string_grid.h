@@ -57,6 +57,8 @@ class TCanvas {
   void TextOut(int x, int y, const QString& text);
   // bitmap with its top-left corner at (x, y), transparent if it says so.
   void Draw(int x, int y, const TBitmap& bitmap);
+  // bitmap stretched to fill rect, transparent if it says so.
+  void StretchDraw(const QRect& rect, const TBitmap& bitmap);
 
   // font as the canvas draws with it (texts are measured in it to know what fits).
   static QFont drawingFont(QFont font);
@@ -153,6 +155,9 @@ class TStringGrid : public QTableView {
   // Whether text, drawn as the grid draws a body cell's text (or, with fixed, a heading's),
   // shows whole in column col at its present width.
   bool textFits(int col, const QString& text, bool fixed = false) const;
+  // The tooltip of a body cell of column col that shows text: the text as it is when it
+  // does not show whole, else none ("").
+  QString clippedTextHint(int col, const QString& text) const;
 
   // Body rows holding stored texts.
   std::size_t storedRowCount() const { return cells_.storedRows(); }
