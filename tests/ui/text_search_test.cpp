@@ -106,8 +106,8 @@ TEST_F(TextSearchTest, MatchingSessionsOnlyShowsTheMatchingSessionsUnderEachOthe
       for (const std::size_t k : matching)
         if (c.keeps(k)) want.push_back(k);
       ASSERT_FALSE(want.empty()) << text;
-      EXPECT_EQ(shownSessions(), want) << text << " under filter " << static_cast<int>(c.kind)
-                                       << " " << c.address.toStdString();
+      EXPECT_EQ(shownSessions(), want)
+          << text << " under filter " << static_cast<int>(c.kind) << " " << c.address.toStdString();
       EXPECT_EQ(window->windowTitle(),
                 QString("Karvex - %1 of %2 sessions").arg(want.size()).arg(n));
     }
