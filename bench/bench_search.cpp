@@ -22,7 +22,7 @@ using namespace karvex;
 
 struct Log {
   std::string bytes;
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
 };
 
 const Log& log256() {

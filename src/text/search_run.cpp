@@ -26,7 +26,7 @@ struct SearchRun::OnCaller {
 };
 
 SearchRun::SearchRun(std::shared_ptr<const SessionSearch> search, const TextDecoder& decoder,
-                     BlockReader read, std::vector<Offset> offsets, std::size_t first,
+                     BlockReader read, SessionOffsets offsets, std::size_t first,
                      std::size_t threads)
     : search_(std::move(search)),
       decoder_(decoder),

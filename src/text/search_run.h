@@ -33,7 +33,7 @@ class SearchRun {
   // caller, through step() and wait()). read is called from all of them at once.
   static constexpr std::size_t CallingThread = static_cast<std::size_t>(-1);
   SearchRun(std::shared_ptr<const SessionSearch> search, const TextDecoder& decoder,
-            BlockReader read, std::vector<Offset> offsets, std::size_t first = 0,
+            BlockReader read, SessionOffsets offsets, std::size_t first = 0,
             std::size_t threads = 0);
   // Cancels the run and waits for its threads.
   ~SearchRun();
@@ -70,7 +70,7 @@ class SearchRun {
   std::shared_ptr<const SessionSearch> search_;
   TextDecoder decoder_;
   BlockReader read_;
-  std::vector<Offset> offsets_;
+  SessionOffsets offsets_;
   std::size_t first_ = 0;
   std::vector<char> matched_;
   std::mutex claimLock_;

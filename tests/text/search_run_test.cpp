@@ -21,7 +21,7 @@ namespace {
 
 struct Log {
   std::string bytes;
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
 };
 
 // Sessions of random words, some of them holding "Needle" in some case; a few sessions are

@@ -41,7 +41,7 @@ class TextSearchTest : public MainWindowTest {
   // The sessions whose bytes hold the text in any case, by a plain scan of the file.
   std::vector<std::size_t> holding(const std::string& text) const {
     std::vector<std::size_t> out;
-    const std::vector<Offset>& offsets = window->FOffsets;
+    const SessionOffsets& offsets = window->FOffsets;
     for (std::size_t k = 0; k < sessionCount(offsets); ++k) {
       const auto from = static_cast<std::size_t>(offsets[k]);
       const auto to = static_cast<std::size_t>(offsets[k + 1]);
