@@ -1,6 +1,6 @@
 # The Windows build with Qt: what the programs load at run time goes beside them in
 # ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}, and the target karvex_zip packs the two programs with
-# it into karvex-<version>-win64.zip.
+# it into karvex-<version>-win64.zip, with the Qt's source beside it.
 
 # The folders the DLLs come from: the Qt for Windows and the cross compiler's runtime.
 set(KARVEX_QT_DLL_DIR ${KARVEX_QT_WINDOWS}/bin)
@@ -35,6 +35,8 @@ file(COPY ${style_plugins} DESTINATION ${bin}/styles)
 # The zip, remade whenever a program changes. Lists go to the script with | between items.
 list(JOIN karvex_runtime_dirs "|" karvex_search)
 set(KARVEX_ZIP ${CMAKE_BINARY_DIR}/karvex-${PROJECT_VERSION}-win64.zip)
+# The exact source of the Qt it carries, beside it.
+set(KARVEX_QT_SOURCE ${CMAKE_BINARY_DIR}/karvex-${PROJECT_VERSION}-win64-qt-source.tar.xz)
 add_custom_command(
   OUTPUT ${KARVEX_ZIP}
   COMMAND
@@ -44,8 +46,10 @@ add_custom_command(
     "-DSEARCH=${karvex_search}" -DPLUGINS=${KARVEX_QT_PLUGIN_DIR}
     -DQT=${KARVEX_QT_WINDOWS} -DSTRIP=${CMAKE_STRIP} -DOBJDUMP=${CMAKE_OBJDUMP}
     -DSOURCE=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/windows-zip.cmake
+  BYPRODUCTS ${KARVEX_QT_SOURCE}
   DEPENDS karvex karvex-report ${PROJECT_SOURCE_DIR}/cmake/windows-zip.cmake
           ${PROJECT_SOURCE_DIR}/cmake/windows-zip-readme.txt.in
+          ${KARVEX_QT_WINDOWS}/karvex-source/qt-source.tar.xz
   COMMENT "Packing ${KARVEX_ZIP}"
   VERBATIM)
 add_custom_target(karvex_zip ALL DEPENDS ${KARVEX_ZIP})

@@ -76,11 +76,56 @@ file(COPY_FILE /usr/share/doc/gcc-mingw-w64-base/copyright ${licences}/GCC-runti
 file(COPY_FILE /usr/share/doc/mingw-w64-common/copyright
      ${licences}/mingw-w64-runtime-copyright.txt)
 
-file(READ ${QT}/karvex-source/qt-build.txt QT_BUILD)
+# The exact source of that Qt goes beside the zip (scripts/build-windows keeps it with the
+# Qt it built), under a name the readme gives.
+set(qt_source ${QT}/karvex-source/qt-source.tar.xz)
+if(NOT EXISTS ${qt_source})
+  message(FATAL_ERROR "${qt_source} is missing: scripts/build-windows writes it")
+endif()
+get_filename_component(zip_dir ${ZIP} DIRECTORY)
+file(REMOVE ${zip_dir}/${NAME}-qt-source.tar.xz)
+file(CREATE_LINK ${qt_source} ${zip_dir}/${NAME}-qt-source.tar.xz COPY_ON_ERROR)
+
+# The readme's lines are at most 80 characters: a longer one is broken between words, the
+# lines after the break starting with `indent` and the ones before it ending in `tail`.
+function(wrap out text indent tail)
+  string(LENGTH "${tail}" tail_length)
+  math(EXPR room "80 - ${tail_length}")
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(result "")
+  foreach(line IN LISTS lines)
+    string(REPLACE " " ";" words "${line}")
+    set(current "")
+    foreach(word IN LISTS words)
+      string(LENGTH "${current} ${word}" length)
+      if(current STREQUAL "")
+        set(current "${word}")
+      elseif(length GREATER room)
+        string(APPEND result "${current}${tail}\n")
+        set(current "${indent}${word}")
+      else()
+        string(APPEND current " ${word}")
+      endif()
+    endforeach()
+    string(APPEND result "${current}\n")
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+file(READ ${QT}/karvex-source/qt-build.txt qt_build)
+wrap(QT_BUILD "${qt_build}" "    " " \\")
 file(GLOB dlls RELATIVE ${stage} ${stage}/*.dll)
-list(JOIN dlls ", " DLLS)
+list(JOIN dlls ", " dlls)
+wrap(DLLS "${dlls}" "" "")
+string(REGEX REPLACE "\n$" "" DLLS "${DLLS}")
+# CRLF throughout: configure_file's NEWLINE_STYLE ends only the template's own lines so,
+# not those of the texts put in, so the whole text is converted after.
 configure_file(${SOURCE}/cmake/windows-zip-readme.txt.in ${stage}/README.txt @ONLY
-               NEWLINE_STYLE CRLF)
+               NEWLINE_STYLE LF)
+file(READ ${stage}/README.txt readme)
+string(REPLACE "\n" "\r\n" readme "${readme}")
+file(WRITE ${stage}/README.txt "${readme}")
 
 file(REMOVE ${ZIP})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip ${NAME}
