@@ -68,6 +68,16 @@ SessionRead readSessionBytes(const BlockReader& read, Offset start, std::size_t 
   return result;
 }
 
+bool sessionHasOutcome(const BlockReader& read, Offset start, std::size_t length,
+                       std::size_t blockSize) {
+  std::vector<char> kept;
+  readSessionBytes(read, start, length, kept, blockSize);
+  const char* zero = find(kept.data(), kept.data() + kept.size(), '\0');
+  const std::size_t text =
+      zero != nullptr ? static_cast<std::size_t>(zero - kept.data()) : kept.size();
+  return holdsMarker(std::string_view(kept.data(), text));
+}
+
 std::string readSessionText(const BlockReader& read, Offset start, std::size_t length,
                             std::size_t blockSize) {
   std::string text;

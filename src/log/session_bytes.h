@@ -27,6 +27,12 @@ struct SessionRead {
 SessionRead readSessionBytes(const BlockReader& read, Offset start, std::size_t length,
                              std::vector<char>& kept, std::size_t blockSize = SessionBlockSize);
 
+// Whether the session [start, start + length) holds an outcome line: a marker of a session
+// completed or aborted, where cutSession looks for them (before the first zero byte). A
+// session the mailer is still writing has none yet.
+bool sessionHasOutcome(const BlockReader& read, Offset start, std::size_t length,
+                       std::size_t blockSize = SessionBlockSize);
+
 // The viewer's text of [start, start + length): the bytes up to the first zero byte,
 // or all that the file still has of them.
 std::string readSessionText(const BlockReader& read, Offset start, std::size_t length,

@@ -380,14 +380,13 @@ std::string durationText(double time, const FormatSettings& fs) {
                       fs.TimeSeparator, hoursHaveLeadingZero(fs.LongTimeFormat));
 }
 
-std::string durationText(std::uint32_t seconds, char separator, bool hoursLeadingZero) {
-  std::string out;
-  out.reserve(8);
-  appendNumber(out, seconds / 3600, hoursLeadingZero ? 2 : 1);
+std::string durationText(std::uint64_t seconds, char separator, bool hoursLeadingZero) {
+  std::string out = std::to_string(seconds / 3600);
+  if (hoursLeadingZero && out.size() < 2) out.insert(0, 1, '0');
   out += separator;
-  appendNumber(out, seconds / 60 % 60, 2);
+  appendNumber(out, static_cast<unsigned>(seconds / 60 % 60), 2);
   out += separator;
-  appendNumber(out, seconds % 60, 2);
+  appendNumber(out, static_cast<unsigned>(seconds % 60), 2);
   return out;
 }
 

@@ -70,8 +70,9 @@ std::string TimeToStr(double time, const FormatSettings& fs);
 // two-digit minutes, the separator, two-digit seconds. No AM/PM marker, whatever the format,
 // and nothing but ASCII digits and the separator.
 std::string durationText(double time, const FormatSettings& fs);
-// The same from whole seconds, with the separator and the hours' leading zero of a format.
-std::string durationText(std::uint32_t seconds, char separator, bool hoursLeadingZero);
+// The same from whole seconds, with the separator and the hours' leading zero of a format;
+// a sum of durations counts its hours on past a day ("31:00:07").
+std::string durationText(std::uint64_t seconds, char separator, bool hoursLeadingZero);
 
 // Whether a LongTimeFormat writes the hours with two digits ("hh"), by its first hour
 // token outside quotes.

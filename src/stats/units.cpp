@@ -30,12 +30,4 @@ std::string bytesWithUnit(std::int64_t bytes) {
   return sign + text + " " + kUnits[unit];
 }
 
-std::string hoursMinutesSeconds(std::uint64_t seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%llu:%02u:%02u",
-                static_cast<unsigned long long>(seconds / 3600),
-                static_cast<unsigned>(seconds / 60 % 60), static_cast<unsigned>(seconds % 60));
-  return text;
-}
-
 }  // namespace karvex

@@ -1,5 +1,5 @@
 #pragma once
-// Sums as people read them: sizes with binary units, durations in hours.
+// Sums as people read them: sizes with binary units.
 
 #include <cstdint>
 #include <string>
@@ -10,8 +10,5 @@ namespace karvex {
 // largest unit (KiB, MiB, GiB, TiB) that leaves at least 1, with three significant
 // digits. Negative sizes keep their sign.
 std::string bytesWithUnit(std::int64_t bytes);
-
-// Hours (not wrapped at 24), minutes and seconds: "0:03:50", "31:00:07".
-std::string hoursMinutesSeconds(std::uint64_t seconds);
 
 }  // namespace karvex

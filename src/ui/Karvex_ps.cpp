@@ -418,6 +418,8 @@ QString TKarvex::selectedLogFile() const {
 void TKarvex::IndexSessions() {
   loadedFile_.clear();
   openedLog_ = {};
+  logRemoved_ = false;
+  sessionInProgress_ = false;
   const QString name = selectedLogFile();
   // A compressed log is inflated first; its progress has a window of its own, shown only
   // then, with the compressed bytes read in thousandths.
@@ -474,7 +476,7 @@ void TKarvex::LoadSessions() {
     emit sessionsChanged(0);
     if (!openedLog_.stoppedEarly.empty())
       reportError(stoppedEarlyText());
-    else
+    else if (!quietReload_)  // following says it in the title
       MessageBoxA(nullptr, QString::fromUtf8(kEmptyLogMessage), "Karvex",
                   MB_OK | MB_ICONEXCLAMATION);
     return;
@@ -516,9 +518,17 @@ void TKarvex::LoadSessions() {
   fitNumberColumns();
   const int shown = static_cast<int>(loaded.sessions);
   if (shown >= 1) List1->setRow(shown);
-  reportedErrorsTo_ = loaded.sessions;
   sessionErrors_ = loaded.errors;
   emit sessionsChanged(0);
+  if (quietReload_) {
+    // Following loaded the log again: the errors of its sessions are said as an append's
+    // are, once a session follows them; a log cut short while it was read is caught up
+    // with by the next check.
+    reportedErrorsTo_ = 0;
+    reportAppendErrors(loaded.errors);
+    return;
+  }
+  reportedErrorsTo_ = loaded.sessions;
 
   // One message for the whole load. Texts of the log enter it as arguments of one arg()
   // (or by concatenation), never as a template that a later arg() would fill in.
@@ -575,8 +585,9 @@ void TKarvex::restoreShownLog(ShownLog kept) {
   rowsStale_ = kept.stale;
   const std::size_t n = sessionCount(FOffsets);
   rowMap_.showAll(n);
-  if (filter_ != RowFilter::All && n > 0) rowMap_.filter(n, filterKeep());
+  if (filtering() && n > 0) rowMap_.filter(n, filterKeep());
   rebuildRows(kept.current);
+  noteSessionInProgress();
   updateTitle();
   List1->show();
 }
@@ -606,8 +617,16 @@ const TRec* TKarvex::shownRecord(std::size_t k) const {
   if (!openedLog_.stream || k >= FSessions.size()) return nullptr;
   const TRec* rec = nullptr;
   try {
-    if (!rowsStale_ && logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) ==
-                           LogChange::None) {
+    // A log removed is still shown where its open file still reads (not on Windows, where
+    // the window holds no handle between reads); the rows' checksums tell its bytes.
+    bool readable = false;
+    if (!rowsStale_) {
+      const LogChange change =
+          logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back());
+      readable = change == LogChange::None ||
+                 (change == LogChange::Replaced && !fileIdentityOf(loadedFile_.toStdString()));
+    }
+    if (readable) {
       TFileStream& file = *openedLog_.stream;
       rec = remade_.get(
           [&file](Offset at, char* to, std::size_t n) { return file.ReadAt(at, to, n); }, FOffsets,
@@ -635,12 +654,18 @@ QString TKarvex::cellHint(int col, int row) const {
   if (col < 0 || col >= GridColumnCount) return {};
   const auto c = static_cast<std::size_t>(col);
   if (row == 0) return title(c) + ": " + QString::fromUtf8(kGridHints[c]);
+  // The session the mailer is writing is drawn as failed; its tooltip says what it is.
+  QString progress =
+      showsSessionInProgress(row) ? QStringLiteral("in progress: no outcome line yet") : QString();
   // Columns 0 and 1 show glyphs.
-  if (col < ColDate) return {};
+  if (col < ColDate) return progress;
   const TRec* r = rowRecord(row);
-  if (r == nullptr) return {};
+  if (r == nullptr) return progress;
   // Said as the cell shows it, and measured so: a mark written out takes room.
-  return List1->clippedTextHint(col, shownText(gridCell(*r, c)));
+  const QString text = shownText(gridCell(*r, c));
+  if (progress.isEmpty()) return List1->clippedTextHint(col, text);
+  if (text.isEmpty() || List1->textFits(col, text)) return progress;
+  return plainToolTip(text + "\n" + progress);
 }
 
 QString TKarvex::rowText(int col, int row) const {

@@ -127,11 +127,17 @@ class TKarvex : public QWidget {
   static constexpr int FollowInterval = 1000;  // milliseconds
 
   // The grid's context menu, filter, copy and code page (Karvex_ps_grid_menu.cpp).
+  // Filters combine: a kind of session (All, FailedOnly, PasswordOnly) and a rule on the
+  // address. All shows every session again; a kind keeps the address's rule; AddressContains
+  // (the text the address contains, case-insensitive; "" for none) keeps the kind.
   enum class RowFilter { All, FailedOnly, PasswordOnly, AddressContains };
-  // Shows only the sessions that filter keeps (address: the text the address contains,
-  // case-insensitive); the current session stays current when it is shown.
+  enum class AddressFilter { None, Contains, Exactly };
+  // Shows only the sessions the filters keep; the current session stays current when it is
+  // shown.
   void setRowFilter(RowFilter filter, const QString& address = {});
+  // The kind of session shown: All, FailedOnly or PasswordOnly.
   RowFilter rowFilter() const { return filter_; }
+  AddressFilter addressFilter() const { return addressFilter_; }
   // The selected rows as copied: one line per session, the grid's ten columns tab-separated.
   QString selectedRowsText() const;
   void copySelection();
@@ -178,6 +184,9 @@ class TKarvex : public QWidget {
   // system can make its address look like another's. The raw viewer shows logText.
   static QString shownText(std::string_view bytes);
 
+  // The user's time and date settings the grid writes its texts by.
+  const FormatSettings& formatSettings() const { return formatSettings_; }
+
   // Conversion errors of the shown log's sessions, by ascending session index.
   const std::vector<SessionError>& sessionErrors() const { return sessionErrors_; }
 
@@ -187,8 +196,9 @@ class TKarvex : public QWidget {
   TStatsForm* statsForm() const { return statsForm_.get(); }
   // Adds the statistics entry to the grid's context menu.
   void addStatisticsEntry(QMenu& menu);
-  // Filters the grid to the address (as the grid shows it) and makes its first session
-  // the current row.
+  // Filters the grid to exactly that address (as the rows keep it), with the kind filter
+  // when it leaves any of its sessions, and makes the address's first session shown the
+  // current row.
   void showAddress(const std::string& address);
 
  signals:
@@ -299,7 +309,14 @@ class TKarvex : public QWidget {
   mutable RemadeRecords remade_;
   RowMap rowMap_;
   RowFilter filter_ = RowFilter::All;
-  QString filterAddress_;
+  AddressFilter addressFilter_ = AddressFilter::None;
+  QString filterAddress_;     // Contains: the text
+  std::string exactAddress_;  // Exactly: the address as the rows keep it
+  // Applies the filters as they are now and ticks their entries in the grid's menu.
+  void applyFilters();
+  bool filtering() const {
+    return filter_ != RowFilter::All || addressFilter_ != AddressFilter::None;
+  }
   QMenu* gridMenu_ = nullptr;
   TFindForm* findForm_ = nullptr;
   QStringList openedFiles_;
@@ -314,6 +331,16 @@ class TKarvex : public QWidget {
   bool focusGridAfterLoad_ = false;
   // Said in the title beside the grid's own state: why the log could not be opened.
   QString titleNote_;
+  // A reload that following starts (the log cut short, replaced, rotated, emptied) says
+  // what it found in the title, never in a message over the grid.
+  void reloadFollowed();
+  bool quietReload_ = false;
+  // The log's name stands for no file: following waits for it to come back.
+  bool logRemoved_ = false;
+  // The last session has no outcome line yet: the mailer is still writing it.
+  bool sessionInProgress_ = false;
+  void noteSessionInProgress();
+  bool showsSessionInProgress(int row) const;
 };
 
 // The main window, set by the program entry for the whole run.

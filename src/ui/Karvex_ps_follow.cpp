@@ -13,6 +13,7 @@
 
 #include "log/log_change.h"
 #include "log/log_follow.h"
+#include "log/session_bytes.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "platform/qt/app_errors.h"
@@ -50,11 +51,41 @@ void TKarvex::afterFullLoad() {
   if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
   if (!loadedFile_.isEmpty()) watcher_->addPath(loadedFile_);
   const std::size_t n = sessionCount(FOffsets);
-  if (filter_ != RowFilter::All && n > 0) {
+  if (filtering() && n > 0) {
     rowMap_.filter(n, filterKeep());
     rebuildRows(n - 1);
   }
+  noteSessionInProgress();
   updateTitle();
+}
+
+void TKarvex::noteSessionInProgress() {
+  sessionInProgress_ = false;
+  const std::size_t n = sessionCount(FOffsets);
+  // Only a log that is followed grows: a copy's last session stays as it is.
+  if (n == 0 || n > FSessions.size() || !FSessions.failed(n - 1) || !openedLog_.stream ||
+      (!openedLog_.followable && !readsRotatedFiles(loadedFile_)))
+    return;
+  TFileStream& file = *openedLog_.stream;
+  try {
+    sessionInProgress_ = !sessionHasOutcome(
+        [&file](Offset at, char* to, std::size_t count) { return file.ReadAt(at, to, count); },
+        FOffsets[n - 1], static_cast<std::size_t>(FOffsets[n] - FOffsets[n - 1]));
+  } catch (const EReadError&) {
+    // Said by the next read that fails, if the disk does not recover.
+  }
+}
+
+bool TKarvex::showsSessionInProgress(int row) const {
+  if (!sessionInProgress_ || row < 1) return false;
+  const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
+  return k && *k + 1 == sessionCount(FOffsets);
+}
+
+void TKarvex::reloadFollowed() {
+  const bool wasQuiet = std::exchange(quietReload_, true);
+  const auto done = qScopeGuard([&] { quietReload_ = wasQuiet; });
+  reloadLog();
 }
 
 void TKarvex::reloadLog() {
@@ -70,6 +101,17 @@ void TKarvex::reloadLog() {
     restoreShownLog(std::move(kept));
     emit sessionsChanged(0);
     reportErrorOnce(QString::fromStdString(e.what()));
+  } catch (const EFOpenError& e) {
+    // Following found the log and then could not open it: gone again, or barred. The
+    // title says which (IndexSessions wrote why), the rows stay, the next check tries again.
+    if (!quietReload_) throw;
+    restoreShownLog(std::move(kept));
+    emit sessionsChanged(0);
+    if (e.failure() == OpenFailure::NotFound) {
+      titleNote_.clear();
+      logRemoved_ = true;
+    }
+    updateTitle();
   }
 }
 
@@ -79,12 +121,17 @@ void TKarvex::followLog() {
   if (busy_ || !openedLog_.stream || loadedFile_.isEmpty() ||
       QApplication::activeModalWidget() != nullptr)
     return;
-  // While a log is rotated its name stands for no file for a moment: the next check sees.
-  if (!fileIdentityOf(loadedFile_.toStdString())) return;
+  // While a log is rotated its name stands for no file for a moment; a log removed for
+  // good leaves its rows as they were. Either way following waits for it, and says so.
+  if (!fileIdentityOf(loadedFile_.toStdString())) {
+    if (!std::exchange(logRemoved_, true)) updateTitle();
+    return;
+  }
+  if (std::exchange(logRemoved_, false)) updateTitle();
   // A rotated set is read through a copy of its texts: a change of its live log is read
   // again with the set.
   if (!openedLog_.followable) {
-    if (rotatedSetChanged()) reloadLog();
+    if (rotatedSetChanged()) reloadFollowed();
     return;
   }
   bool reload = false;
@@ -125,7 +172,7 @@ void TKarvex::followLog() {
     reportErrorOnce(QString::fromStdString(e.what()));
     return;
   }
-  if (reload) reloadLog();
+  if (reload) reloadFollowed();
 }
 
 bool TKarvex::appendSessions(std::size_t first) {
@@ -172,6 +219,8 @@ bool TKarvex::appendSessions(std::size_t first) {
     // Setting the row scrolls it into view: only a row that changed may move the view.
     if (want != current) List1->setRow(want);
   }
+  // The last session read again may have its outcome line now.
+  noteSessionInProgress();
   updateTitle();
   // The errors of the sessions read again are those of this read.
   sessionErrors_.erase(std::find_if(sessionErrors_.begin(), sessionErrors_.end(),

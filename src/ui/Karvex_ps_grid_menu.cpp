@@ -72,7 +72,8 @@ void TKarvex::setupGridMenu() {
   }
   gridMenu_->addSeparator();
 
-  auto* filters = new QActionGroup(this);
+  // The kinds exclude each other; the address's rule goes with any of them.
+  auto* kinds = new QActionGroup(this);
   auto addFilter = [&](const QString& text, RowFilter filter) {
     QAction* action = add(gridMenu_, text, {}, [this, filter] {
       if (filter != RowFilter::AddressContains) {
@@ -83,20 +84,20 @@ void TKarvex::setupGridMenu() {
       showFind();
       if (findForm_->text().isEmpty()) {
         findForm_->setStatus("Type the address text, then choose Address contains...");
-        setRowFilter(filter_, filterAddress_);  // the menu's marks stay as they were
+        applyFilters();  // the menu's marks stay as they were
       } else {
         setRowFilter(filter, findForm_->text());
       }
     });
     action->setCheckable(true);
     action->setData(static_cast<int>(filter));
-    filters->addAction(action);
+    if (filter != RowFilter::AddressContains) kinds->addAction(action);
   };
   addFilter("&All sessions", RowFilter::All);
   addFilter("&Failed only", RowFilter::FailedOnly);
   addFilter("&Password-protected only", RowFilter::PasswordOnly);
   addFilter("Address co&ntains...", RowFilter::AddressContains);
-  filters->actions().front()->setChecked(true);
+  kinds->actions().front()->setChecked(true);
   gridMenu_->addSeparator();
 
   QMenu* codePages = gridMenu_->addMenu("Code pa&ge");
@@ -140,21 +141,23 @@ void TKarvex::List1ContextPopup(const QPoint& pos) {
 // --- Filter -----------------------------------------------------------------------
 
 RowMap::Keep TKarvex::filterKeep() const {
-  switch (filter_) {
-    case RowFilter::All:
-      break;
-    case RowFilter::FailedOnly:
-      return [this](std::size_t k) { return k < FSessions.size() && FSessions.failed(k); };
-    case RowFilter::PasswordOnly:
-      return [this](std::size_t k) { return k < FSessions.size() && FSessions.pwdProtected(k); };
-    case RowFilter::AddressContains:
-      // The address as the row shows it, in the code page the grid reads.
-      return [this, text = filterAddress_](std::size_t k) {
-        return k < FSessions.size() &&
-               shownText(FSessions.address(k)).contains(text, Qt::CaseInsensitive);
-      };
-  }
-  return nullptr;
+  if (!filtering()) return nullptr;
+  return [this, kind = filter_, rule = addressFilter_, text = filterAddress_,
+          exact = exactAddress_](std::size_t k) {
+    if (k >= FSessions.size()) return false;
+    if (kind == RowFilter::FailedOnly && !FSessions.failed(k)) return false;
+    if (kind == RowFilter::PasswordOnly && !FSessions.pwdProtected(k)) return false;
+    switch (rule) {
+      case AddressFilter::None:
+        break;
+      case AddressFilter::Contains:
+        // The address as the row shows it, in the code page the grid reads.
+        return shownText(FSessions.address(k)).contains(text, Qt::CaseInsensitive);
+      case AddressFilter::Exactly:
+        return FSessions.address(k) == exact;
+    }
+    return true;
+  };
 }
 
 std::size_t TKarvex::currentSession() const {
@@ -165,19 +168,38 @@ std::size_t TKarvex::currentSession() const {
 }
 
 void TKarvex::setRowFilter(RowFilter filter, const QString& address) {
+  if (filter == RowFilter::AddressContains) {
+    addressFilter_ = address.isEmpty() ? AddressFilter::None : AddressFilter::Contains;
+    filterAddress_ = address;
+    exactAddress_.clear();
+  } else {
+    filter_ = filter;
+    if (filter == RowFilter::All) {
+      addressFilter_ = AddressFilter::None;
+      filterAddress_.clear();
+      exactAddress_.clear();
+    }
+  }
+  applyFilters();
+}
+
+void TKarvex::applyFilters() {
   const std::size_t current = currentSession();
-  filter_ = filter == RowFilter::AddressContains && address.isEmpty() ? RowFilter::All : filter;
-  filterAddress_ = filter_ == RowFilter::AddressContains ? address : QString();
-  for (QAction* action : actions())
-    if (action->isCheckable() && action->actionGroup() != nullptr &&
-        action->data().typeId() == QMetaType::Int)
-      action->setChecked(action->data().toInt() == static_cast<int>(filter_));
+  for (QAction* action : actions()) {
+    if (!action->isCheckable() || action->data().typeId() != QMetaType::Int) continue;
+    const auto filter = static_cast<RowFilter>(action->data().toInt());
+    if (filter == RowFilter::AddressContains)
+      action->setChecked(addressFilter_ != AddressFilter::None);
+    else if (action->actionGroup() != nullptr)
+      // "All sessions" is ticked only when nothing is filtered.
+      action->setChecked(filter == filter_ && (filter != RowFilter::All || !filtering()));
+  }
 
   const std::size_t n = sessionCount(FOffsets);
-  if (filter_ == RowFilter::All)
-    rowMap_.showAll(n);
-  else
+  if (filtering())
     rowMap_.filter(n, filterKeep());
+  else
+    rowMap_.showAll(n);
   rebuildRows(current);
   updateTitle();
 }
@@ -196,8 +218,15 @@ void TKarvex::updateTitle() {
   if (rowMap_.filtered())
     parts << QString("%1 of %2 sessions")
                  .arg(QString::number(rowMap_.rows()), QString::number(rowMap_.sessions()));
-  // What the window would otherwise not say: why the log could not be opened.
+  // What the window would otherwise not say: why the log could not be opened, what
+  // following found.
   if (!titleNote_.isEmpty()) parts << titleNote_;
+  if (logRemoved_)
+    parts << QStringLiteral("the log was removed; waiting for it");
+  else if (!loadedFile_.isEmpty() && sessionCount(FOffsets) == 0)
+    parts << QStringLiteral("the log is empty");
+  else if (sessionInProgress_)
+    parts << QStringLiteral("a session in progress");
   setWindowTitle(
       plainTitle(parts.isEmpty() ? QStringLiteral("Karvex") : "Karvex - " + parts.join("; ")));
 }
@@ -239,7 +268,8 @@ void TKarvex::setCodePage(const QString& name) {
   for (QAction* action : gridMenu_->findChild<QMenu*>("CodePageMenu")->actions())
     action->setChecked(action->data().toString() == name);
   // The address filter compares texts as the grid shows them: in the new code page.
-  if (filter_ == RowFilter::AddressContains) rowMap_.filter(sessionCount(FOffsets), filterKeep());
+  if (addressFilter_ == AddressFilter::Contains)
+    rowMap_.filter(sessionCount(FOffsets), filterKeep());
   rebuildRows(currentSession());
   updateTitle();
 

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QShortcut>
+#include <algorithm>
 
 #include "log/session_index.h"
 #include "platform/qt/app_errors.h"
@@ -45,20 +46,26 @@ void TKarvex::closeStatistics() {
 }
 
 void TKarvex::showAddress(const std::string& address) {
-  // The grid's own address filter, so the address's sessions are all the grid shows. It
-  // keeps addresses that contain this one too; an empty address would keep every one.
-  if (!address.empty()) setRowFilter(RowFilter::AddressContains, shownText(address));
-  const std::size_t n = sessionCount(FOffsets);
-  for (std::size_t k = 0; k < n && k < FSessions.size(); ++k) {
-    if (FSessions.address(k) != address) continue;
-    // A filter that hides the session gives way: the user asked for it.
-    if (!rowMap_.rowOf(k)) setRowFilter(RowFilter::All);
-    List1->setRow(static_cast<int>(*rowMap_.rowOf(k)));
-    raise();
-    activateWindow();
-    List1->setFocus();
-    return;
+  // Exactly this address: "2:5020/1" is not 2:5020/10. An address no longer in the log
+  // changes nothing.
+  const std::size_t n = std::min(sessionCount(FOffsets), FSessions.size());
+  bool held = false;
+  for (std::size_t k = 0; k < n && !held; ++k) held = FSessions.address(k) == address;
+  if (!held) return;
+  addressFilter_ = AddressFilter::Exactly;
+  exactAddress_ = address;
+  filterAddress_.clear();
+  applyFilters();
+  // The kind filter stays when it leaves any of the address's sessions; otherwise it gives
+  // way, as the user asked for them.
+  if (rowMap_.rows() == 0) {
+    filter_ = RowFilter::All;
+    applyFilters();
   }
+  List1->setRow(1);
+  raise();
+  activateWindow();
+  List1->setFocus();
 }
 
 }  // namespace karvex

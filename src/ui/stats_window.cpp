@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "log/session_index.h"
+#include "platform/convert.h"
 #include "platform/qt/app_errors.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/plain_text.h"
@@ -93,8 +94,8 @@ std::optional<std::uint64_t> countOf(const GroupStats& s, int column) {
 
 // --- The tables' model ------------------------------------------------------------
 
-StatsModel::StatsModel(bool byDate, QObject* parent)
-    : QAbstractTableModel(parent), byDate_(byDate) {}
+StatsModel::StatsModel(bool byDate, DurationRule durations, QObject* parent)
+    : QAbstractTableModel(parent), byDate_(byDate), durations_(durations) {}
 
 void StatsModel::setGroups(const StatsGroups& groups) {
   // The groups both have in common at their start; rows past them are replaced.
@@ -188,7 +189,9 @@ QVariant StatsModel::data(const QModelIndex& index, int role) const {
     case SentBytesColumn:
       return text(bytesWithUnit(s.sentBytes));
     case DurationColumn:
-      return text(hoursMinutesSeconds(s.durationSeconds));
+      // As the grid writes a session's duration, the hours going on past a day.
+      return text(
+          durationText(s.durationSeconds, durations_.separator, durations_.hoursLeadingZero));
     default:
       if (const auto n = countOf(s, column)) return QString::number(*n);
       return {};
@@ -215,8 +218,10 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
   resize(DesignWidth, DesignHeight);
   frame_ = new WindowFrame(this, {MinimumWidth, MinimumHeight});
 
-  AddressModel = new StatsModel(false, this);
-  DayModel = new StatsModel(true, this);
+  const FormatSettings& fs = owner->formatSettings();
+  const DurationRule durations{fs.TimeSeparator, hoursHaveLeadingZero(fs.LongTimeFormat)};
+  AddressModel = new StatsModel(false, durations, this);
+  DayModel = new StatsModel(true, durations, this);
   AddressView = makeTable(this, AddressModel, AddressSort, "AddressView");
   DayView = makeTable(this, DayModel, DaySort, "DayView");
   AddressView->setToolTip("Double-click an address to show its sessions in the main window");

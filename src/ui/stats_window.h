@@ -25,6 +25,11 @@ namespace karvex {
 class StatsChart;
 class TKarvex;
 
+struct DurationRule {
+  char separator = ':';
+  bool hoursLeadingZero = false;
+};
+
 // The rows of one table: groups of StatsTable, one column per sum.
 class StatsModel : public QAbstractTableModel {
   Q_OBJECT
@@ -48,7 +53,9 @@ class StatsModel : public QAbstractTableModel {
   // the calendar), the address as text.
   static constexpr int SortRole = Qt::UserRole + 1;
 
-  StatsModel(bool byDate, QObject* parent);
+  // durations: the rule the grid writes a duration by (the user's time separator and
+  // whether the hours have a leading zero).
+  StatsModel(bool byDate, DurationRule durations, QObject* parent);
   // The rows of the groups that the new ones begin with (those of a grown log) change in
   // place, so that the tables keep their selection and scroll; the rest are replaced.
   void setGroups(const StatsGroups& groups);
@@ -65,6 +72,7 @@ class StatsModel : public QAbstractTableModel {
 
  private:
   bool byDate_;
+  DurationRule durations_;
   std::vector<StatsGroup> groups_;
   std::vector<std::optional<int>> days_;  // of each group, when byDate_
 };

@@ -123,6 +123,32 @@ TEST_P(SessionBytesTest, TheViewersTextEndsAtTheFirstZeroByte) {
   }
 }
 
+// A session the mailer is still writing has no outcome line; the markers count where the
+// cut reads them, before the first zero byte, whichever block they straddle.
+TEST_P(SessionBytesTest, AnOutcomeLineIsAMarkerBeforeTheFirstZeroByte) {
+  const struct {
+    std::string session;
+    bool outcome;
+  } cases[] = {
+      {"^ 22 Dec 2026 10:00:00 Calling\r\n  Session completed successfully\r\n", true},
+      {"^ a\r\n  Session aborted\r\n", true},
+      {"^ a\r\n  Receiving 'A.ZIP' (100b)\r\n", false},
+      {"^ a\r\n  Session complet", false},  // the mailer is writing the line
+      {"^ text\0 Session completed successfully\r\n"s, false},
+      {"^ " + std::string(2500, 'a') + " Session completed successfully\r\n", true},
+      {"^ " + std::string(2500, 'a') + " Session aborted", true},
+      {"^", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.session));
+    const std::string file = "before^" + c.session + "^ next Session aborted\r\n";
+    EXPECT_EQ(sessionHasOutcome(readerOf(file), 7, c.session.size(), GetParam()), c.outcome);
+  }
+  // Cut short since the index: what is still there decides.
+  const std::string cut = "^ a\r\n  Session abor";
+  EXPECT_FALSE(sessionHasOutcome(readerOf(cut), 0, 100, GetParam()));
+}
+
 // A sparse file of many megabytes of zero bytes after one caret: what is kept is a few
 // bytes, not the session's length.
 TEST(SessionBytesFileTest, ASparseSessionCostsWhatItsTextIs) {

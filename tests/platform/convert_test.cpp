@@ -440,6 +440,29 @@ INSTANTIATE_TEST_SUITE_P(
                       DurationCase{"h:mm:ss", ':', clock(23, 59, 59), "23:59:59"},
                       DurationCase{"hh:nn:ss", ':', 1.0 + clock(0, 3, 50), "00:03:50"}));
 
+// Whole seconds, as the sums of many sessions come: the hours go on past a day (and past
+// 32 bits of seconds), with the format's leading zero and separator.
+TEST(DurationTexts, SumsOfSecondsCountTheirHoursOn) {
+  struct Case {
+    std::uint64_t seconds;
+    char separator;
+    bool leadingZero;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, ':', true, "00:00:00"},
+      {41, ':', true, "00:00:41"},
+      {41, ':', false, "0:00:41"},
+      {230, '.', false, "0.03.50"},
+      {86399, ':', true, "23:59:59"},
+      {31 * 3600 + 7, ':', true, "31:00:07"},
+      {100 * 3600 + 59 * 60 + 1, ':', false, "100:59:01"},
+      {std::uint64_t{5'000'000'000}, ':', true, "1388888:53:20"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(durationText(c.seconds, c.separator, c.leadingZero), c.text) << c.seconds;
+}
+
 // --- the system's pictures ---------------------------------------------------------------
 
 struct PictureCase {

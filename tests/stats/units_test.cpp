@@ -31,12 +31,5 @@ TEST(UnitsTest, BytesWithTheLargestUnitThatLeavesOne) {
   for (const auto& c : cases) EXPECT_EQ(bytesWithUnit(c.bytes), c.text) << c.bytes;
 }
 
-TEST(UnitsTest, DurationsInHoursNotWrappedAtADay) {
-  EXPECT_EQ(hoursMinutesSeconds(0), "0:00:00");
-  EXPECT_EQ(hoursMinutesSeconds(230), "0:03:50");
-  EXPECT_EQ(hoursMinutesSeconds(86399), "23:59:59");
-  EXPECT_EQ(hoursMinutesSeconds(31 * 3600 + 7), "31:00:07");
-}
-
 }  // namespace
 }  // namespace karvex

@@ -303,7 +303,7 @@ TEST_F(StatsKeysTest, EnterOnAnAddressDoesWhatADoubleClickDoes) {
     ASSERT_EQ(window->List1->RowCount(), 6);
     view->setFocus();
     QTest::keyClick(view, key);
-    EXPECT_EQ(window->rowFilter(), TKarvex::RowFilter::AddressContains);
+    EXPECT_EQ(window->addressFilter(), TKarvex::AddressFilter::Exactly);
     EXPECT_EQ(window->List1->RowCount(), 4);  // the three sessions of 2:5020/2
     EXPECT_EQ(window->windowTitle(), "Karvex - 3 of 5 sessions");
   }

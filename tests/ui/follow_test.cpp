@@ -2,6 +2,7 @@
 // load, the current row follows the end only when it was there, a session read again loses
 // what its old row showed, and a log cut short or replaced is loaded again as a whole.
 
+#include <QMessageBox>
 #include <QScrollBar>
 #include <cstdio>
 #include <filesystem>
@@ -254,6 +255,143 @@ TEST_F(FollowTest, WithAFilterOnlyMatchingAppendedSessionsJoin) {
   EXPECT_EQ(window->rowMap().sessionOf(2), 4u);
   EXPECT_EQ(window->rowMap().sessionOf(3), 7u);
   EXPECT_EQ(window->windowTitle(), "Karvex - 3 of 9 sessions");
+}
+
+// --- Following, quietly ---------------------------------------------------------------
+
+class QuietFollowTest : public FollowTest {
+ protected:
+  QString title() const { return window->windowTitle(); }
+  QString tip(int col, int row) const {
+    TStringGrid* grid = window->List1;
+    return grid->model()->data(grid->model()->index(row - 1, col), Qt::ToolTipRole).toString();
+  }
+  // Every modal window that shows is recorded and closed.
+  QStringList modals;
+  ModalWatch watch{[this](QWidget* modal) {
+    const auto* box = qobject_cast<QMessageBox*>(modal);
+    modals << modal->windowTitle() + ": " + (box != nullptr ? box->text() : QString());
+    modal->close();
+  }};
+};
+
+TEST_F(QuietFollowTest, ALogTruncatedToNothingSaysSoInTheTitleAndGrowsAgain) {
+  start("head\r\n" + sessions(4));
+  rewrite("");
+  window->followLog();
+  EXPECT_TRUE(modals.isEmpty()) << modals.join(" | ").toStdString();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(title(), "Karvex - the log is empty");
+  EXPECT_EQ(window->List1->RowCount(), 2);
+  EXPECT_TRUE(window->List1->isVisible());
+
+  // Following goes on: what the mailer writes next is shown, and the title is plain again.
+  append("head\r\n" + sessions(2, 15));
+  window->followLog();
+  EXPECT_EQ(rows(), 2);
+  EXPECT_EQ(time(0), "15:00:00");
+  EXPECT_EQ(title(), "Karvex");
+  EXPECT_TRUE(modals.isEmpty());
+}
+
+TEST_F(QuietFollowTest, ALogCutShortOrReplacedIsLoadedWithoutAMessage) {
+  start("head\r\n" + sessions(6));
+  rewrite("head\r\n" + sessions(2));
+  window->followLog();
+  EXPECT_EQ(rows(), 2);
+  rewrite("other\r\n" + sessions(3, 12));
+  window->followLog();
+  EXPECT_EQ(rows(), 3);
+  EXPECT_EQ(fullLoads(), 2);
+  EXPECT_TRUE(modals.isEmpty()) << modals.join(" | ").toStdString();
+  EXPECT_EQ(title(), "Karvex");
+}
+
+TEST_F(QuietFollowTest, ARemovedLogKeepsItsRowsSaysSoAndIsLoadedWhenItComesBack) {
+  start("head\r\n" + sessions(3));
+  std::error_code failed;
+  ASSERT_TRUE(std::filesystem::remove(path, failed)) << failed.message();
+  for (int check = 0; check < 3; ++check) window->followLog();
+  EXPECT_EQ(title(), "Karvex - the log was removed; waiting for it");
+  EXPECT_EQ(rows(), 3);
+#ifndef _WIN32
+  // Its open file still reads here: the rows show what they showed (on Windows the window
+  // holds no handle of its log between reads).
+  ASSERT_NE(window->shownRecord(1), nullptr);
+  EXPECT_EQ(time(1), "10:01:00");
+  EXPECT_GT(countPixels(grabGrid(), cell(4, 1), kGreen), 0);
+#endif
+  EXPECT_EQ(window->loadedFile().toStdString(), path);
+  EXPECT_TRUE(modals.isEmpty()) << modals.join(" | ").toStdString();
+  EXPECT_TRUE(errors.empty());
+
+  // It comes back, another log: loaded by itself.
+  writeLog("followed.log", "new head\r\n" + sessions(5, 8));
+  window->followLog();
+  EXPECT_EQ(fullLoads(), 1);
+  EXPECT_EQ(rows(), 5);
+  EXPECT_EQ(time(0), "08:00:00");
+  EXPECT_EQ(title(), "Karvex");
+
+  // Removed, and back empty.
+  ASSERT_TRUE(std::filesystem::remove(path, failed)) << failed.message();
+  window->followLog();
+  EXPECT_EQ(title(), "Karvex - the log was removed; waiting for it");
+  writeLog("followed.log", "");
+  window->followLog();
+  EXPECT_EQ(title(), "Karvex - the log is empty");
+  EXPECT_TRUE(modals.isEmpty()) << modals.join(" | ").toStdString();
+}
+
+TEST_F(QuietFollowTest, F5AndAPickKeepTheEmptyLogsMessage) {
+  start("head\r\n" + sessions(2));
+  rewrite("");
+  QTest::keyClick(window->List1, Qt::Key_F5);
+  ASSERT_EQ(modals.size(), 1);
+  EXPECT_EQ(modals[0], QString("Karvex: ") + QString::fromUtf8(kEmptyLogMessage));
+
+  const std::string other = writeLog("other.log", "");
+  window->ComboBox1->addItem(QString::fromStdString(other));
+  pickNextLog();
+  EXPECT_EQ(window->loadedFile().toStdString(), other);
+  EXPECT_EQ(modals.size(), 2);
+}
+
+// The session the mailer is writing: drawn as failed, said to be in progress until its
+// outcome line comes.
+TEST_F(QuietFollowTest, TheLastSessionWithoutAnOutcomeLineIsInProgress) {
+  const std::string whole = sessionText({.time = "12:00:00", .address = "2:5020/7"});
+  const std::size_t cut = whole.find(" Session completed");
+  start(sessions(2) + whole.substr(0, cut));
+  ASSERT_EQ(rows(), 3);
+  EXPECT_EQ(title(), "Karvex - a session in progress");
+  for (const int col : {0, 4, 9}) {
+    EXPECT_EQ(tip(col, 3), "in progress: no outcome line yet") << col;
+    EXPECT_EQ(tip(col, 2), "") << col;  // an aborted session is finished
+  }
+  const QImage failed = grabGrid();
+  EXPECT_GT(countPixels(failed, cell(4, 3), kRed), 0);
+
+  // Its outcome arrives: its own colour, the usual title.
+  append(whole.substr(cut));
+  window->followLog();
+  EXPECT_EQ(fullLoads(), 0);
+  EXPECT_EQ(title(), "Karvex");
+  EXPECT_EQ(tip(4, 3), "");
+  const QImage done = grabGrid();
+  EXPECT_EQ(countPixels(done, cell(4, 3), kRed), 0);
+  EXPECT_GT(countPixels(done, cell(4, 3), kGreen), 0);
+
+  // The next session begins: in progress in its turn, and the title says it beside a filter.
+  append(markLine("12:30:00") + logLine("12:30:01", "    Address : 2:5020/8"));
+  window->followLog();
+  EXPECT_EQ(title(), "Karvex - a session in progress");
+  EXPECT_EQ(tip(2, 4), "in progress: no outcome line yet");
+  window->setRowFilter(TKarvex::RowFilter::FailedOnly);
+  EXPECT_EQ(title(), "Karvex - 2 of 4 sessions; a session in progress");
+  EXPECT_EQ(tip(2, 2), "in progress: no outcome line yet");
+  EXPECT_EQ(tip(2, 1), "");
+  EXPECT_TRUE(modals.isEmpty()) << modals.join(" | ").toStdString();
 }
 
 // The one test that waits: the timer (and the watcher, where it works) finds the append on

@@ -184,9 +184,27 @@ TEST_F(GridMenuTest, AddressContainsTakesTheFindWindowsText) {
 
   window->findForm()->Edit1->setText("463");
   menuAction("Address contains...")->trigger();
-  EXPECT_EQ(window->rowFilter(), Filter::AddressContains);
+  EXPECT_EQ(window->addressFilter(), TKarvex::AddressFilter::Contains);
   EXPECT_EQ(shown(), (std::vector<std::size_t>{4, 5}));
   EXPECT_TRUE(menuAction("Address contains...")->isChecked());
+  EXPECT_FALSE(menuAction("All sessions")->isChecked());
+
+  // The kinds combine with the address: failed only, of 463 only.
+  menuAction("Failed only")->trigger();
+  EXPECT_EQ(shown(), (std::vector<std::size_t>{5}));
+  EXPECT_TRUE(menuAction("Failed only")->isChecked());
+  EXPECT_TRUE(menuAction("Address contains...")->isChecked());
+  EXPECT_EQ(window->windowTitle(), "Karvex - 1 of 6 sessions");
+  window->findForm()->Edit1->setText("alpha");
+  menuAction("Address contains...")->trigger();
+  EXPECT_EQ(shown(), (std::vector<std::size_t>{3}));
+  EXPECT_TRUE(menuAction("Failed only")->isChecked());
+  // All sessions: no filter at all.
+  menuAction("All sessions")->trigger();
+  EXPECT_EQ(rows(), 6);
+  EXPECT_TRUE(menuAction("All sessions")->isChecked());
+  EXPECT_FALSE(menuAction("Failed only")->isChecked());
+  EXPECT_FALSE(menuAction("Address contains...")->isChecked());
 }
 
 TEST_F(GridMenuTest, CopyPutsTheSelectedRowsOnTheClipboardAsTheReportPrintsThem) {

@@ -11,6 +11,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -173,7 +174,11 @@ TEST_F(StatsWindowTest, CtrlTShowsTheSumsOfTheShownSessions) {
   EXPECT_EQ(tableCell(v, 0, StatsModel::ReceivedBytesColumn).toString(), "879 KiB");
   EXPECT_EQ(tableCell(v, 2, StatsModel::FailedPercentColumn).toString(), "11.1 %");
   EXPECT_EQ(tableCell(v, 1, StatsModel::FailedPercentColumn).toString(), "0.0 %");
-  EXPECT_EQ(tableCell(v, 1, StatsModel::DurationColumn).toString(), "0:20:00");  // 10 x 2 min
+  // 10 x 2 min, written as the grid writes a duration.
+  const FormatSettings fs = FormatSettings::fromUserLocale();
+  EXPECT_EQ(
+      tableCell(v, 1, StatsModel::DurationColumn).toString().toStdString(),
+      durationText(std::uint64_t{1200}, fs.TimeSeparator, hoursHaveLeadingZero(fs.LongTimeFormat)));
   EXPECT_TRUE(stats->TotalLabel->text().startsWith("22 sessions, 1 failed (4.5 %)"))
       << stats->TotalLabel->text().toStdString();
 }
@@ -468,7 +473,8 @@ TEST_F(StatsWindowTest, ADoubleClickOnAnAddressFiltersTheGridToIt) {
   QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
   QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, r.center());
   // C's nine sessions alone, the first of them current.
-  EXPECT_EQ(window->rowFilter(), TKarvex::RowFilter::AddressContains);
+  EXPECT_EQ(window->addressFilter(), TKarvex::AddressFilter::Exactly);
+  EXPECT_EQ(window->rowFilter(), TKarvex::RowFilter::All);
   EXPECT_EQ(window->List1->RowCount(), 10);
   EXPECT_EQ(window->List1->Row(), 1);
   // That row is C's session with 5,000,000 bytes received in 60 s.
@@ -482,6 +488,106 @@ TEST_F(StatsWindowTest, ADoubleClickOnAnAddressFiltersTheGridToIt) {
   QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, u.center());
   EXPECT_EQ(window->List1->RowCount(), 2);
   EXPECT_EQ(window->List1->Row(), 1);
+}
+
+// Addresses that begin alike, and sessions of 41 s and of 1 h 2 min 3 s.
+std::string alikeLog() {
+  auto session = [](const std::string& address, const std::string& end, bool completed) {
+    return markLine("10:00:00") + logLine("10:00:01", "    Address : " + address) +
+           logLine(end, completed ? " Session completed successfully" : " Session aborted");
+  };
+  return "log of the test\r\n" + session("2:5020/1", "10:00:41", true) +
+         session("2:5020/10", "10:00:05", true) + session("2:5020/100", "10:00:05", false) +
+         session("2:5020/1", "11:02:03", false) + session("2:5020/10", "10:00:07", false) +
+         session("12:34/5", "10:00:09", true);
+}
+
+class StatsAddressTest : public StatsWindowTest {
+ protected:
+  void SetUp() override {
+    StatsWindowTest::SetUp();
+    writeSettings({writeLog("alike.log", alikeLog())}, 700, 343);
+    open();
+    stats = openStats();
+    ASSERT_NE(stats, nullptr);
+  }
+  // Double-clicks the address's row of the statistics.
+  void doubleClick(const QString& address) {
+    QTableView* v = stats->AddressView;
+    const std::vector<QString> shown = keys(v);
+    const auto at = std::find(shown.begin(), shown.end(), address);
+    ASSERT_NE(at, shown.end()) << address.toStdString();
+    const QRect r = v->visualRect(v->model()->index(static_cast<int>(at - shown.begin()), 0));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, r.center());
+  }
+  std::vector<std::size_t> shownSessions() const {
+    std::vector<std::size_t> out;
+    for (std::size_t row = 1; row <= window->rowMap().rows(); ++row)
+      out.push_back(*window->rowMap().sessionOf(row));
+    return out;
+  }
+  TStatsForm* stats = nullptr;
+};
+
+TEST_F(StatsAddressTest, ADoubleClickShowsExactlyThatAddresssSessions) {
+  const struct {
+    const char* address;
+    std::vector<std::size_t> sessions;
+  } cases[] = {{"2:5020/1", {0, 3}}, {"2:5020/10", {1, 4}}, {"2:5020/100", {2}}, {"12:34/5", {5}}};
+  for (const auto& c : cases) {
+    window->setRowFilter(TKarvex::RowFilter::All);
+    doubleClick(c.address);
+    EXPECT_EQ(shownSessions(), c.sessions) << c.address;
+    EXPECT_EQ(window->List1->Row(), 1) << c.address;
+    EXPECT_EQ(window->windowTitle(), QString("Karvex - %1 of 6 sessions").arg(c.sessions.size()))
+        << c.address;
+  }
+}
+
+TEST_F(StatsAddressTest, DurationsAreTheGridsTexts) {
+  QTableView* v = stats->AddressView;
+  const std::vector<QString> shown = keys(v);
+  const auto row = [&](const char* address) {
+    return static_cast<int>(std::find(shown.begin(), shown.end(), address) - shown.begin());
+  };
+  // 12:34/5's one session of 9 s, as its grid cell shows it.
+  EXPECT_EQ(tableCell(v, row("12:34/5"), StatsModel::DurationColumn).toString().toStdString(),
+            window->shownRecord(5)->duration());
+  // 2:5020/1: 41 s and 1:02:03; the day: all six.
+  const FormatSettings fs = FormatSettings::fromUserLocale();
+  const bool zero = hoursHaveLeadingZero(fs.LongTimeFormat);
+  const std::string sep(1, fs.TimeSeparator);
+  EXPECT_EQ(window->shownRecord(0)->duration(), (zero ? "00" : "0") + sep + "00" + sep + "41");
+  EXPECT_EQ(tableCell(v, row("2:5020/1"), StatsModel::DurationColumn).toString().toStdString(),
+            (zero ? "01" : "1") + sep + "02" + sep + "44");
+  EXPECT_EQ(tableCell(stats->DayView, 0, StatsModel::DurationColumn).toString().toStdString(),
+            (zero ? "01" : "1") + sep + "03" + sep + "10");
+}
+
+TEST_F(StatsAddressTest, TheGridsKindFilterCombinesWithTheAddress) {
+  window->setRowFilter(TKarvex::RowFilter::FailedOnly);
+  ASSERT_EQ(shownSessions(), (std::vector<std::size_t>{2, 3, 4}));
+  // Failed only, of 2:5020/1 only.
+  doubleClick("2:5020/1");
+  EXPECT_EQ(window->rowFilter(), TKarvex::RowFilter::FailedOnly);
+  EXPECT_EQ(shownSessions(), (std::vector<std::size_t>{3}));
+  EXPECT_EQ(window->windowTitle(), "Karvex - 1 of 6 sessions");
+  // Another kind keeps the address.
+  window->setRowFilter(TKarvex::RowFilter::PasswordOnly);
+  EXPECT_EQ(window->addressFilter(), TKarvex::AddressFilter::Exactly);
+  EXPECT_EQ(shownSessions(), (std::vector<std::size_t>{}));
+  window->setRowFilter(TKarvex::RowFilter::FailedOnly);
+  EXPECT_EQ(shownSessions(), (std::vector<std::size_t>{3}));
+  // An address none of whose sessions failed: the kind gives way, the address is shown.
+  doubleClick("12:34/5");
+  EXPECT_EQ(window->rowFilter(), TKarvex::RowFilter::All);
+  EXPECT_EQ(shownSessions(), (std::vector<std::size_t>{5}));
+  // All sessions takes every filter away.
+  window->setRowFilter(TKarvex::RowFilter::All);
+  EXPECT_EQ(window->addressFilter(), TKarvex::AddressFilter::None);
+  EXPECT_EQ(window->List1->RowCount(), 7);
+  EXPECT_EQ(window->windowTitle(), "Karvex");
 }
 
 TEST_F(StatsWindowTest, TheGridsContextMenuOffersStatistics) {
