@@ -1,5 +1,7 @@
-// bench_ui LOG: the main window, offscreen, loading LOG as a user's change of log does,
-// from IndexSessions to the grid repainted with the last session's rows in view.
+// bench_ui [--rotated] LOG: the main window, offscreen, loading LOG as a user's change of
+// log does, from IndexSessions to the grid repainted with the last session's rows in view
+// (with --rotated, LOG is read with its rotated files, as its context menu chooses). A
+// compressed log or a set is copied into the cache folder ($XDG_CACHE_HOME) first.
 // Prints the time and the process's peak memory before and after the load.
 //
 // The settings live in a temporary folder (XDG_CONFIG_HOME), so nothing of the user's is
@@ -43,11 +45,12 @@ long residentKiB() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: bench_ui LOG\n");
+  const bool rotated = argc == 3 && std::string(argv[1]) == "--rotated";
+  if (argc != 2 && !rotated) {
+    std::fprintf(stderr, "usage: bench_ui [--rotated] LOG\n");
     return 2;
   }
-  const std::string log = argv[1];
+  const std::string log = argv[argc - 1];
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     reg.WriteInteger("LRHeight", 600);
     reg.WriteString("Log0", empty.toStdString());
     reg.WriteString("Log1", log);
+    if (rotated) reg.WriteString("RotatedLogs", log);
   }
   auto window = std::make_unique<karvex::TKarvex>();
   window->show();

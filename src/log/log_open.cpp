@@ -78,16 +78,21 @@ OpenedLog openLog(const std::string& name, const LogOpenOptions& options) {
 namespace karvex {
 
 OpenedLog openLogSet(const std::vector<std::string>& names, const LogOpenOptions& options) {
-  if (names.size() == 1) return openLog(names.front(), options);
+  if (names.size() == 1 && !options.oneIsASet) return openLog(names.front(), options);
   const std::string folder = cacheFolder();
   auto whole = std::make_unique<TemporaryFile>(
       "history-", ".log", std::filesystem::path(std::u8string(folder.begin(), folder.end())));
   std::string stopped;
   std::vector<char> buffer(std::size_t{4} << 20);
   OpenedLog::Live live;
+  std::int64_t start = 0;  // of the part in the copy
   for (const std::string& name : names) {
     OpenedLog part = openLog(name, options);
-    live = {name, part.stream->Identity(), 0};
+    live = {.name = name,
+            .identity = part.stream->Identity(),
+            .start = start,
+            .copied = 0,
+            .broken = false};
     if (!part.stoppedEarly.empty())
       stopped += (stopped.empty() ? "" : "; ") + name + ": " + part.stoppedEarly;
     try {
@@ -98,12 +103,15 @@ OpenedLog openLogSet(const std::vector<std::string>& names, const LogOpenOptions
         at += static_cast<std::int64_t>(n);
         live.copied = at;
       }
+      start += live.copied;
+      // A compressed live log is not followed, as a compressed log alone is not.
+      if (part.inflated) live.copied = -1;
     } catch (const std::runtime_error& e) {
       throw EFOpenError("Cannot open file " + name, std::string(e.what()) + " in " + folder);
     }
   }
   try {
-    whole->close();
+    whole->flush();
   } catch (const std::runtime_error& e) {
     throw EFOpenError("Cannot open file " + names.back(), std::string(e.what()) + " in " + folder);
   }

@@ -27,12 +27,16 @@ struct OpenedLog {
   // When a compressed log could not be read to its end: where and why its text stops
   // (the text before that point is there); empty otherwise.
   std::string stoppedEarly;
-  // For several logs read as one: the last of them (the live log of a rotated set) and how
-  // much of it the text holds, so that a change of it can be told without reading it.
+  // For several logs read as one: the last of them (the live log of a rotated set), where
+  // its text begins in storage and how much of it storage holds, so that what it gains
+  // can be added to the copy (followLogSet).
   struct Live {
     std::string name;
     FileIdentity identity;
+    std::int64_t start = 0;
     std::int64_t copied = -1;  // -1: not a set
+    // An addition to the copy failed half-way: the copy no longer follows the live log.
+    bool broken = false;
   } live;
 };
 
@@ -43,6 +47,9 @@ struct LogOpenOptions {
   // Now and then while a compressed log is inflated: the compressed bytes read so far and
   // the file's size.
   std::function<void(std::uint64_t done, std::int64_t size)> inflating;
+  // openLogSet of one name gives a set all the same (a copy, followed by followLogSet), so
+  // that the first rotation of a log read with its rotated files keeps what was read.
+  bool oneIsASet = false;
 };
 
 // name is UTF-8. A gzip-compressed log (told by its first bytes, standard input's too) is
@@ -54,7 +61,8 @@ OpenedLog openLog(const std::string& name, const LogOpenOptions& options = {});
 
 // Several logs read as one, in the order given (the oldest first): their texts, each
 // inflated when compressed, one after another in a copy in the user's cache folder, so a
-// session that a rotation cut in two reads as one. One name is openLog's. Never
+// session that a rotation cut in two reads as one; storage stays open for what the live
+// log (the last name) gains. One name is openLog's unless options.oneIsASet. Never
 // followable. A part whose text stops early says so in stoppedEarly, with its name, and
 // the parts after it are read all the same.
 OpenedLog openLogSet(const std::vector<std::string>& names, const LogOpenOptions& options = {});

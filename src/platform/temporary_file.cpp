@@ -102,6 +102,12 @@ void TemporaryFile::write(const void* data, std::size_t count) {
   if (file_ == nullptr || closed_ || std::fwrite(data, 1, count, file_) != count) throwWrite(errno);
 }
 
+void TemporaryFile::flush() {
+  errno = 0;
+  if (file_ == nullptr || closed_ || std::fflush(file_) != 0 || std::ferror(file_))
+    throwWrite(errno);
+}
+
 void TemporaryFile::close() {
   if (file_ == nullptr || closed_) return;
   closed_ = true;

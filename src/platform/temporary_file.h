@@ -26,6 +26,9 @@ class TemporaryFile {
 
   // Appends count bytes. Throws std::runtime_error "Cannot write a temporary file: <reason>".
   void write(const void* data, std::size_t count);
+  // Writes what is buffered, so that readers see it; more may be appended after it.
+  // Throws as write does.
+  void flush();
   // Writes what is buffered; nothing more is written. Throws as write does.
   void close();
 

@@ -417,7 +417,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     // Standard input's copy is removed when this returns, on every path.
     const OpenedLog log =
         logFiles.size() == 1
-            ? openLog(logFiles.front(), {.dashReadsStandardInput = true, .inflating = {}})
+            ? openLog(logFiles.front(),
+                      {.dashReadsStandardInput = true, .inflating = {}, .oneIsASet = false})
             : openLogSet(logFiles);
     return printReport(*log.stream, options, decoder, log.stoppedEarly);
   } catch (const EFOpenError& e) {

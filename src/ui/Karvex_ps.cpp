@@ -436,6 +436,8 @@ void TKarvex::IndexSessions() {
           static_cast<int>(std::min<std::uint64_t>(done, static_cast<std::uint64_t>(size)) * 1000 /
                            static_cast<std::uint64_t>(size)));
   };
+  // A log read with its rotated files is a set even before it has any.
+  options.oneIsASet = true;
   OpenedLog opened;
   try {
     opened = readsRotatedFiles(name) ? openLogSet(rotatedSet(name.toStdString()), options)
@@ -613,6 +615,11 @@ void TKarvex::ShowSession(int Index) {
   if (Index == static_cast<int>(sessionCount(FOffsets)) - 1) List1->Refresh();
 }
 
+LogChange TKarvex::shownLogChange() const {
+  if (!openedLog_.followable) return LogChange::None;
+  return logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back());
+}
+
 const TRec* TKarvex::shownRecord(std::size_t k) const {
   if (!openedLog_.stream || k >= FSessions.size()) return nullptr;
   const TRec* rec = nullptr;
@@ -621,8 +628,7 @@ const TRec* TKarvex::shownRecord(std::size_t k) const {
     // the window holds no handle between reads); the rows' checksums tell its bytes.
     bool readable = false;
     if (!rowsStale_) {
-      const LogChange change =
-          logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back());
+      const LogChange change = shownLogChange();
       readable = change == LogChange::None ||
                  (change == LogChange::Replaced && !fileIdentityOf(loadedFile_.toStdString()));
     }

@@ -31,6 +31,7 @@
 
 class QComboBox;
 class QFileSystemWatcher;
+class QListWidget;
 class QMenu;
 class QTimer;
 class QPushButton;
@@ -163,8 +164,9 @@ class TKarvex : public QWidget {
   const QStringList& runOnlyFiles() const { return runOnly_; }
 
   // Logs read with their rotated files, as one history (Karvex_ps_history.cpp): chosen per
-  // entry in the drop-down list's context menu, stored as RotatedLogs (the entries' paths,
-  // tab-separated) beside Log0, Log1, ..., which stay as they are.
+  // entry in the context menu of the drop-down list or of Setup's list, stored as
+  // RotatedLogs (the entries' paths, tab-separated) beside Log0, Log1, ..., which stay as
+  // they are.
   bool readsRotatedFiles(const QString& path) const;
   // Stores the choice for the entry and loads it again when it is the one shown.
   void setReadsRotatedFiles(const QString& path, bool on);
@@ -291,9 +293,14 @@ class TKarvex : public QWidget {
   // Keeps RotatedLogs to the entries of the drop-down list (after Setup's Ok, and with every
   // change of a choice).
   void keepRotatedChoicesInStep();
-  // Whether the live log of a rotated set shown changed since it was read: then it is read
-  // again as a whole.
-  bool rotatedSetChanged() const;
+  // Setup's side of the choice: its entries get their stored choices, and after Ok the
+  // choices it shows are stored (with those of the logs of this run, which it does not list).
+  void showRotatedChoices(QListWidget& list) const;
+  void storeRotatedChoices(const QListWidget& list);
+  // Whether the loaded log still holds the indexed bytes under its name. A copy of the
+  // program's own (a compressed log's text, a rotated set's) changes only as following adds
+  // to it.
+  LogChange shownLogChange() const;
   QMenu* logListMenu_ = nullptr;
   std::string logHead_;               // the first bytes of the loaded log, as indexed
   std::size_t reportedErrorsTo_ = 0;  // sessions below this had their errors reported

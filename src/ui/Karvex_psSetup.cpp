@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -114,6 +115,27 @@ TFSetup::TFSetup(QWidget* owner)
   setTabOrder(Button2, Button3);
   setTabOrder(Button3, Button4);
 
+  ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+  listMenu_ = new QMenu(ListBox1);
+  QAction* rotated = listMenu_->addAction("With its rotated files");
+  rotated->setCheckable(true);
+  rotated->setToolTip(
+      "Read this log with its rotated files beside it (NAME.1, NAME.2.gz, NAME-YYYYMMDD, ...), "
+      "the oldest first, as one history");
+  connect(listMenu_, &QMenu::aboutToShow, this, [this, rotated] {
+    const QListWidgetItem* item = ListBox1->currentItem();
+    rotated->setEnabled(item != nullptr);
+    rotated->setChecked(item != nullptr && readsRotatedFiles(*item));
+  });
+  connect(rotated, &QAction::triggered, this, [this](bool on) {
+    if (QListWidgetItem* item = ListBox1->currentItem()) setReadsRotatedFiles(*item, on);
+  });
+  // Coordinates of the list's viewport, as a scroll area gives them.
+  connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (QListWidgetItem* item = ListBox1->itemAt(at)) ListBox1->setCurrentItem(item);
+    listMenu_->popup(ListBox1->viewport()->mapToGlobal(at));
+  });
+
   connect(SpeedButton1, &QToolButton::clicked, this,
           [this] { guarded([&] { SpeedButton1Click(); }); });
   connect(Button1, &QPushButton::clicked, this, [this] { guarded([&] { Button1Click(); }); });
@@ -160,6 +182,19 @@ void TFSetup::SpeedButton1Click() {
   OpenDialog1->selectFile(openFileName_);
   if (const std::optional<QString> chosen = chooser_(*OpenDialog1)) openFileName_ = *chosen;
   Edit1->setText(openFileName_);
+}
+
+namespace {
+constexpr int RotatedFilesRole = Qt::UserRole;
+}  // namespace
+
+bool TFSetup::readsRotatedFiles(const QListWidgetItem& item) {
+  return item.data(RotatedFilesRole).toBool();
+}
+
+void TFSetup::setReadsRotatedFiles(QListWidgetItem& item, bool on) {
+  item.setData(RotatedFilesRole, on);
+  item.setToolTip(on ? QString("Read with its rotated files") : QString());
 }
 
 void TFSetup::setFileChooser(FileChooser chooser) {

@@ -1,7 +1,8 @@
 #pragma once
 // The log file list dialog: the user edits the list of log files that the main window's
-// drop-down list offers. The caller fills ListBox1 before showing the dialog and reads it
-// back after Ok; the dialog stores nothing itself.
+// drop-down list offers, and in the list's context menu which of them are read with their
+// rotated files. The caller fills ListBox1 (and those choices) before showing the dialog
+// and reads them back after Ok; the dialog stores nothing itself.
 
 #include <QString>
 #include <functional>
@@ -12,6 +13,8 @@
 class QFileDialog;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
+class QMenu;
 class QPushButton;
 class QToolButton;
 
@@ -45,6 +48,14 @@ class TFSetup : public TToolDialog {
   void Button4Click();
   void SpeedButton1Click();
 
+  // Whether the entry is read with its rotated files: the choice of the list's context
+  // menu, kept with the entry (an entry added starts without it).
+  static bool readsRotatedFiles(const QListWidgetItem& item);
+  static void setReadsRotatedFiles(QListWidgetItem& item, bool on);
+  // The list's context menu; it acts on the current entry (a right click makes the entry
+  // under the pointer current).
+  QMenu* listMenu() const { return listMenu_; }
+
   // The file name the open-file dialog holds: the file chosen last through it, "" at first.
   const QString& openDialogFileName() const { return openFileName_; }
 
@@ -57,6 +68,7 @@ class TFSetup : public TToolDialog {
  private:
   FileChooser chooser_;
   QString openFileName_;
+  QMenu* listMenu_ = nullptr;
 };
 
 // The dialog the Setup button uses, created by the program entry for the whole run.

@@ -9,10 +9,12 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "log/log_change.h"
 #include "log/log_follow.h"
+#include "log/log_set_follow.h"
 #include "log/session_bytes.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
@@ -128,11 +130,29 @@ void TKarvex::followLog() {
     return;
   }
   if (std::exchange(logRemoved_, false)) updateTitle();
-  // A rotated set is read through a copy of its texts: a change of its live log is read
-  // again with the set.
+  // A rotated set is read through a copy of its texts: what its live log gains, across a
+  // rotation too, is added to the copy, which is then followed as a growing log. The copy
+  // of a compressed log alone never changes.
   if (!openedLog_.followable) {
-    if (rotatedSetChanged()) reloadFollowed();
-    return;
+    if (rowsStale_) {
+      reloadFollowed();
+      return;
+    }
+    SetGrowth growth = SetGrowth::Unchanged;
+    try {
+      growth = followLogSet(openedLog_);
+    } catch (const EReadError& e) {
+      reportErrorOnce(QString::fromStdString(e.what()));
+      return;
+    } catch (const EFOpenError& e) {
+      reportErrorOnce(QString::fromStdString(std::string(e.what()) + ": " + e.reason()));
+      return;
+    }
+    if (growth == SetGrowth::Lost) {
+      reloadFollowed();
+      return;
+    }
+    if (growth == SetGrowth::Unchanged) return;
   }
   bool reload = false;
   // What the index's extension changes, to be put back when a read fails before the rows
@@ -148,8 +168,7 @@ void TKarvex::followLog() {
     if (!watcher_->files().contains(loadedFile_)) watcher_->addPath(loadedFile_);
     // Another file under the name, or this one cut short: loaded again as a whole. The
     // same file rewritten from its start is told by its first bytes.
-    if (rowsStale_ || logChangeSince(*openedLog_.stream, FOffsets.empty() ? 0 : FOffsets.back()) !=
-                          LogChange::None) {
+    if (rowsStale_ || shownLogChange() != LogChange::None) {
       reload = true;
     } else {
       // Rows made again before stand for the bytes they were made from then: the next paint

@@ -1,21 +1,21 @@
 // Logs read with their rotated files (NAME.1, NAME.2.gz, NAME-YYYYMMDD, ...) as one
-// history: the choice per entry of the drop-down list, where it is stored, and how a
-// change of the live log is told.
+// history: the choice per entry of the drop-down list and of Setup's list, and where it is
+// stored.
 
 #include <QAction>
 #include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QString>
 #include <QStringList>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "platform/exceptions.h"
 #include "platform/qt/app_errors.h"
 #include "platform/registry.h"
 #include "platform/settings_key.h"
 #include "ui/Karvex_ps.h"
+#include "ui/Karvex_psSetup.h"
 
 namespace karvex {
 
@@ -74,6 +74,22 @@ void TKarvex::keepRotatedChoicesInStep() {
   if (kept != stored) storeRotatedLogs(kept);
 }
 
+void TKarvex::showRotatedChoices(QListWidget& list) const {
+  const QStringList stored = storedRotatedLogs();
+  for (int i = 0; i < list.count(); ++i)
+    TFSetup::setReadsRotatedFiles(*list.item(i), stored.contains(list.item(i)->text()));
+}
+
+void TKarvex::storeRotatedChoices(const QListWidget& list) {
+  QStringList paths;
+  for (const QString& path : storedRotatedLogs())
+    if (runOnly_.contains(path)) paths << path;
+  for (int i = 0; i < list.count(); ++i)
+    if (TFSetup::readsRotatedFiles(*list.item(i)) && !paths.contains(list.item(i)->text()))
+      paths << list.item(i)->text();
+  if (paths != storedRotatedLogs()) storeRotatedLogs(paths);
+}
+
 QMenu* TKarvex::logListMenu() {
   if (logListMenu_ != nullptr) return logListMenu_;
   logListMenu_ = new QMenu(this);
@@ -89,16 +105,6 @@ QMenu* TKarvex::logListMenu() {
   connect(rotated, &QAction::triggered, this,
           [this](bool on) { guarded([&] { setReadsRotatedFiles(selectedLogFile(), on); }); });
   return logListMenu_;
-}
-
-bool TKarvex::rotatedSetChanged() const {
-  const OpenedLog::Live& live = openedLog_.live;
-  if (live.copied < 0) return false;
-  if (fileIdentityOf(live.name) != std::optional<FileIdentity>(live.identity)) return true;
-  std::error_code error;
-  const auto size = std::filesystem::file_size(
-      std::filesystem::path(std::u8string(live.name.begin(), live.name.end())), error);
-  return error || static_cast<std::int64_t>(size) != live.copied;
 }
 
 }  // namespace karvex

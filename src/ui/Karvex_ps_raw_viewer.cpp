@@ -22,12 +22,8 @@ void TKarvex::Button1Click() {
   if (!k || *k >= sessionCount(FOffsets) || !openedLog_.stream) return;
 
   // The offsets speak of the file as it was indexed: another file under the name, or the
-  // same one cut short, would show another text for the row without a word. A copy of the
-  // program's own (a compressed log's text) cannot change.
-  if (const LogChange change = openedLog_.followable
-                                   ? logChangeSince(*openedLog_.stream, FOffsets.back())
-                                   : LogChange::None;
-      change != LogChange::None) {
+  // same one cut short, would show another text for the row without a word.
+  if (const LogChange change = shownLogChange(); change != LogChange::None) {
     offerReload(change);
     return;
   }

@@ -110,9 +110,11 @@ void TKarvex::LoadSettings() {
         const std::vector<std::string> texts = toSettings(paths);
         // One write of Log0, Log1, ..., as Setup's Ok; the values past them stay. A failure
         // that is not the settings file's own ends the handler with the list empty.
-        if (!texts.empty())
-          storing([&] { registry.WriteStringList("Log", texts, TRegistry::ListTail::Keep); });
+        const bool stored = texts.empty() || storing([&] {
+                              registry.WriteStringList("Log", texts, TRegistry::ListTail::Keep);
+                            });
         ComboBox1->addItems(paths);
+        if (stored) storeRotatedChoices(*setup->ListBox1);
       }
     }
   });
@@ -129,6 +131,8 @@ void TKarvex::bSetupClick() {
   for (int i = 0; i < ComboBox1->count(); ++i)
     if (!runOnly_.contains(ComboBox1->itemText(i)))
       FSetup->ListBox1->addItem(ComboBox1->itemText(i));
+  showRotatedChoices(*FSetup->ListBox1);
+  const bool shownWithRotated = readsRotatedFiles(loadedFile());
 
   if (FSetup->ShowModal() == TFSetup::mrOk) {
     TRegistry registry;
@@ -145,14 +149,18 @@ void TKarvex::bSetupClick() {
     // Logs of this run stay listed; one the user added in Setup is stored now.
     const QStringList stillRunOnly = std::exchange(runOnly_, {});
     if (!stillRunOnly.isEmpty()) joinRunOnly(stillRunOnly);
+    storeRotatedChoices(*FSetup->ListBox1);
     keepRotatedChoicesInStep();
   }
 
   ComboBox1->setCurrentIndex(0);
 
   // The grid and the raw viewer must speak of the same file: when the selection now names
-  // another log than the one shown, it is loaded as a change of selection loads it.
-  if (ComboBox1->currentIndex() >= 0 && selectedLogFile() != loadedFile()) {
+  // another log than the one shown, it is loaded as a change of selection loads it; so is
+  // the one shown when it is now read with its rotated files, or no longer.
+  if (ComboBox1->currentIndex() >= 0 &&
+      (selectedLogFile() != loadedFile() ||
+       readsRotatedFiles(selectedLogFile()) != shownWithRotated)) {
     focusGridAfterLoad_ = true;
     ComboBox1Change();
   }

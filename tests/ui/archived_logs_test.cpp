@@ -8,10 +8,12 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "main_window_fixture.h"
 #include "support/modal.h"
 #include "ui/Karvex_ps2.h"
+#include "ui/Karvex_psSetup.h"
 
 namespace karvex::test {
 namespace {
@@ -58,6 +61,12 @@ class CompressedLogTest : public MainWindowTest {
     return out;
   }
 
+  // Every row as copy gives it: the cells the grid paints.
+  QString copiedRows() {
+    window->List1->selectAll();
+    return window->selectedRowsText();
+  }
+
   std::vector<std::string> sessions;
   std::string plain;
   std::unique_ptr<TForm1> viewer;
@@ -76,6 +85,7 @@ TEST_F(CompressedLogTest, ShowsThePlainLogsRowsAndRawTexts) {
   writeSettings({writeLog("plain.log", plain)});
   open();
   const int rows = window->List1->RowCount();
+  const QString plainRows = copiedRows();
   const QStringList plainTexts = rawTexts();
   ASSERT_EQ(rows, 41);
   // Members that split a session in two: the text is one all the same.
@@ -85,6 +95,7 @@ TEST_F(CompressedLogTest, ShowsThePlainLogsRowsAndRawTexts) {
   open();
   EXPECT_EQ(window->List1->RowCount(), rows);
   EXPECT_EQ(gauges.shown, 2) << "one progress window inflates, one loads";
+  EXPECT_EQ(copiedRows().toStdString(), plainRows.toStdString());
   EXPECT_EQ(rawTexts(), plainTexts);
   EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
 }
@@ -143,6 +154,7 @@ class RotatedLogsTest : public CompressedLogTest {
 TEST_F(RotatedLogsTest, TheChoiceShowsTheWholeHistoryAndIsStoredBesideTheList) {
   writeSettings({writeLog("plain.log", plain)});
   open();
+  const QString plainRows = copiedRows();
   const QStringList plainTexts = rawTexts();
   writeSettings({live});
   open();
@@ -151,6 +163,7 @@ TEST_F(RotatedLogsTest, TheChoiceShowsTheWholeHistoryAndIsStoredBesideTheList) {
   EXPECT_EQ(settingsRoot.text("RotatedLogs"), live);
   EXPECT_EQ(storedList(), QStringList{QString::fromStdString(live)}) << "Log0 stays as it is";
   EXPECT_EQ(window->List1->RowCount(), 41);
+  EXPECT_EQ(copiedRows().toStdString(), plainRows.toStdString());
   EXPECT_EQ(rawTexts(), plainTexts);
   EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
 
@@ -162,22 +175,113 @@ TEST_F(RotatedLogsTest, TheChoiceShowsTheWholeHistoryAndIsStoredBesideTheList) {
   EXPECT_EQ(window->List1->RowCount(), liveRows + 1);
 }
 
-TEST_F(RotatedLogsTest, TheLiveLogIsFollowedAcrossARotation) {
+TEST_F(RotatedLogsTest, ARotationWhileFollowedMovesTheLiveSessionsIntoTheHistory) {
+  // A session the rotation cuts in two (its end written to the old live log after it was
+  // renamed), and one in the new live log.
+  const std::string cut = sessionText(at("12:00:00", "2:5020/77"));
+  const std::string next = sessionText(at("13:00:00", "2:5020/78"));
+  writeSettings({writeLog("plain.log", plain + cut + next)});
+  open();
+  const QString plainRows = copiedRows();
+  const QStringList plainTexts = rawTexts();
+
   writeSettings({live});
   open();
   choose(true);
   ASSERT_EQ(window->List1->RowCount(), 41);
-  appendToLive(sessionText(at("12:00:00", "2:5020/77")));
+  GaugeWatch gauges;
+  appendToLive(cut.substr(0, cut.size() / 2));
   window->followLog();
   EXPECT_EQ(window->List1->RowCount(), 42);
-  // Rotated: the live log becomes mailer.log.1 (the older ones one further), a new one begins.
   const QString dir = QFileInfo(QString::fromStdString(live)).path() + "/";
   ASSERT_TRUE(QFile::rename(dir + "mailer.log.2.gz", dir + "mailer.log.3.gz"));
   ASSERT_TRUE(QFile::rename(dir + "mailer.log.1", dir + "mailer.log.2"));
   ASSERT_TRUE(QFile::rename(dir + "mailer.log", dir + "mailer.log.1"));
-  writeLog("mailer.log", sessionText(at("13:00:00", "2:5020/78")));
+  live = dir.toStdString() + "mailer.log.1";
+  appendToLive(cut.substr(cut.size() / 2));
+  live = writeLog("mailer.log", next);
+  // The older files are not read again: gone now, their sessions stay.
+  ASSERT_TRUE(QFile::remove(dir + "mailer.log.3.gz"));
+  ASSERT_TRUE(QFile::remove(dir + "mailer.log.2"));
   window->followLog();
+  EXPECT_EQ(gauges.shown, 0) << "nothing was loaded again";
   EXPECT_EQ(window->List1->RowCount(), 43);
+  EXPECT_EQ(copiedRows().toStdString(), plainRows.toStdString());
+  EXPECT_EQ(rawTexts(), plainTexts);
+  EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+
+  // Where the old live log went cannot be told: the set is read again, once, as it is now.
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(live)));
+  live = writeLog("mailer.log", sessionText(at("14:00:00", "2:5020/7999")));
+  window->followLog();
+  EXPECT_EQ(gauges.shown, 1);
+  EXPECT_EQ(window->List1->RowCount(), liveRows + 2 + 1);
+}
+
+TEST_F(RotatedLogsTest, ALogWithNoRotatedFilesYetKeepsItsRowsThroughItsFirstRotation) {
+  const QString dir = QFileInfo(QString::fromStdString(live)).path() + "/";
+  ASSERT_TRUE(QFile::remove(dir + "mailer.log.2.gz"));
+  ASSERT_TRUE(QFile::remove(dir + "mailer.log.1"));
+  writeSettings({live});
+  open();
+  choose(true);
+  ASSERT_EQ(window->List1->RowCount(), liveRows + 1);
+  GaugeWatch gauges;
+  ASSERT_TRUE(QFile::rename(dir + "mailer.log", dir + "mailer.log.1"));
+  live = writeLog("mailer.log", sessionText(at("13:00:00", "2:5020/78")));
+  window->followLog();
+  EXPECT_EQ(gauges.shown, 0) << "nothing was loaded again";
+  EXPECT_EQ(window->List1->RowCount(), liveRows + 2);
+}
+
+// Setup's list offers the same choice in its context menu, stored the same way on Ok; the
+// log shown is loaded again when its choice changed.
+TEST_F(RotatedLogsTest, SetupsListChoosesTheRotatedFilesAsTheDropDownDoes) {
+  TFSetup setup;
+  FSetup = &setup;
+  const auto done = qScopeGuard([] { FSetup = nullptr; });
+  const QString other = QString::fromStdString(writeLog("other.log", sessions.front()));
+  writeSettings({live, other.toStdString()});
+  open();
+  ASSERT_EQ(window->List1->RowCount(), liveRows + 1);
+  // What Setup shows of each entry when it opens, and whether it ticks the first one.
+  struct Answer {
+    bool tick;
+    bool ok;
+  };
+  QList<bool> shown;
+  const auto runSetup = [&](Answer answer) {
+    ModalWatch watch([&](QWidget* modal) {
+      if (modal != &setup) return;
+      QListWidget* list = setup.ListBox1;
+      shown.clear();
+      for (int i = 0; i < list->count(); ++i) shown << TFSetup::readsRotatedFiles(*list->item(i));
+      if (answer.tick) {
+        list->setCurrentRow(0);
+        emit setup.listMenu()->aboutToShow();
+        setup.listMenu()->actions().front()->trigger();
+      }
+      clickButton(&setup, answer.ok ? "Ok" : "Cancel");
+    });
+    window->bSetup->click();
+  };
+
+  runSetup({.tick = true, .ok = false});
+  EXPECT_EQ(shown, QList<bool>({false, false}));
+  EXPECT_FALSE(settingsRoot.text("RotatedLogs").has_value()) << "Cancel stores nothing";
+  EXPECT_EQ(window->List1->RowCount(), liveRows + 1);
+
+  runSetup({.tick = true, .ok = true});
+  EXPECT_EQ(settingsRoot.text("RotatedLogs"), live);
+  EXPECT_EQ(storedList(), QStringList({QString::fromStdString(live), other}));
+  EXPECT_EQ(window->List1->RowCount(), 41) << "the log shown is read with its rotated files";
+  emit window->logListMenu()->aboutToShow();
+  EXPECT_TRUE(window->logListMenu()->actions().front()->isChecked());
+
+  runSetup({.tick = true, .ok = true});  // ticked before: the tick takes the choice back
+  EXPECT_EQ(shown, QList<bool>({true, false}));
+  EXPECT_FALSE(settingsRoot.text("RotatedLogs").has_value());
+  EXPECT_EQ(window->List1->RowCount(), liveRows + 1);
   EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
 }
 

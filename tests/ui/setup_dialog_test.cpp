@@ -6,10 +6,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,6 +215,46 @@ INSTANTIATE_TEST_SUITE_P(Keys, SetupKeyTest,
                                            KeyCase{"EnterInList", Qt::Key_Return, "ListBox1"},
                                            KeyCase{"EscOnCancel", Qt::Key_Escape, "Button4"}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The list's context menu: the choice of reading an entry with its rotated files, kept with
+// the entry under the pointer (which becomes current), for the caller to store.
+TEST_F(SetupDialogTest, TheListsMenuChoosesRotatedFilesForTheEntryUnderThePointer) {
+  fill({"/a.log", "/b.log"});
+  QListWidget* list = dialog->ListBox1;
+  QMenu* menu = dialog->listMenu();
+  ASSERT_NE(menu, nullptr);
+  QAction* rotated = menu->actions().front();
+  ASSERT_EQ(rotated->text(), "With its rotated files");
+  const auto rightClick = [&](int row) {
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(list->currentRow(), row);
+  };
+  for (const bool on : {true, false}) {
+    rightClick(1);
+    EXPECT_TRUE(rotated->isEnabled());
+    EXPECT_EQ(rotated->isChecked(), !on);
+    rotated->trigger();
+    menu->hide();
+    EXPECT_FALSE(TFSetup::readsRotatedFiles(*list->item(0)));
+    EXPECT_EQ(TFSetup::readsRotatedFiles(*list->item(1)), on);
+  }
+  rightClick(0);
+  rotated->trigger();
+  menu->hide();
+  // An entry added starts without the choice; with no current entry there is none to make.
+  dialog->Edit1->setText("/c.log");
+  dialog->Button1Click();
+  EXPECT_FALSE(TFSetup::readsRotatedFiles(*list->item(2)));
+  EXPECT_TRUE(TFSetup::readsRotatedFiles(*list->item(0)));
+  list->setCurrentRow(0);
+  dialog->Button2Click();
+  emit menu->aboutToShow();
+  EXPECT_FALSE(rotated->isEnabled());
+  EXPECT_EQ(items(*list), QStringList({"/b.log", "/c.log"}));
+}
 
 TEST(SetupDialog, KeepsItsEditBetweenShowings) {
   TFSetup dialog;
