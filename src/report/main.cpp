@@ -32,6 +32,7 @@
 #include "log/log_open.h"
 #include "log/session_index.h"
 #include "log/session_loader.h"
+#include "platform/console_output.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "platform/standard_streams.h"
@@ -324,12 +325,13 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     // Without an application object the parser cannot know the program's name.
     const QString help = parser.helpText().replace(QStringLiteral("<executable_name>"),
                                                    QStringLiteral("karvex-report"));
-    std::fputs(help.toStdString().c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return writeUtf8(stdout, help.toStdString()) && std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (parser.isSet(versionOption)) {
-    std::fputs("karvex-report " KARVEX_VERSION "\n" KARVEX_LICENCE_LINES, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return writeUtf8(stdout, "karvex-report " KARVEX_VERSION "\n" KARVEX_LICENCE_LINES) &&
+                   std::fflush(stdout) == 0
+               ? 0
+               : 1;
   }
   const QStringList positional = parser.positionalArguments();
   std::vector<std::string> logFiles;

@@ -1,7 +1,9 @@
 #include "report/messages.h"
 
 #include <cstdio>
+#include <string>
 
+#include "platform/console_output.h"
 #include "platform/format_controls.h"
 
 #ifdef _WIN32
@@ -78,9 +80,7 @@ bool outputIsTerminal() {
 }
 
 void printMessage(std::string_view message) {
-  std::fputs("karvex-report: ", stderr);
-  std::fwrite(message.data(), 1, message.size(), stderr);
-  std::fputc('\n', stderr);
+  writeUtf8(stderr, "karvex-report: " + std::string(message) + "\n");
 }
 
 }  // namespace karvex::report

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "log/grid_columns.h"
+#include "platform/console_output.h"
 #include "report/messages.h"
 #include "stats/log_date.h"
 #include "text/display_width.h"
@@ -23,8 +24,7 @@ WriteError::WriteError(int error)
 
 void put(std::FILE* out, std::string_view text) {
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::ferror(out))
-    throw WriteError(errno != 0 ? errno : EIO);
+  if (!writeUtf8(out, text) || std::ferror(out)) throw WriteError(errno != 0 ? errno : EIO);
 }
 
 void flushOutput(std::FILE* out) {

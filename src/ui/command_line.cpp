@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "karvex_licence.h"
+#include "platform/console_output.h"
 #include "platform/qt/application.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #ifndef KARVEX_VERSION
 #error "KARVEX_VERSION must name the project's version"
@@ -50,6 +55,46 @@ bool print(std::FILE* to, const QString& text) {
   const std::size_t size = static_cast<std::size_t>(bytes.size());
   const bool written = std::fwrite(bytes.constData(), 1, size, to) == size;
   return std::fflush(to) == 0 && written;
+}
+
+#ifdef _WIN32
+bool hasStream(DWORD which) {
+  const HANDLE h = GetStdHandle(which);
+  return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+#endif
+
+// The answer to --help, --version or a usage error. A window program started from a
+// console has no standard streams unless they were redirected: it then writes to the
+// console it was started from (its parent's), and, started without one (from the desktop),
+// shows the text in a message box. Redirected, the text goes to the stream in UTF-8, as the
+// report's does. False when the text could not be written whole.
+bool answer(std::FILE* to, const QString& text, bool error) {
+#ifdef _WIN32
+  const std::string utf8 = text.toStdString();
+  if (hasStream(to == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE))
+    return writeUtf8(to, utf8) && std::fflush(to) == 0;
+  // Denied: the process has a console already (Wine gives a window program its parent's).
+  const bool attached = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+  if (attached || GetLastError() == ERROR_ACCESS_DENIED) {
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console != INVALID_HANDLE_VALUE) {
+      const bool written = writeConsoleUtf8(console, utf8);
+      CloseHandle(console);
+      if (attached) FreeConsole();
+      return written;
+    }
+    if (attached) FreeConsole();
+  }
+  MessageBoxW(nullptr, text.trimmed().toStdWString().c_str(), L"Karvex",
+              MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+  return true;
+#else
+  (void)error;
+  return print(to, text);
+#endif
 }
 
 // The options of Qt's own that the application object takes (QGuiApplication's and
@@ -151,14 +196,15 @@ std::optional<int> answerInfoOptions(int argc, char** argv) {
     // Without an application object the parser cannot name the program itself.
     QString text = p.parser.helpText();
     text.replace("<executable_name>", "karvex");
-    return print(stdout, text) ? 0 : 1;
+    return answer(stdout, text, false) ? 0 : 1;
   }
   if (p.parser.isSet(p.version)) {
-    return print(stdout, QString("karvex %1\n" KARVEX_LICENCE_LINES).arg(programVersion())) ? 0 : 1;
+    const QString text = QString("karvex %1\n" KARVEX_LICENCE_LINES).arg(programVersion());
+    return answer(stdout, text, false) ? 0 : 1;
   }
   const CommandLine line = parseCommandLine(withoutQtOptions(arguments));
   if (!line.error.isEmpty()) {
-    print(stderr, line.error);
+    answer(stderr, line.error, true);
     return 2;
   }
   return std::nullopt;
