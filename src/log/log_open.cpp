@@ -77,13 +77,18 @@ OpenedLog openLog(const std::string& name, const LogOpenOptions& options) {
 
 namespace karvex {
 
+namespace {
+// Below glibc's mmap threshold, as gzip_log.cpp's blocks are, for the same reason.
+constexpr std::size_t CopyBlock = std::size_t{96} << 10;
+}  // namespace
+
 OpenedLog openLogSet(const std::vector<std::string>& names, const LogOpenOptions& options) {
   if (names.size() == 1 && !options.oneIsASet) return openLog(names.front(), options);
   const std::string folder = cacheFolder();
   auto whole = std::make_unique<TemporaryFile>(
       "history-", ".log", std::filesystem::path(std::u8string(folder.begin(), folder.end())));
   std::string stopped;
-  std::vector<char> buffer(std::size_t{4} << 20);
+  std::vector<char> buffer(CopyBlock);
   OpenedLog::Live live;
   std::int64_t start = 0;  // of the part in the copy
   for (const std::string& name : names) {

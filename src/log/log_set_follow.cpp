@@ -16,8 +16,9 @@ namespace karvex {
 
 namespace {
 
-constexpr std::size_t CopyBlock = std::size_t{4} << 20;
-constexpr std::size_t CompareBlock = std::size_t{1} << 20;
+// Below glibc's mmap threshold, as gzip_log.cpp's blocks are, for the same reason.
+constexpr std::size_t CopyBlock = std::size_t{96} << 10;
+constexpr std::size_t CompareBlock = std::size_t{64} << 10;
 
 // Appends file's bytes from offset from to its end as it is now; returns how many.
 std::int64_t appendFrom(TFileStream& file, std::int64_t from, TemporaryFile& copy) {

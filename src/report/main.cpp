@@ -114,8 +114,6 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
     decoders.push_back(
         ownDecoders.emplace_back(std::make_unique<text::TextDecoder>(decoder)).get());
   std::vector<std::unique_ptr<report::SessionFormatter>> formatters;
-  if (writer)
-    for (text::TextDecoder* d : decoders) formatters.push_back(writer->formatter(*d));
   std::vector<std::unique_ptr<text::SessionMatcher>> matchers;
   if (options.search)
     for (text::TextDecoder* d : decoders)
@@ -182,7 +180,22 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
     }
   };
   const std::size_t n = sessionCount(offsets);
-  const LoadResult loaded = streamRuns(file, offsets, fs, stages, StreamWindowSize, threads);
+  LoadResult loaded;
+  const std::size_t passes = writer ? writer->passes() : 1;
+  for (std::size_t pass = 0; pass < passes; ++pass) {
+    if (pass > 0) {
+      writer->endPass();
+      shown = failed = withErrors = 0;
+      // A later pass reads no session that the earlier one found cut off.
+      if (loaded.shortened) offsets.resize(loaded.sessions + 1);
+    }
+    formatters.clear();
+    if (writer)
+      for (text::TextDecoder* d : decoders) formatters.push_back(writer->formatter(*d));
+    const bool shortened = loaded.shortened;
+    loaded = streamRuns(file, offsets, fs, stages, StreamWindowSize, threads);
+    loaded.shortened = loaded.shortened || shortened;
+  }
   if (writer) {
     writer->finish(shown, failed, withErrors);
   } else {

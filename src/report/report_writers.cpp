@@ -275,68 +275,127 @@ qsizetype widthOf(std::string_view utf8) {
   return static_cast<qsizetype>(text::displayWidth(utf8));
 }
 
-// Keeps every row, since the widths are known only at the end: all cells in one UTF-8
-// buffer, each followed by a tab, so that a large log costs about its output in memory.
+using ColumnWidths = std::array<qsizetype, kGridColumns>;
+
+// Widens the columns to the cells of `cells`, each followed by a tab, which start a row.
+void measure(std::string_view cells, ColumnWidths& widths) {
+  std::size_t column = 0;
+  for (std::size_t at = 0; at < cells.size(); column = (column + 1) % kGridColumns) {
+    const std::size_t end = cells.find('\t', at);
+    widths[column] = std::max(widths[column], widthOf(cells.substr(at, end - at)));
+    at = end + 1;
+  }
+}
+
+// A row of the table from its cells, each followed by a tab: two blanks between columns,
+// counts and speeds on the right, texts on the left, no blank at the end of the line. A
+// cell wider than its column (the log was rewritten between the passes) is not cut.
+void appendAligned(std::string& out, std::string_view cells, const ColumnWidths& widths) {
+  std::size_t at = 0;
+  for (std::size_t c = 0; c < kGridColumns; ++c) {
+    const std::size_t end = cells.find('\t', at);
+    const std::string_view cell = cells.substr(at, end - at);
+    at = end + 1;
+    if (c > 0) out += "  ";
+    const auto pad = static_cast<std::size_t>(std::max(widths[c] - widthOf(cell), qsizetype{0}));
+    if (c >= ColReceived) out.append(pad, ' ');
+    out += cell;
+    if (c < ColReceived) out.append(pad, ' ');
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  out += '\n';
+}
+
+// The first pass's: measures the cells on the thread that parsed them and passes on only
+// the rows that widen a column this formatter has seen, since no other row can widen the
+// table; in a large log those are a few.
+class MeasuringFormatter : public TableFormatter {
+ public:
+  using TableFormatter::TableFormatter;
+
+  void session(const SessionOut& s, std::string& out) override {
+    cells_.clear();
+    TableFormatter::session(s, cells_);
+    const ColumnWidths before = widths_;
+    measure(cells_, widths_);
+    if (widths_ != before) out += cells_;
+  }
+
+ private:
+  ColumnWidths widths_{};
+  std::string cells_;
+};
+
+// The table's rows, aligned to the widths the first pass measured.
+class AlignedFormatter : public TableFormatter {
+ public:
+  AlignedFormatter(text::TextDecoder& decoder, bool terminal, const ColumnWidths& widths)
+      : TableFormatter(decoder, terminal), widths_(widths) {}
+
+  void session(const SessionOut& s, std::string& out) override {
+    cells_.clear();
+    TableFormatter::session(s, cells_);
+    appendAligned(out, cells_, widths_);
+  }
+
+ private:
+  ColumnWidths widths_;
+  std::string cells_;
+};
+
+// The columns' widths are known only after the last row, so the table takes two passes
+// over the sessions: the first formats the cells to measure them and keeps only the
+// widths, the second formats them again and aligns them. Its memory is then that of the runs in
+// flight, as for the other forms, at the cost of a second parse.
 class TableWriter : public ReportWriter {
  public:
   TableWriter(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {
     for (const std::string_view h : kGridTitles) {
-      cells_ += h;
-      cells_ += '\t';
+      titles_ += h;
+      titles_ += '\t';
     }
-    measure(0);
+    measure(titles_, width_);
   }
 
+  std::size_t passes() const override { return 2; }
+  void endPass() override { measured_ = true; }
+
   std::unique_ptr<SessionFormatter> formatter(text::TextDecoder& decoder) const override {
-    return std::make_unique<TableFormatter>(decoder, terminal_);
+    if (!measured_) return std::make_unique<MeasuringFormatter>(decoder, terminal_);
+    return std::make_unique<AlignedFormatter>(decoder, terminal_, width_);
   }
 
   void write(std::string_view text) override {
-    const std::size_t from = cells_.size();
-    cells_ += text;
-    measure(from);
+    if (!measured_) {
+      measure(text, width_);
+      return;
+    }
+    heading();
+    put(out_, text);
   }
 
   void finish(std::size_t sessions, std::size_t failed, std::size_t withErrors) override {
-    std::string line;
-    std::size_t at = 0;
-    while (at < cells_.size()) {
-      line.clear();
-      for (std::size_t c = 0; c < kGridColumns; ++c) {
-        const std::size_t end = cells_.find('\t', at);
-        const std::string_view cell(cells_.data() + at, end - at);
-        at = end + 1;
-        if (c > 0) line += "  ";
-        // Counts and speeds line up on the right, texts on the left.
-        const std::string pad(static_cast<std::size_t>(width_[c] - widthOf(cell)), ' ');
-        if (c >= ColReceived) line += pad;
-        line += cell;
-        if (c < ColReceived) line += pad;
-      }
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      line += '\n';
-      put(out_, line);
-    }
+    heading();
     put(out_, std::to_string(sessions) + " sessions, " + std::to_string(failed) + " failed, " +
                   std::to_string(withErrors) + " with errors\n");
   }
 
  private:
-  // Widens the columns to the cells from `from` on, which start a row.
-  void measure(std::size_t from) {
-    std::size_t column = 0;
-    for (std::size_t at = from; at < cells_.size(); column = (column + 1) % kGridColumns) {
-      const std::size_t end = cells_.find('\t', at);
-      width_[column] =
-          std::max(width_[column], widthOf(std::string_view(cells_.data() + at, end - at)));
-      at = end + 1;
-    }
+  // The titles' row, written with the first row or at the end when no session is printed.
+  void heading() {
+    if (headed_) return;
+    headed_ = true;
+    std::string line;
+    appendAligned(line, titles_, width_);
+    put(out_, line);
   }
 
   std::FILE* out_;
   bool terminal_;
-  std::string cells_;
-  std::array<qsizetype, kGridColumns> width_{};
+  std::string titles_;
+  ColumnWidths width_{};
+  bool measured_ = false;
+  bool headed_ = false;
 };
 
 }  // namespace

@@ -49,11 +49,17 @@ class SessionFormatter {
 class ReportWriter {
  public:
   virtual ~ReportWriter() = default;
+  // How many times the log's sessions are given to this writer, each time to formatters
+  // made for that pass: the table measures its columns in a first pass and writes its rows
+  // in a second, so that it keeps no row.
+  virtual std::size_t passes() const { return 1; }
+  // After every pass but the last, before the next pass's formatters are made.
+  virtual void endPass() {}
   // A formatter of this writer's sessions, which uses decoder alone.
   virtual std::unique_ptr<SessionFormatter> formatter(text::TextDecoder& decoder) const = 0;
   // The text of consecutive sessions, in order, each session's text whole.
   virtual void write(std::string_view text) = 0;
-  // After the last session: totals of sessions, failed ones and ones with errors.
+  // After the last session of the last pass: totals of sessions, failed ones and ones with errors.
   virtual void finish(std::size_t sessions, std::size_t failed, std::size_t withErrors) = 0;
 };
 

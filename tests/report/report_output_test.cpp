@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QStandardPaths>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -124,6 +125,47 @@ TEST(ReportOutputTest, ALargeLogGivesEverySessionInOrder) {
   const test::ReportRun tsv = test::runReport({"--tsv", log.name()});
   ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
   EXPECT_EQ(linesOf(tsv.out).size(), sessions + 1);
+}
+
+// The table's widths are known only after its last row: over a log of many runs, whose
+// widest address is in its last session, every row is the TSV's row with its fields
+// padded to the widest of their column (texts on the left, counts on the right).
+TEST(ReportOutputTest, TheTableOfManyRunsIsTheTsvAlignedToItsWidestCells) {
+  std::string text = generateSessions(12000, GeneratorOptions{});
+  text +=
+      "^ 22 Dec 2026 10:05:00 Calling\r\n"
+      "  22 Dec 2026 10:05:01    Address : 東京ノード東京ノード2:5020/1.2e\xCC\x81\r\n"
+      "  22 Dec 2026 10:05:05 Session completed successfully\r\n";
+  test::TempLogFile log(text);
+  const test::ReportRun tsv = test::runReport({"--encoding", "utf-8", "--tsv", log.name()});
+  const test::ReportRun table = test::runReport({"--encoding", "utf-8", log.name()});
+  ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
+  ASSERT_EQ(table.exitCode, 0) << table.err;
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : linesOf(tsv.out)) {
+    std::vector<std::string>& fields = rows.emplace_back();
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+    fields.resize(10);  // the error, and the empty fields the last tab leaves, are not shown
+  }
+  ASSERT_EQ(rows.size(), 12002u);
+  std::vector<std::size_t> widths(10);
+  for (const auto& fields : rows)
+    for (std::size_t c = 0; c < 10; ++c)
+      widths[c] = std::max(widths[c], cellsUpTo(fields[c], fields[c].size()));
+  ASSERT_EQ(widths[4], 31u);  // the last session's address
+  const std::vector<std::string> lines = linesOf(table.out);
+  ASSERT_EQ(lines.size(), rows.size() + 1);
+  EXPECT_TRUE(lines.back().starts_with("12001 sessions, ")) << lines.back();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::string expected;
+    for (std::size_t c = 0; c < 10; ++c) {
+      const std::string pad(widths[c] - cellsUpTo(rows[r][c], rows[r][c].size()), ' ');
+      expected += (c > 0 ? "  " : "") + (c >= 6 ? pad + rows[r][c] : rows[r][c] + pad);
+    }
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    ASSERT_EQ(lines[r], expected) << "row " << r;
+  }
 }
 
 // Runs are formatted and summed on the threads that parsed them: on one core (one thread,
