@@ -34,6 +34,12 @@ QString fromSettings(const std::string& text) {
 std::string toSettings(const QString& text) {
   return text.toStdString();
 }
+std::vector<std::string> toSettings(const QStringList& texts) {
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(texts.size()));
+  for (const QString& text : texts) out.push_back(toSettings(text));
+  return out;
+}
 
 // A write that the settings file refuses for its own sake (damaged, read-only, not a
 // file): the cause is named once a run, and what the user chose still holds for this run,
@@ -101,9 +107,7 @@ void TKarvex::LoadSettings() {
       if (setup->ShowModal() == TFSetup::mrOk) {
         ComboBox1->clear();
         const QStringList paths = items(*setup->ListBox1);
-        std::vector<std::string> texts;
-        texts.reserve(static_cast<std::size_t>(paths.size()));
-        for (const QString& path : paths) texts.push_back(toSettings(path));
+        const std::vector<std::string> texts = toSettings(paths);
         // One write of Log0, Log1, ..., as Setup's Ok; the values past them stay. A failure
         // that is not the settings file's own ends the handler with the list empty.
         const bool stored = texts.empty() || storing([&] {
@@ -136,9 +140,7 @@ void TKarvex::bSetupClick() {
     registry.OpenKey(kSettingsKey, false);
     fillingList(*ComboBox1, [&] {
       const QStringList paths = items(*FSetup->ListBox1);
-      std::vector<std::string> texts;
-      texts.reserve(static_cast<std::size_t>(paths.size()));
-      for (const QString& path : paths) texts.push_back(toSettings(path));
+      const std::vector<std::string> texts = toSettings(paths);
       // One write of the whole list: Log0, Log1, ... and the removal of those past it. A
       // failure that is not the settings file's own ends the handler with the list empty.
       storing([&] { registry.WriteStringList("Log", texts); });
