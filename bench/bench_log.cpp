@@ -60,8 +60,8 @@ const std::string& generatedFile() {
   return path;
 }
 
-std::vector<Offset> indexOf(const std::string& log) {
-  std::vector<Offset> offsets;
+SessionOffsets indexOf(const std::string& log) {
+  SessionOffsets offsets;
   indexSessions(
       [&log](Offset offset, char* buffer, std::size_t count) -> std::size_t {
         if (offset >= static_cast<Offset>(log.size())) return 0;
@@ -91,10 +91,10 @@ void BM_IndexFile(benchmark::State& state) {
   std::int64_t bytes = 0;
   for (auto _ : state) {
     TFileStream file(path);
-    std::vector<Offset> offsets;
+    SessionOffsets offsets;
     indexSessions(file, offsets);
     bytes += offsets.back();
-    benchmark::DoNotOptimize(offsets.data());
+    benchmark::DoNotOptimize(offsets.size());
   }
   state.SetBytesProcessed(bytes);
 }
@@ -102,7 +102,7 @@ BENCHMARK(BM_IndexFile)->Unit(benchmark::kMillisecond);
 
 void cutAndParse(benchmark::State& state, bool crlf) {
   const std::string& log = generatedLog(crlf);
-  const std::vector<Offset> offsets = indexOf(log);
+  const SessionOffsets offsets = indexOf(log);
   const std::size_t n = sessionCount(offsets);
   const FormatSettings fs = benchFormat();
   std::vector<std::string_view> lines;
@@ -151,7 +151,7 @@ void BM_IndexAndLoadFile(benchmark::State& state) {
     const std::size_t before = mallinfo2().uordblks;
 #endif
     TFileStream file(path);
-    std::vector<Offset> offsets;
+    SessionOffsets offsets;
     indexSessions(file, offsets);
     SessionArray recs(offsets.size());
     loadSessions(file, offsets, recs, fs, {});
@@ -177,7 +177,7 @@ void BM_LoadFileThreads(benchmark::State& state) {
   const std::string& path = generatedFile();
   const FormatSettings fs = benchFormat();
   TFileStream file(path);
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   indexSessions(file, offsets);
   const auto threads = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
@@ -210,11 +210,11 @@ void BM_FollowTenAppendedSessions(benchmark::State& state) {
   const std::string& path = generatedFile();
   const FormatSettings fs = benchFormat();
   TFileStream file(path);
-  std::vector<Offset> whole;
+  SessionOffsets whole;
   indexSessions(file, whole);
   const std::size_t n = sessionCount(whole);
   // The index as it stood before the last ten sessions were written.
-  const std::vector<Offset> before(whole.begin(), whole.end() - 10);
+  const SessionOffsets before(whole.begin(), whole.end() - 10);
   SessionArray recs(before.size());
   loadSessions(file, before, recs, fs, {});
   const BlockReader read = [&file](Offset at, char* to, std::size_t count) {
@@ -224,7 +224,7 @@ void BM_FollowTenAppendedSessions(benchmark::State& state) {
   std::int64_t appended = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<Offset> offsets = before;
+    SessionOffsets offsets = before;
     std::string ownHead = head;
     recs.resize(before.size());
     state.ResumeTiming();
@@ -257,7 +257,7 @@ void BM_MemoryPerSessionWithoutTransfers(benchmark::State& state) {
     const std::size_t before = mallinfo2().uordblks;
 #endif
     TFileStream file(path.string());
-    std::vector<Offset> offsets;
+    SessionOffsets offsets;
     indexSessions(file, offsets);
     SessionArray recs(offsets.size());
     loadSessions(file, offsets, recs, fs, {});
@@ -283,7 +283,7 @@ void BM_LoadSparseSession(benchmark::State& state) {
   const FormatSettings fs = benchFormat();
   for (auto _ : state) {
     TFileStream file(path.string());
-    std::vector<Offset> offsets;
+    SessionOffsets offsets;
     indexSessions(file, offsets);
     SessionArray recs(offsets.size());
     benchmark::DoNotOptimize(loadSessions(file, offsets, recs, fs, {}).sessions);

@@ -41,7 +41,7 @@ FormatSettings benchFormat() {
 
 struct Indexed {
   TFileStream file{logFile()};
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   Indexed() { indexSessions(file, offsets); }
 };
 

@@ -14,7 +14,7 @@ std::string readLogHead(const BlockReader& read, Offset end) {
 }
 
 IndexUpdate extendIndex(const BlockReader& read, Offset fileSize, std::string& head,
-                        std::vector<Offset>& offsets, std::size_t blockSize) {
+                        SessionOffsets& offsets, std::size_t blockSize) {
   const Offset end = offsets.empty() ? 0 : offsets.back();
   if (fileSize >= 0 && fileSize < end) return {LogGrowth::Replaced, 0};
   if (readLogHead(read, static_cast<Offset>(head.size())) != head) return {LogGrowth::Replaced, 0};
@@ -22,22 +22,21 @@ IndexUpdate extendIndex(const BlockReader& read, Offset fileSize, std::string& h
 
   // The scan of the appended bytes is the scan of a file that begins at the old end: the
   // block rules depend only on how many bytes each read returns, not on where it starts.
-  std::vector<Offset> tail;
+  SessionOffsets tail;
   indexSessions([&](Offset offset, char* buffer,
                     std::size_t count) { return read(end + offset, buffer, count); },
                 fileSize < 0 ? -1 : fileSize - end, tail, blockSize);
   if (tail.empty() || tail.back() == 0) return {LogGrowth::Unchanged, 0};
 
   const std::size_t before = sessionCount(offsets);
-  if (!offsets.empty()) offsets.pop_back();
-  std::transform(tail.begin(), tail.end(), std::back_inserter(offsets),
-                 [end](Offset at) { return end + at; });
+  if (!offsets.empty()) offsets.resize(offsets.size() - 1);
+  for (const Offset at : tail) offsets.push_back(end + at);
   if (head.size() < LogHeadSize) head = readLogHead(read, offsets.back());
   return {LogGrowth::Appended, before == 0 ? 0 : before - 1};
 }
 
-LoadResult loadSessionsFrom(TFileStream& file, const std::vector<Offset>& offsets,
-                            std::size_t first, SessionArray& sessions, const FormatSettings& fs,
+LoadResult loadSessionsFrom(TFileStream& file, const SessionOffsets& offsets, std::size_t first,
+                            SessionArray& sessions, const FormatSettings& fs,
                             const std::function<void(std::size_t)>& afterSession) {
   const std::size_t n = sessionCount(offsets);
   sessions.resize(offsets.size());
@@ -45,8 +44,7 @@ LoadResult loadSessionsFrom(TFileStream& file, const std::vector<Offset>& offset
   for (std::size_t k = first; k < n; ++k) sessions[k] = TRec{};
 
   // The loader counts from the start of the offsets it is given: hand it the tail alone.
-  const std::vector<Offset> slice(offsets.begin() + static_cast<std::ptrdiff_t>(first),
-                                  offsets.end());
+  const SessionOffsets slice(offsets.begin() + static_cast<std::ptrdiff_t>(first), offsets.end());
   // Kept in the sessions' own storage, so that the records can move into place.
   std::vector<TRec> loaded(slice.size());
   const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {

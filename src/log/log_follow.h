@@ -40,9 +40,9 @@ struct IndexUpdate {
 // index goes on from its end offset, with the same offsets a fresh index of the log would
 // give, and head is brought up to date; otherwise offsets and head are left as they are.
 IndexUpdate extendIndex(const BlockReader& read, Offset fileSize, std::string& head,
-                        std::vector<Offset>& offsets, std::size_t blockSize = IndexBlockSize);
+                        SessionOffsets& offsets, std::size_t blockSize = IndexBlockSize);
 
-inline IndexUpdate extendIndex(TFileStream& file, std::string& head, std::vector<Offset>& offsets) {
+inline IndexUpdate extendIndex(TFileStream& file, std::string& head, SessionOffsets& offsets) {
   return extendIndex([&file](Offset offset, char* buffer,
                              std::size_t count) { return file.ReadAt(offset, buffer, count); },
                      file.Size(), head, offsets);
@@ -52,8 +52,8 @@ inline IndexUpdate extendIndex(TFileStream& file, std::string& head, std::vector
 // sessions grows to an element per offset, and the sessions loaded start from zero records.
 // Error indexes, afterSession's argument and the result's count of sessions read are
 // indexes into the whole index.
-LoadResult loadSessionsFrom(TFileStream& file, const std::vector<Offset>& offsets,
-                            std::size_t first, SessionArray& sessions, const FormatSettings& fs,
+LoadResult loadSessionsFrom(TFileStream& file, const SessionOffsets& offsets, std::size_t first,
+                            SessionArray& sessions, const FormatSettings& fs,
                             const std::function<void(std::size_t)>& afterSession);
 
 }  // namespace karvex

@@ -27,8 +27,7 @@ void checkBlockSize(std::size_t blockSize) {
 }
 
 // Appends the marks of buffer, which was read at position.
-void appendMarks(const char* begin, std::size_t got, Offset position,
-                 std::vector<Offset>& offsets) {
+void appendMarks(const char* begin, std::size_t got, Offset position, SessionOffsets& offsets) {
   const char* const end = begin + got;
   for (const char* p = begin;
        (p = static_cast<const char*>(std::memchr(p, SessionMark, end - p))) != nullptr; ++p)
@@ -37,7 +36,7 @@ void appendMarks(const char* begin, std::size_t got, Offset position,
 
 // The scan front to back from position, a block at a time, up to the first short read;
 // returns the position after it.
-Offset scanFrom(const BlockReader& read, Offset position, std::vector<Offset>& offsets,
+Offset scanFrom(const BlockReader& read, Offset position, SessionOffsets& offsets,
                 std::size_t blockSize) {
   AlignedReadBuffer buffer(blockSize);
   for (;;) {
@@ -50,14 +49,14 @@ Offset scanFrom(const BlockReader& read, Offset position, std::vector<Offset>& o
 
 // One chunk's scan: its marks, and where its first short read ended (-1: none was short).
 struct Chunk {
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   Offset shortEnd = -1;
   std::exception_ptr failure;
 };
 
 }  // namespace
 
-void indexSessions(const BlockReader& read, Offset fileSize, std::vector<Offset>& offsets,
+void indexSessions(const BlockReader& read, Offset fileSize, SessionOffsets& offsets,
                    std::size_t blockSize) {
   checkBlockSize(blockSize);
   if (fileSize == 0) return;
@@ -68,7 +67,7 @@ void indexSessions(const BlockReader& read, Offset fileSize, std::vector<Offset>
   offsets.push_back(scanFrom(read, 0, offsets, blockSize));
 }
 
-void indexSessionsOnThreads(const BlockReader& read, Offset fileSize, std::vector<Offset>& offsets,
+void indexSessionsOnThreads(const BlockReader& read, Offset fileSize, SessionOffsets& offsets,
                             std::size_t threads, std::size_t blockSize, std::size_t chunkBlocks) {
   checkBlockSize(blockSize);
   const Offset chunkBytes = static_cast<Offset>(blockSize * std::max<std::size_t>(chunkBlocks, 1));
@@ -119,8 +118,8 @@ void indexSessionsOnThreads(const BlockReader& read, Offset fileSize, std::vecto
   offsets.reserve(offsets.size() + marks + marks / chunkCount + 64);
   for (Chunk& chunk : chunks) {
     if (chunk.failure) std::rethrow_exception(chunk.failure);
-    offsets.insert(offsets.end(), chunk.offsets.begin(), chunk.offsets.end());
-    std::vector<Offset>().swap(chunk.offsets);
+    offsets.append(chunk.offsets.begin(), chunk.offsets.end());
+    chunk.offsets = SessionOffsets();
     if (chunk.shortEnd >= 0) {
       offsets.push_back(chunk.shortEnd);
       return;
@@ -130,7 +129,7 @@ void indexSessionsOnThreads(const BlockReader& read, Offset fileSize, std::vecto
       scanFrom(read, static_cast<Offset>(chunkCount) * chunkBytes, offsets, blockSize));
 }
 
-void indexSessions(TFileStream& file, std::vector<Offset>& offsets) {
+void indexSessions(TFileStream& file, SessionOffsets& offsets) {
   const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {
     return file.ReadAt(offset, buffer, count);
   };

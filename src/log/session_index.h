@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "log/session_offsets.h"
 #include "log/session_record.h"
 #include "platform/file_stream.h"
 
@@ -25,23 +26,18 @@ constexpr std::size_t IndexBlockSize = std::size_t{1} << 20;
 // that comes back short, so text appended during the scan is left for the next load.
 // fileSize is the size at the start (0: nothing is read; -1: unknown, the reads decide).
 // blockSize must be a positive multiple of 1024.
-void indexSessions(const BlockReader& read, Offset fileSize, std::vector<Offset>& offsets,
+void indexSessions(const BlockReader& read, Offset fileSize, SessionOffsets& offsets,
                    std::size_t blockSize = IndexBlockSize);
 
 // indexSessions with the file cut into chunks of chunkBlocks blocks that `threads`
 // threads scan at once; the offsets, the reads that decide and the end are those of the
 // scan front to back. read is called from several threads at once. What lies past the
 // last whole chunk of fileSize (and anything appended) is scanned front to back.
-void indexSessionsOnThreads(const BlockReader& read, Offset fileSize, std::vector<Offset>& offsets,
+void indexSessionsOnThreads(const BlockReader& read, Offset fileSize, SessionOffsets& offsets,
                             std::size_t threads, std::size_t blockSize = IndexBlockSize,
                             std::size_t chunkBlocks = 8);
 
 // A file's index, on the load's threads when it is large enough to gain from them.
-void indexSessions(TFileStream& file, std::vector<Offset>& offsets);
-
-// N, the number of sessions that offsets describe.
-inline std::size_t sessionCount(const std::vector<Offset>& offsets) {
-  return offsets.empty() ? 0 : offsets.size() - 1;
-}
+void indexSessions(TFileStream& file, SessionOffsets& offsets);
 
 }  // namespace karvex

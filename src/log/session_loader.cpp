@@ -85,9 +85,9 @@ struct Delivery {
 class ParallelLoad {
  public:
   // sessions: the caller's array, or null for a streamed load.
-  ParallelLoad(const BlockReader& read, const std::vector<Offset>& offsets,
-               std::vector<TRec>* sessions, RecordStore* store, const FormatSettings& fs,
-               std::size_t windowSize, std::size_t threads)
+  ParallelLoad(const BlockReader& read, const SessionOffsets& offsets, std::vector<TRec>* sessions,
+               RecordStore* store, const FormatSettings& fs, std::size_t windowSize,
+               std::size_t threads)
       : read_(read),
         offsets_(offsets),
         sessions_(sessions),
@@ -414,7 +414,7 @@ class ParallelLoad {
   }
 
   const BlockReader& read_;
-  const std::vector<Offset>& offsets_;
+  const SessionOffsets& offsets_;
   std::vector<TRec>* const sessions_;
   RecordStore* const store_;  // with sessions_
   const FormatSettings& fs_;
@@ -452,7 +452,7 @@ std::size_t defaultLoadThreads() {
   return std::clamp<std::size_t>(cores, 1, MaxLoadThreads);
 }
 
-LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offsets,
+LoadResult loadSessions(const BlockReader& read, const SessionOffsets& offsets,
                         std::vector<TRec>& sessions, RecordStore& store, const FormatSettings& fs,
                         const std::function<void(std::size_t)>& afterSession,
                         std::size_t windowSize, std::size_t threads) {
@@ -464,9 +464,8 @@ LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offs
   return load.run({.afterSession = &afterSession});
 }
 
-LoadResult streamRuns(TFileStream& file, const std::vector<Offset>& offsets,
-                      const FormatSettings& fs, const RunStages& stages, std::size_t windowSize,
-                      std::size_t threads) {
+LoadResult streamRuns(TFileStream& file, const SessionOffsets& offsets, const FormatSettings& fs,
+                      const RunStages& stages, std::size_t windowSize, std::size_t threads) {
   if (sessionCount(offsets) == 0) return {};
   const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {
     return file.ReadAt(offset, buffer, count);
@@ -476,7 +475,7 @@ LoadResult streamRuns(TFileStream& file, const std::vector<Offset>& offsets,
   return load.run({.stages = &stages});
 }
 
-LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
+LoadResult streamSessions(TFileStream& file, const SessionOffsets& offsets,
                           const FormatSettings& fs, const SessionSink& take, std::size_t windowSize,
                           std::size_t threads) {
   RunStages stages;
@@ -492,7 +491,7 @@ LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
   return streamRuns(file, offsets, fs, stages, windowSize, threads);
 }
 
-std::size_t remakeSessions(const BlockReader& read, const std::vector<Offset>& offsets,
+std::size_t remakeSessions(const BlockReader& read, const SessionOffsets& offsets,
                            std::size_t first, std::size_t last, const FormatSettings& fs,
                            RecordArena& arena, std::vector<TRec>& records,
                            std::vector<std::uint32_t>& checks) {
@@ -536,7 +535,7 @@ std::size_t remakeSessions(const BlockReader& read, const std::vector<Offset>& o
   return last - first;
 }
 
-void FreeTransfers(SessionArray& sessions, const std::vector<Offset>& offsets) {
+void FreeTransfers(SessionArray& sessions, const SessionOffsets& offsets) {
   const std::size_t n = std::min(sessionCount(offsets), sessions.size());
   for (std::size_t k = 0; k < n; ++k) sessions[k].clearFiles();
 }

@@ -55,12 +55,12 @@ struct LoadResult {
 // read is called from every load thread at once, so it must not keep a position of its
 // own; an exception it throws is an error like any other.
 // What the records point to is kept in store, which must outlive them.
-LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offsets,
+LoadResult loadSessions(const BlockReader& read, const SessionOffsets& offsets,
                         std::vector<TRec>& sessions, RecordStore& store, const FormatSettings& fs,
                         const std::function<void(std::size_t)>& afterSession,
                         std::size_t windowSize = LoadWindowSize, std::size_t threads = 0);
 
-inline LoadResult loadSessions(const BlockReader& read, const std::vector<Offset>& offsets,
+inline LoadResult loadSessions(const BlockReader& read, const SessionOffsets& offsets,
                                SessionArray& sessions, const FormatSettings& fs,
                                const std::function<void(std::size_t)>& afterSession,
                                std::size_t windowSize = LoadWindowSize, std::size_t threads = 0) {
@@ -69,7 +69,7 @@ inline LoadResult loadSessions(const BlockReader& read, const std::vector<Offset
 }
 
 // The same, read from an open file with positioned reads.
-inline LoadResult loadSessions(TFileStream& file, const std::vector<Offset>& offsets,
+inline LoadResult loadSessions(TFileStream& file, const SessionOffsets& offsets,
                                SessionArray& sessions, const FormatSettings& fs,
                                const std::function<void(std::size_t)>& afterSession,
                                std::size_t windowSize = LoadWindowSize, std::size_t threads = 0) {
@@ -93,7 +93,7 @@ constexpr std::size_t StreamWindowSize = std::size_t{1} << 20;
 // log's size, and the caller's work on one run overlaps the parse of the next. Ends,
 // fails and propagates as loadSessions does; the result's errors stay empty, each was
 // handed over with its session.
-LoadResult streamSessions(TFileStream& file, const std::vector<Offset>& offsets,
+LoadResult streamSessions(TFileStream& file, const SessionOffsets& offsets,
                           const FormatSettings& fs, const SessionSink& take,
                           std::size_t windowSize = StreamWindowSize, std::size_t threads = 0);
 
@@ -134,22 +134,22 @@ struct RunStages {
   // Whether the runs carry each session's sessionCheck.
   bool checks = false;
 };
-LoadResult streamRuns(TFileStream& file, const std::vector<Offset>& offsets,
-                      const FormatSettings& fs, const RunStages& stages,
-                      std::size_t windowSize = StreamWindowSize, std::size_t threads = 0);
+LoadResult streamRuns(TFileStream& file, const SessionOffsets& offsets, const FormatSettings& fs,
+                      const RunStages& stages, std::size_t windowSize = StreamWindowSize,
+                      std::size_t threads = 0);
 
 // Parses sessions [first, last) of the index again, one after another on the calling
 // thread, into records (resized to last - first; what they point to is kept in arena) as a
 // load parses them, with each one's sessionCheck in checks. A conversion error ends that
 // session's parse as in a load and is not reported again. Returns how many of them the
 // file still holds (a session it cuts short counts, and is the last).
-std::size_t remakeSessions(const BlockReader& read, const std::vector<Offset>& offsets,
+std::size_t remakeSessions(const BlockReader& read, const SessionOffsets& offsets,
                            std::size_t first, std::size_t last, const FormatSettings& fs,
                            RecordArena& arena, std::vector<TRec>& records,
                            std::vector<std::uint32_t>& checks);
 
 // Forgets every session's transfers; the arrays keep their lengths (the storage goes with
 // the array's clear()).
-void FreeTransfers(SessionArray& sessions, const std::vector<Offset>& offsets);
+void FreeTransfers(SessionArray& sessions, const SessionOffsets& offsets);
 
 }  // namespace karvex

@@ -18,11 +18,10 @@
 #include <vector>
 
 #include "log/record_store.h"
+#include "log/session_offsets.h"
 #include "log/short_text.h"
 
 namespace karvex {
-
-using Offset = std::int64_t;
 
 // One file transfer of a session, as the parse makes it and as its session's list reads it
 // back.

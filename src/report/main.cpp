@@ -90,7 +90,7 @@ struct RunOutput {
 int printReport(TFileStream& file, const ReportOptions& options, text::TextDecoder& decoder,
                 const std::string& stoppedEarly) {
   const FormatSettings fs = FormatSettings::fromUserLocale();
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   indexSessions(file, offsets);
   if (offsets.empty()) {
     report::printMessage(kEmptyLogMessage);

@@ -100,16 +100,16 @@ ShortText<8> SessionRows::time(std::size_t k) const {
   return ShortText<8>(std::string_view(text, 8));
 }
 
-LoadResult loadRows(TFileStream& file, const std::vector<Offset>& offsets, std::size_t first,
+LoadResult loadRows(TFileStream& file, const SessionOffsets& offsets, std::size_t first,
                     SessionRows& rows, const FormatSettings& fs,
                     const std::function<void(std::size_t k, const TRec& rec)>& afterSession,
                     std::size_t threads, std::size_t windowSize) {
   const std::size_t n = sessionCount(offsets);
   if (first >= n) return {{}, n, false};
   // The loader counts from the start of the offsets it is given: a tail is handed alone.
-  std::vector<Offset> tail;
-  if (first > 0) tail.assign(offsets.begin() + static_cast<std::ptrdiff_t>(first), offsets.end());
-  const std::vector<Offset>& read = first > 0 ? tail : offsets;
+  SessionOffsets tail;
+  if (first > 0) tail.append(offsets.begin() + static_cast<std::ptrdiff_t>(first), offsets.end());
+  const SessionOffsets& read = first > 0 ? tail : offsets;
   rows.reserve(n);
 
   std::vector<SessionError> errors;
@@ -134,7 +134,7 @@ LoadResult loadRows(TFileStream& file, const std::vector<Offset>& offsets, std::
   return result;
 }
 
-const TRec* RemadeRecords::get(const BlockReader& read, const std::vector<Offset>& offsets,
+const TRec* RemadeRecords::get(const BlockReader& read, const SessionOffsets& offsets,
                                const SessionRows& rows, const FormatSettings& fs, std::size_t k) {
   if (k >= rows.size() || k >= sessionCount(offsets)) return nullptr;
   if (k < first_ || k >= first_ + records_.size()) {

@@ -98,7 +98,7 @@ constexpr std::size_t RowsWindowSize = std::size_t{256} << 10;
 // (their sums included), as loadSessions loads them. afterSession(k, rec) runs on the
 // calling thread once per session, in order, after its row was added. Errors, indexes and
 // the count of sessions read are as loadSessions gives them, counted over the whole index.
-LoadResult loadRows(TFileStream& file, const std::vector<Offset>& offsets, std::size_t first,
+LoadResult loadRows(TFileStream& file, const SessionOffsets& offsets, std::size_t first,
                     SessionRows& rows, const FormatSettings& fs,
                     const std::function<void(std::size_t k, const TRec& rec)>& afterSession,
                     std::size_t threads = 0, std::size_t windowSize = RowsWindowSize);
@@ -113,8 +113,8 @@ class RemadeRecords {
   // Session k's record as the load made it; null when what the file holds there now is
   // not what the load parsed (only a reload may show it). Valid until the next call or
   // clear().
-  const TRec* get(const BlockReader& read, const std::vector<Offset>& offsets,
-                  const SessionRows& rows, const FormatSettings& fs, std::size_t k);
+  const TRec* get(const BlockReader& read, const SessionOffsets& offsets, const SessionRows& rows,
+                  const FormatSettings& fs, std::size_t k);
   void clear();
 
  private:

@@ -74,7 +74,7 @@ class TKarvex : public QWidget {
   QPushButton* bSetup = nullptr;
   TPathComboBox* ComboBox1 = nullptr;
 
-  std::vector<Offset> FOffsets;
+  SessionOffsets FOffsets;
 
   // Window events (Karvex_ps.cpp).
   void FormCreate();
@@ -240,7 +240,7 @@ class TKarvex : public QWidget {
   // runs: a read error gives it back, as the disk may recover and the sessions are still
   // the log's as far as anyone can tell.
   struct ShownLog {
-    std::vector<Offset> offsets;
+    SessionOffsets offsets;
     SessionRows sessions;
     OpenedLog opened;
     std::string head;

@@ -56,6 +56,24 @@ TForm2::TForm2(QWidget* owner) : TToolDialog(owner, "Form2", "About", {371, 89},
   Button1 = new TButton("&Close", this);
   Button1->setObjectName("Button1");
   Button1->setGeometry(261, 55, 97, 25);
+  // A substitute face taller or wider than the designed one (at a DPI above 96, or where the
+  // designed face is missing) would put the address under the button or past the window's
+  // edge: the button then moves down below the labels it would cover, and the window grows
+  // to hold the labels and the button with the designed margins.
+  const QLabel* labels[] = {Label1, Label2, Label3, Label4};
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const QLabel* l : labels)
+      if (l->geometry().intersects(Button1->geometry())) {
+        Button1->move(Button1->x(), l->geometry().bottom() + 3);
+        moved = true;
+      }
+  }
+  int right = Button1->geometry().right();
+  for (const QLabel* l : labels) right = std::max(right, l->geometry().right());
+  const QSize designed = size();
+  setFixedSize(std::max(designed.width(), right + 1 + 13),
+               std::max(designed.height(), Button1->geometry().bottom() + 1 + 9));
   connect(Button1, &QPushButton::clicked, this, [this] { guarded([&] { Button1Click(); }); });
 }
 

@@ -185,7 +185,7 @@ void TKarvex::followLog() {
     // The grid stays as it was; the next check tries again.
     if (!appending) {
       FOffsets.resize(indexed);
-      if (indexed > 0) FOffsets.back() = end;
+      if (indexed > 0) FOffsets.setBack(end);
       logHead_ = head;
     }
     reportErrorOnce(QString::fromStdString(e.what()));

@@ -233,6 +233,8 @@ TStatsForm::TStatsForm(TKarvex* owner) : QWidget(nullptr, Qt::Window), owner_(ow
   TotalLabel->setObjectName("TotalLabel");
   TotalLabel->setTextFormat(Qt::PlainText);
   TotalLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // The line of totals is longer than a narrow window (or one at a DPI above 96) is wide.
+  TotalLabel->setWordWrap(true);
 
   // Full-width rows, so that every column of a table shows without scrolling.
   auto* split = new QSplitter(Qt::Vertical, this);

@@ -25,7 +25,7 @@ struct Loaded {
 Loaded load(const std::string& text, const FormatSettings& fs) {
   test::TempLogFile log(text);
   TFileStream file(log.name());
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   indexSessions(file, offsets);
   Loaded l;
   l.sessions.resize(offsets.size());

@@ -36,7 +36,7 @@ class LogChangeTest : public testing::TestWithParam<ChangeCase> {};
 TEST_P(LogChangeTest, TellsWhatBecameOfTheLoadedLog) {
   test::TempLogFile log(Indexed);
   TFileStream file(log.name());
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   indexSessions(file, offsets);
   ASSERT_EQ(offsets.back(), static_cast<Offset>(Indexed.size()));
   GetParam().writer(log);

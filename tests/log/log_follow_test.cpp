@@ -28,16 +28,16 @@ using test::describe;
 using test::pinnedFormat;
 using test::TempLogFile;
 
-std::vector<Offset> freshIndex(const std::string& fileName) {
+SessionOffsets freshIndex(const std::string& fileName) {
   TFileStream file(fileName);
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   indexSessions(file, offsets);
   return offsets;
 }
 
 std::vector<std::string> fullLoad(const std::string& fileName) {
   TFileStream file(fileName);
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   indexSessions(file, offsets);
   SessionArray sessions(offsets.size());
   loadSessions(file, offsets, sessions, pinnedFormat(), {});
@@ -76,7 +76,7 @@ struct Followed {
   std::size_t count() const { return sessionCount(offsets); }
 
   std::string name;
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   std::string head;
   SessionArray sessions;
   std::vector<std::size_t> reread;  // sessions the last check read
@@ -194,7 +194,7 @@ TEST_P(ChangedLogTest, IsToldFromAnAppendAndLeavesTheIndexAsItWas) {
   const std::string text = generated(12);
   TempLogFile file(text);
   Followed followed(file.name());
-  const std::vector<Offset> indexed = followed.offsets;
+  const SessionOffsets indexed = followed.offsets;
   const std::string head = followed.head;
 
   std::string other = text;

@@ -20,8 +20,8 @@ namespace {
 
 using test::TempLogFile;
 
-std::vector<Offset> marksOf(const std::string& content, std::size_t end) {
-  std::vector<Offset> offsets;
+SessionOffsets marksOf(const std::string& content, std::size_t end) {
+  SessionOffsets offsets;
   for (std::size_t i = 0; i < end; ++i)
     if (content[i] == '^') offsets.push_back(static_cast<Offset>(i));
   offsets.push_back(static_cast<Offset>(end));
@@ -52,7 +52,7 @@ TEST_P(IndexFileTest, MarksOnBothSidesOfEveryBoundary) {
   content[0] = '^';
   TempLogFile log(content);
   TFileStream file(log.name());
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   indexSessions(file, offsets);
   EXPECT_EQ(offsets, marksOf(content, size));
 }
@@ -60,7 +60,7 @@ TEST_P(IndexFileTest, MarksOnBothSidesOfEveryBoundary) {
 TEST(IndexFileTest, EmptyFileGivesNothing) {
   TempLogFile log("");
   TFileStream file(log.name());
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   indexSessions(file, offsets);
   EXPECT_TRUE(offsets.empty());
 }
@@ -90,7 +90,7 @@ TEST(IndexFileTest, FileGrowingDuringTheScan) {
     }
   });
   while (!started) std::this_thread::yield();
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   {
     TFileStream file(log.name());
     indexSessions(file, offsets);

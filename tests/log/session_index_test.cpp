@@ -20,8 +20,8 @@ BlockReader readerOf(const std::string& content) {
   };
 }
 
-std::vector<Offset> indexOf(const std::string& content, std::size_t blockSize) {
-  std::vector<Offset> offsets;
+SessionOffsets indexOf(const std::string& content, std::size_t blockSize) {
+  SessionOffsets offsets;
   indexSessions(readerOf(content), static_cast<Offset>(content.size()), offsets, blockSize);
   return offsets;
 }
@@ -38,7 +38,7 @@ std::string withMarks(std::size_t size, const std::vector<std::size_t>& marks) {
 struct IndexCase {
   const char* name;
   std::string content;
-  std::vector<Offset> expected;
+  SessionOffsets expected;
 };
 void PrintTo(const IndexCase& c, std::ostream* os) {
   *os << c.name;
@@ -94,7 +94,7 @@ struct ShortReadCase {
   const char* name;
   std::size_t blockSize;
   std::vector<std::size_t> returns;  // what each read returns, at most what was asked
-  std::vector<Offset> expected;
+  SessionOffsets expected;
 };
 void PrintTo(const ShortReadCase& c, std::ostream* os) {
   *os << c.name;
@@ -106,7 +106,7 @@ TEST_P(IndexShortReadTest, ScanStopsAtTheFirstShortRead) {
   const ShortReadCase& c = GetParam();
   const std::string content = withMarks(20000, {0, 1023, 1024, 3000, 5000, 9000});
   std::size_t call = 0;
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   indexSessions(
       [&](Offset offset, char* buffer, std::size_t count) -> std::size_t {
         const std::size_t n = call < c.returns.size() ? std::min(count, c.returns[call]) : count;
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IndexTest, SizeZeroReadsNothing) {
   std::size_t calls = 0;
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   indexSessions(
       [&](Offset, char*, std::size_t) -> std::size_t {
         ++calls;
@@ -145,7 +145,7 @@ TEST(IndexTest, SizeZeroReadsNothing) {
 }
 
 TEST(IndexTest, RejectsABlockSizeThatIsNotAMultipleOf1024) {
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   EXPECT_THROW(indexSessions(readerOf("^a"), 2, offsets, 1000), std::invalid_argument);
 }
 
@@ -174,11 +174,11 @@ TEST(IndexOnThreadsTest, GivesWhatTheScanFrontToBackGives) {
         std::memcpy(buffer, content.data() + offset, n);
         return n;
       };
-      std::vector<Offset> expected;
+      SessionOffsets expected;
       indexSessions(reader, sizeSeen, expected, 1024);
       for (const std::size_t threads : {2u, 3u, 8u}) {
         for (const std::size_t chunkBlocks : {1u, 2u, 5u}) {
-          std::vector<Offset> offsets;
+          SessionOffsets offsets;
           indexSessionsOnThreads(reader, sizeSeen, offsets, threads, 1024, chunkBlocks);
           ASSERT_EQ(offsets, expected) << "size " << sizeSeen << " short read " << shortAt
                                        << " threads " << threads << " chunk " << chunkBlocks;

@@ -110,7 +110,7 @@ struct Expected {
 
 // The reference: each session's bytes taken straight out of what the file holds, then
 // cut and parsed on their own.
-Expected loadOneByOne(const std::string& content, const std::vector<Offset>& offsets) {
+Expected loadOneByOne(const std::string& content, const SessionOffsets& offsets) {
   Expected e;
   const FormatSettings fs = pinnedFormat();
   std::vector<std::string_view> lines;
@@ -147,9 +147,9 @@ std::string difference(const SessionArray& sessions, const SessionArray& expecte
          "\n  expected " + describe(*k < present ? expected[*k] : TRec{});
 }
 
-std::vector<Offset> indexOf(const std::string& fileName) {
+SessionOffsets indexOf(const std::string& fileName) {
   TFileStream file(fileName);
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   indexSessions(file, offsets);
   return offsets;
 }
@@ -187,7 +187,7 @@ struct PreparedLog {
 
   std::string content;
   TempLogFile log;
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   Expected expected;
   std::size_t present = 0;
 };
@@ -200,7 +200,7 @@ class ParallelLoadTest : public testing::TestWithParam<ParallelCase> {};
 TEST_P(ParallelLoadTest, GivesWhatALoadOfOneSessionAtATimeGives) {
   const auto [kind, cutShort, window, threads] = GetParam();
   const PreparedLog prepared(kind, cutShort);
-  const std::vector<Offset>& offsets = prepared.offsets;
+  const SessionOffsets& offsets = prepared.offsets;
   ASSERT_GE(sessionCount(offsets), 3u);
   const Expected& expected = prepared.expected;
   const std::size_t present = prepared.present;
@@ -230,7 +230,7 @@ TEST_P(ParallelLoadTest, GivesWhatALoadOfOneSessionAtATimeGives) {
 TEST_P(ParallelLoadTest, StreamedGivesTheSameRecordsAndErrors) {
   const auto [kind, cutShort, window, threads] = GetParam();
   const PreparedLog prepared(kind, cutShort);
-  const std::vector<Offset>& offsets = prepared.offsets;
+  const SessionOffsets& offsets = prepared.offsets;
   const Expected& expected = prepared.expected;
   const std::size_t present = prepared.present;
 
@@ -269,7 +269,7 @@ std::string parallelCaseName(const testing::TestParamInfo<ParallelCase>& info) {
 TEST_P(ParallelLoadTest, TwoStagesSeeEveryRunOnceInOrder) {
   const auto [kind, cutShort, window, threads] = GetParam();
   const PreparedLog prepared(kind, cutShort);
-  const std::vector<Offset>& offsets = prepared.offsets;
+  const SessionOffsets& offsets = prepared.offsets;
   const Expected& expected = prepared.expected;
   const std::size_t present = prepared.present;
 
@@ -328,7 +328,7 @@ TEST_P(ParallelLoadTest, TwoStagesSeeEveryRunOnceInOrder) {
 TEST_P(ParallelLoadTest, ASelectionParsesOnlyTheSessionsItChooses) {
   const auto [kind, cutShort, window, threads] = GetParam();
   const PreparedLog prepared(kind, cutShort);
-  const std::vector<Offset>& offsets = prepared.offsets;
+  const SessionOffsets& offsets = prepared.offsets;
   const Expected& expected = prepared.expected;
   const std::size_t present = prepared.present;
   const std::string& content = prepared.content;
@@ -405,7 +405,7 @@ TEST_P(ConcurrentCutTest, TheLoadEndsAtTheNewEndOrReadsItAll) {
   const auto [window, threads] = GetParam();
   const std::string content = mixedLog(3000, true);
   TempLogFile log(content);
-  const std::vector<Offset> offsets = indexOf(log.name());
+  const SessionOffsets offsets = indexOf(log.name());
   const std::size_t n = sessionCount(offsets);
   const Expected expected = loadOneByOne(content, offsets);
   const auto cutSize = static_cast<Offset>(content.size() / 3);
@@ -477,7 +477,7 @@ class LoadStopTest : public testing::TestWithParam<StopCase> {
 
   const std::string content_ = mixedLog(400, true);
   TempLogFile log_;
-  std::vector<Offset> offsets_;
+  SessionOffsets offsets_;
   std::size_t n_ = 0;
   std::size_t stopAt_ = 0;
   SessionArray expected_;

@@ -45,7 +45,7 @@ const std::string Log =
             Ok);
 
 struct Loaded {
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   SessionArray sessions;
   std::vector<SessionError> errors;
   std::vector<std::size_t> visited;
@@ -145,7 +145,7 @@ TEST_P(LoaderCutTest, SessionsPastTheNewEndAreNotRead) {
   const CutCase& c = std::get<0>(GetParam());
   const std::size_t window = std::get<1>(GetParam());
   TempLogFile log(Log);
-  std::vector<Offset> indexed;
+  SessionOffsets indexed;
   const Loaded l = load(log.name(), window, [&](const std::string&) {
     TFileStream file(log.name());
     indexSessions(file, indexed);

@@ -63,7 +63,7 @@ std::string randomLog(std::uint64_t seed) {
 
 // The records the load of the whole array gives, each holding the address its row shows.
 struct PlainLoad {
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   SessionArray sessions;
   LoadResult result;
 };
@@ -192,7 +192,7 @@ TEST(SessionRowsTest, TheLastRowReadAgainGivesTheRowsAndSumsOfAWholeLoad) {
   for (const std::size_t cut : {last + 1, last + 40}) {
     SCOPED_TRACE(testing::Message() << "cut at " << cut);
     TempLogFile log(whole.substr(0, cut));
-    std::vector<Offset> offsets;
+    SessionOffsets offsets;
     SessionRows rows;
     std::string head;
     {

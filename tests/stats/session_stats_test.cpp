@@ -134,7 +134,7 @@ const std::string Log =
     line(D22, "12:00:02", "Session completed successfully");
 
 struct Loaded {
-  std::vector<Offset> offsets;
+  SessionOffsets offsets;
   SessionArray sessions;
   std::vector<SessionError> errors;
 };
