@@ -699,7 +699,11 @@ QString TKarvex::accessibleCellText(int col, int row) const {
 QString TKarvex::rowOutcome(int row) const {
   const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));
   if (!k || *k >= sessionCount(FOffsets) || *k >= FSessions.size()) return {};
-  if (FSessions.failed(*k)) return QStringLiteral("failed");
+  // The session the mailer is writing is drawn as failed; a screen reader says what it is,
+  // as its tooltip does.
+  if (FSessions.failed(*k))
+    return showsSessionInProgress(row) ? QStringLiteral("failed; in progress: no outcome line yet")
+                                       : QStringLiteral("failed");
   return FSessions.pwdProtected(*k) ? QStringLiteral("password-protected")
                                     : QStringLiteral("successful");
 }

@@ -2,6 +2,7 @@
 // load, the current row follows the end only when it was there, a session read again loses
 // what its old row showed, and a log cut short or replaced is loaded again as a whole.
 
+#include <QAccessible>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <cstdio>
@@ -371,6 +372,12 @@ TEST_F(QuietFollowTest, TheLastSessionWithoutAnOutcomeLineIsInProgress) {
   }
   const QImage failed = grabGrid();
   EXPECT_GT(countPixels(failed, cell(4, 3), kRed), 0);
+  // A screen reader hears it too.
+  QAccessibleTableInterface* table =
+      QAccessible::queryAccessibleInterface(window->List1)->tableInterface();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rowDescription(2), "failed; in progress: no outcome line yet");
+  EXPECT_EQ(table->rowDescription(1), "failed");
 
   // Its outcome arrives: its own colour, the usual title.
   append(whole.substr(cut));
@@ -381,6 +388,7 @@ TEST_F(QuietFollowTest, TheLastSessionWithoutAnOutcomeLineIsInProgress) {
   const QImage done = grabGrid();
   EXPECT_EQ(countPixels(done, cell(4, 3), kRed), 0);
   EXPECT_GT(countPixels(done, cell(4, 3), kGreen), 0);
+  EXPECT_EQ(table->rowDescription(2), "successful");
 
   // The next session begins: in progress in its turn, and the title says it beside a filter.
   append(markLine("12:30:00") + logLine("12:30:01", "    Address : 2:5020/8"));
