@@ -39,6 +39,7 @@ SessionSearch::SessionSearch(const SearchQuery& query, const TextDecoder& decode
   TextDecoder probe(decoder);
   const QString text = QString::fromUtf8(query.text);
   patternCaseless_ = !query.matchCase;
+  shownPattern_ = query.regex ? query.text : escapedLiteral(text).toStdString();
   if (query.regex) {
     pattern_ = query.text;
     const QRegularExpression check(text);
@@ -171,6 +172,24 @@ std::size_t SessionMatcher::findBytes(std::string_view bytes) const {
     pos += shift[c];
   }
   return std::string_view::npos;
+}
+
+std::vector<SessionMatcher::Span> SessionMatcher::spans(const QString& text) {
+  std::vector<Span> out;
+  if (!search_.isValid() || search_.impossible_ || search_.shownPattern_.empty()) return out;
+  if (!shown_) {
+    QRegularExpression::PatternOptions options = QRegularExpression::MultilineOption;
+    if (search_.patternCaseless_) options |= QRegularExpression::CaseInsensitiveOption;
+    shown_ = std::make_unique<Pattern>();
+    shown_->expression = QRegularExpression(QString::fromUtf8(search_.shownPattern_), options);
+  }
+  // A text box keeps CR LF as one line end, as the pattern reads the log.
+  QRegularExpressionMatchIterator it = shown_->expression.globalMatch(withLineFeeds(text));
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    if (m.capturedLength() > 0) out.push_back({m.capturedStart(), m.capturedLength()});
+  }
+  return out;
 }
 
 bool SessionMatcher::matches(std::string_view bytes) {

@@ -4,11 +4,13 @@
 // decodes nothing; a pattern (or a literal that spans lines, or one whose letters fold
 // only after decoding) is matched on the decoded text, with CR LF read as LF.
 
+#include <QString>
 #include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/session_index.h"
 #include "text/text_decoder.h"
@@ -53,6 +55,7 @@ class SessionSearch {
   std::array<char, 2> firstBytes_{}, lastBytes_{};
   std::string pattern_;  // for the decoded text
   bool patternCaseless_ = false;
+  std::string shownPattern_;  // the query as a pattern, literal or not, for where it matches
 };
 
 // One thread's matcher of a search.
@@ -68,12 +71,22 @@ class SessionMatcher {
   // looked for block by block, a pattern on the whole text.
   bool matches(const BlockReader& read, Offset start, std::size_t length);
 
+  // Where the search matches in a session's text as a text box holds it (decoded, each CR LF
+  // one line end): start and length of each match, in order, none overlapping.
+  struct Span {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool operator==(const Span&) const = default;
+  };
+  std::vector<Span> spans(const QString& text);
+
  private:
   std::size_t findBytes(std::string_view bytes) const;
   const SessionSearch& search_;
   TextDecoder decoder_;
   struct Pattern;
   std::unique_ptr<Pattern> pattern_;
+  std::unique_ptr<Pattern> shown_;
 };
 
 }  // namespace karvex::text

@@ -35,6 +35,7 @@
 #include "ui/Karvex_ps3.h"
 #include "ui/code_page.h"
 #include "ui/stats_window.h"
+#include "ui/text_search.h"
 #include "ui/text_zoom.h"
 
 namespace karvex {
@@ -213,6 +214,7 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
   setAcceptDrops(true);
   // Several rows can be selected for a copy; the current row alone is what LOG opens.
   List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setupTextPane();
   setupGridMenu();
   setupStatistics();
   setupFollow();
@@ -221,6 +223,7 @@ TKarvex::TKarvex(const QStringList& openedFiles, QWidget* parent)
 }
 
 TKarvex::~TKarvex() {
+  cancelTextSearch();  // its threads read the open log
   if (Karvex == this) Karvex = nullptr;
 }
 
@@ -291,7 +294,9 @@ void TKarvex::fitOuterSizeToScreen() {
 void TKarvex::FormResize() {
   const int cw = width();
   const int ch = height();
-  List1->setGeometry(0, 0, cw - ButtonGap, ch - 35);
+  // The session text pane, when shown, takes the lower part of the grid's area.
+  List1->setGeometry(0, 0, cw - ButtonGap, ch - 35 - paneSpace(ch - 35));
+  layoutTextPane(cw - ButtonGap, ch - 35);
 
   int others = 0;
   for (int c = 0; c < List1->ColCount(); ++c)
@@ -416,6 +421,8 @@ QString TKarvex::selectedLogFile() const {
 }
 
 void TKarvex::IndexSessions() {
+  // A search reads the open log: it ends before the log is closed.
+  forgetTextMatches();
   loadedFile_.clear();
   openedLog_ = {};
   logRemoved_ = false;
@@ -559,6 +566,7 @@ void TKarvex::showNoSessions() {
 }
 
 TKarvex::ShownLog TKarvex::takeShownLog() {
+  forgetTextMatches();
   ShownLog kept;
   kept.current = currentSession();
   kept.offsets = std::exchange(FOffsets, {});
@@ -591,6 +599,7 @@ void TKarvex::restoreShownLog(ShownLog kept) {
   rebuildRows(kept.current);
   noteSessionInProgress();
   updateTitle();
+  searchMatchingAgain();
   List1->show();
 }
 

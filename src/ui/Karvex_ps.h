@@ -29,7 +29,9 @@
 #include "platform/qt/window_frame.h"
 #include "stats/session_rows.h"
 
+class QAction;
 class QComboBox;
+class QPlainTextEdit;
 class QFileSystemWatcher;
 class QListWidget;
 class QMenu;
@@ -155,6 +157,15 @@ class TKarvex : public QWidget {
   // find window's text current; says in the find window when it wrapped or found nothing.
   void findNext(bool forward);
   TFindForm* findForm() const { return findForm_; }
+  // The sessions' text is searched in the background on all cores (with the gauge on a long
+  // log), the window going on meanwhile; a search for another text, or in another code
+  // page, replaces one under way. True while one runs.
+  bool textSearchRunning() const;
+  // "Matching sessions only": the grid shows only the sessions whose text holds the find
+  // window's text (as F3 in the session's text finds them), under the other filters too.
+  // Turned on, it searches first, and applies once the search ends.
+  void setMatchingOnly(bool on);
+  bool matchingOnly() const { return matchingOnly_; }
 
   // Opens logs from outside the settings (Karvex_ps_opened_logs.cpp: a drop on the window):
   // they join the drop-down list for this run only, and the first one is loaded.
@@ -191,6 +202,18 @@ class TKarvex : public QWidget {
 
   // Conversion errors of the shown log's sessions, by ascending session index.
   const std::vector<SessionError>& sessionErrors() const { return sessionErrors_; }
+
+  // The session's text below the grid (Karvex_ps_text_pane.cpp): hidden at first; the grid
+  // menu's "Show session text" or F6 shows it in the lower part of the grid's area, the
+  // other controls where they were. It shows the current row's session as the raw viewer
+  // does, with the search's matches marked. Its height is stored as TextPane (0: hidden).
+  QPlainTextEdit* TextPane = nullptr;
+  void setTextPaneShown(bool on);
+  bool textPaneShown() const;
+  // The pane's own height (the bar above it not counted), while shown or when shown next.
+  int textPaneHeight() const { return paneHeight_; }
+  static constexpr int PaneHandleHeight = 5;
+  static constexpr int DefaultPaneHeight = 110;
 
   // The statistics window (Karvex_ps_stats.cpp), made on first use: Ctrl+T and the
   // grid's context menu show it.
@@ -261,6 +284,14 @@ class TKarvex : public QWidget {
   void joinRunOnly(const QStringList& paths);
   void setupStatistics();
   void closeStatistics();
+  void setupTextPane();
+  void addTextPaneEntry(QMenu& menu);
+  // The part of the grid's area (area pixels high) that the pane and its bar take.
+  int paneSpace(int area) const;
+  void layoutTextPane(int width, int area);
+  void showTextPane(bool on);
+  void storeTextPane();
+  void showPaneText();
 
   // Follow, filter and menu (Karvex_ps_follow.cpp, Karvex_ps_grid_menu.cpp).
   void setupFollow();
@@ -284,6 +315,34 @@ class TKarvex : public QWidget {
   void rebuildRows(std::size_t currentSession);
   void updateTitle();
   RowMap::Keep filterKeep() const;
+  // The kind's and the address's part of it.
+  RowMap::Keep kindAndAddressKeep() const;
+
+  // The text search (Karvex_ps_find.cpp).
+  struct TextMatches;
+  struct PendingSearch;
+  // Runs then with the sessions matching text in the current code page: at once when the
+  // last search was that one, else once a search in the background ends.
+  void searchSessionsText(const QString& text, bool forFilter,
+                          std::function<void(const std::shared_ptr<TextMatches>&)> then);
+  void pollTextSearch();
+  // Ends the search under way, if any; its result is never used.
+  void cancelTextSearch();
+  // What was searched no longer holds: another log, or the sessions from first on were read
+  // again.
+  void forgetTextMatches();
+  void forgetTextMatchesFrom(std::size_t first);
+  // Under "Matching sessions only", searches the log shown again (after a load).
+  void searchMatchingAgain();
+  // Whether session k's text matches, searching the sessions past those searched (sessions
+  // appended since) on this thread.
+  bool textMatches(TextMatches& matches, std::size_t k) const;
+  // The search whose matches the raw viewer selects and the session text pane marks: the
+  // find window's search of the sessions' text while it is the last one done, else that of
+  // "Matching sessions only"; null when neither.
+  TextMatches* markedSearch() const;
+  // Turns "Matching sessions only" on with what a search found.
+  void showMatching(const std::shared_ptr<TextMatches>& matches);
   std::size_t currentSession() const;
 
   QString loadedFile_;
@@ -321,9 +380,20 @@ class TKarvex : public QWidget {
   std::string exactAddress_;  // Exactly: the address as the rows keep it
   // Applies the filters as they are now and ticks their entries in the grid's menu.
   void applyFilters();
+  // Whether the grid shows only some sessions (a kind, an address, the matching ones).
   bool filtering() const {
-    return filter_ != RowFilter::All || addressFilter_ != AddressFilter::None;
+    return filter_ != RowFilter::All || addressFilter_ != AddressFilter::None || matchingOnly_;
   }
+  bool matchingOnly_ = false;
+  std::shared_ptr<TextMatches> filterMatches_;  // the matching sessions the grid shows
+  std::shared_ptr<TextMatches> lastMatches_;    // the last search's, for F3
+  std::unique_ptr<PendingSearch> pendingSearch_;
+  QTimer* searchTimer_ = nullptr;
+  QWidget* paneHandle_ = nullptr;
+  QAction* showPane_ = nullptr;
+  int paneHeight_ = DefaultPaneHeight;
+  QString paneText_;  // what the pane shows, as it was read
+  std::function<void()> schedulePaneText_ = [] {};
   QMenu* gridMenu_ = nullptr;
   TFindForm* findForm_ = nullptr;
   QStringList openedFiles_;

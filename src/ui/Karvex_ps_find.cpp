@@ -1,17 +1,24 @@
-// Finding a session by its address, date or start time, in the rows the grid shows.
+// Finding a session by its address, date or start time, in the rows the grid shows, or by
+// its raw text, searched in the background.
 
+#include <QAction>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "log/grid_columns.h"
 #include "log/session_index.h"
+#include "platform/qt/app_errors.h"
+#include "platform/qt/gauge.h"
 #include "text/session_search.h"
 
 #include "ui/Karvex_ps.h"
 #include "ui/code_page.h"
 #include "ui/find_window.h"
+#include "ui/text_search.h"
 
 namespace karvex {
 
@@ -47,27 +54,24 @@ void TKarvex::findNext(bool forward) {
   }
   const QString text = findForm_->text();
   const auto rows = static_cast<int>(rowMap_.rows());
-  // In the sessions' text the search reads each session's bytes from the open log at its
-  // offsets, never the rows' own texts.
-  std::unique_ptr<text::SessionSearch> search;
-  std::unique_ptr<text::SessionMatcher> matcher;
+  // In the sessions' text: the sessions the search found, searched first when it is not
+  // the last one.
+  std::shared_ptr<TextMatches> found;
   if (findForm_->inSessionText()) {
     if (!openedLog_.stream) return;
-    search = std::make_unique<text::SessionSearch>(
-        text::SearchQuery{.text = text.toStdString(), .regex = false, .matchCase = false},
-        currentDecoder());
-    matcher = std::make_unique<text::SessionMatcher>(*search, currentDecoder());
+    if (!lastMatches_ || lastMatches_->text != text ||
+        lastMatches_->codePage != currentCodePage()) {
+      searchSessionsText(text, false, [this, forward](const std::shared_ptr<TextMatches>&) {
+        if (findForm_ != nullptr) findNext(forward);
+      });
+      return;
+    }
+    found = lastMatches_;
   }
-  const BlockReader read = [this](Offset at, char* buffer, std::size_t count) {
-    return openedLog_.stream->ReadAt(at, buffer, count);
-  };
   // The address, date and time as the row shows them, or the session's raw text.
   auto matches = [&](int row) {
     const std::size_t k = *rowMap_.sessionOf(static_cast<std::size_t>(row));
-    if (matcher)
-      return k < sessionCount(FOffsets) &&
-             matcher->matches(read, FOffsets[k],
-                              static_cast<std::size_t>(FOffsets[k + 1] - FOffsets[k]));
+    if (found) return textMatches(*found, k);
     if (k >= FSessions.size()) return false;
     return shownText(FSessions.address(k)).contains(text, Qt::CaseInsensitive) ||
            shownText(FSessions.date(k)).contains(text, Qt::CaseInsensitive) ||
@@ -87,6 +91,159 @@ void TKarvex::findNext(bool forward) {
     return;
   }
   findForm_->setStatus("Not found: " + text);
+}
+
+// --- The search of the sessions' text ---------------------------------------------
+
+namespace {
+
+// A log longer than this shows the gauge while its text is searched.
+constexpr Offset LongLogBytes = Offset{32} << 20;
+constexpr std::size_t StepBytes = std::size_t{4} << 20;
+
+}  // namespace
+
+bool TKarvex::textSearchRunning() const {
+  return pendingSearch_ != nullptr;
+}
+
+void TKarvex::searchSessionsText(const QString& text, bool forFilter,
+                                 std::function<void(const std::shared_ptr<TextMatches>&)> then) {
+  const QString codePage = currentCodePage();
+  if (lastMatches_ && lastMatches_->text == text && lastMatches_->codePage == codePage) {
+    then(lastMatches_);
+    return;
+  }
+  if (pendingSearch_ && pendingSearch_->matches->text == text &&
+      pendingSearch_->matches->codePage == codePage) {
+    // The same search asked for again: it goes on, and its end does what was asked last.
+    pendingSearch_->then = std::move(then);
+    pendingSearch_->forFilter = pendingSearch_->forFilter || forFilter;
+    return;
+  }
+  cancelTextSearch();
+  auto matches = std::make_shared<TextMatches>();
+  matches->text = text;
+  matches->codePage = codePage;
+  matches->search = std::make_shared<const text::SessionSearch>(
+      text::SearchQuery{.text = text.toStdString(), .regex = false, .matchCase = false},
+      currentDecoder());
+  matches->matcher = std::make_unique<text::SessionMatcher>(*matches->search, currentDecoder());
+  auto pending = std::make_unique<PendingSearch>();
+  pending->matches = matches;
+  pending->then = std::move(then);
+  pending->forFilter = forFilter;
+  TFileStream* stream = openedLog_.stream.get();
+  pending->run = std::make_unique<text::SearchRun>(
+      matches->search, currentDecoder(),
+      [stream](Offset at, char* buffer, std::size_t count) {
+        return stream->ReadAt(at, buffer, count);
+      },
+      FOffsets);
+  const std::size_t n = sessionCount(FOffsets);
+  if (n > 0 && FOffsets.back() - FOffsets.front() > LongLogBytes) {
+    pending->gauge = std::make_unique<TGaugeForm>(this);
+    pending->gauge->Show();
+    pending->gauge->Gauge1->setMaxValue(static_cast<int>(std::min<std::size_t>(n, INT_MAX)));
+  }
+  pendingSearch_ = std::move(pending);
+  if (findForm_ != nullptr) findForm_->setStatus("Searching the sessions' text...");
+  updateTitle();
+  if (searchTimer_ == nullptr) {
+    searchTimer_ = new QTimer(this);
+    searchTimer_->setInterval(20);
+    connect(searchTimer_, &QTimer::timeout, this, [this] { guarded([&] { pollTextSearch(); }); });
+  }
+  searchTimer_->start();
+}
+
+void TKarvex::pollTextSearch() {
+  if (!pendingSearch_) {
+    searchTimer_->stop();
+    return;
+  }
+  text::SearchRun& run = *pendingSearch_->run;
+  // A search on this thread goes on a few megabytes a tick, between the window's events.
+  run.step(StepBytes);
+  if (pendingSearch_->gauge)
+    pendingSearch_->gauge->Gauge1->setProgress(
+        static_cast<int>(std::min<std::size_t>(run.searched(), INT_MAX)));
+  if (!run.finished()) return;
+  searchTimer_->stop();
+  std::unique_ptr<PendingSearch> done = std::move(pendingSearch_);
+  done->gauge.reset();
+  if (findForm_ != nullptr) findForm_->setStatus({});
+  updateTitle();
+  // A read error is said as any other; the search gives nothing.
+  done->matches->matched = done->run->matched();
+  done->run.reset();
+  done->matches->matched.resize(std::min(done->matches->matched.size(), done->validTo));
+  done->matches->complete = true;
+  lastMatches_ = done->matches;
+  done->then(done->matches);
+  schedulePaneText_();  // the pane marks the new search's matches
+}
+
+void TKarvex::cancelTextSearch() {
+  if (!pendingSearch_) return;
+  const bool forFilter = pendingSearch_->forFilter;
+  pendingSearch_.reset();  // cancels the run and waits for its threads
+  if (searchTimer_ != nullptr) searchTimer_->stop();
+  // The filter it was to turn on is not on.
+  if (forFilter && !matchingOnly_) {
+    for (QAction* action : actions())
+      if (action->objectName() == "MatchingOnly") action->setChecked(false);
+  }
+  updateTitle();
+}
+
+void TKarvex::forgetTextMatches() {
+  cancelTextSearch();
+  lastMatches_.reset();
+  if (filterMatches_) {
+    filterMatches_->matched.clear();
+    filterMatches_->complete = false;
+  }
+}
+
+void TKarvex::searchMatchingAgain() {
+  if (matchingOnly_ && filterMatches_ && sessionCount(FOffsets) > 0)
+    searchSessionsText(filterMatches_->text, true,
+                       [this](const std::shared_ptr<TextMatches>& m) { showMatching(m); });
+}
+
+void TKarvex::forgetTextMatchesFrom(std::size_t first) {
+  for (TextMatches* m : {lastMatches_.get(), filterMatches_.get()})
+    if (m != nullptr && m->matched.size() > first) m->matched.resize(first);
+  if (pendingSearch_) pendingSearch_->validTo = std::min(pendingSearch_->validTo, first);
+}
+
+TKarvex::TextMatches* TKarvex::markedSearch() const {
+  const QString codePage = currentCodePage();
+  if (findForm_ != nullptr && findForm_->inSessionText() && lastMatches_ &&
+      lastMatches_->complete && lastMatches_->text == findForm_->text() &&
+      lastMatches_->codePage == codePage)
+    return lastMatches_.get();
+  if (matchingOnly_ && filterMatches_ && filterMatches_->codePage == codePage)
+    return filterMatches_.get();
+  return nullptr;
+}
+
+bool TKarvex::textMatches(TextMatches& matches, std::size_t k) const {
+  const std::size_t n = sessionCount(FOffsets);
+  if (k >= n || !openedLog_.stream) return false;
+  if (!matches.complete) return true;
+  if (k < matches.matched.size()) return matches.matched[k] != 0;
+  // Sessions appended since the search (few, as following reads them): searched here.
+  const BlockReader read = [this](Offset at, char* buffer, std::size_t count) {
+    return openedLog_.stream->ReadAt(at, buffer, count);
+  };
+  while (matches.matched.size() <= k) {
+    const std::size_t s = matches.matched.size();
+    matches.matched.push_back(static_cast<char>(matches.matcher->matches(
+        read, FOffsets[s], static_cast<std::size_t>(FOffsets[s + 1] - FOffsets[s]))));
+  }
+  return matches.matched[k] != 0;
 }
 
 }  // namespace karvex

@@ -59,6 +59,9 @@ void TKarvex::afterFullLoad() {
   }
   noteSessionInProgress();
   updateTitle();
+  // The matching sessions of another log are searched again; the other filters show
+  // theirs meanwhile.
+  searchMatchingAgain();
 }
 
 void TKarvex::noteSessionInProgress() {
@@ -210,6 +213,7 @@ bool TKarvex::appendSessions(std::size_t first) {
     // The rows made so far stand, each with its session's bytes (the offsets are
     // contiguous); the log is loaded again as a whole once it can be read.
     FOffsets.resize(FSessions.size() + 1);
+    forgetTextMatchesFrom(std::min(first, FSessions.size()));
     rowMap_.refresh(std::min(first, FSessions.size()), FSessions.size());
     List1->setRowCount(static_cast<int>(rowMap_.rows()) + 1);
     List1->Refresh();
@@ -220,6 +224,7 @@ bool TKarvex::appendSessions(std::size_t first) {
   // Cut short while it was read: the load that follows says so.
   if (loaded.shortened) return false;
   const std::size_t n = sessionCount(FOffsets);
+  forgetTextMatchesFrom(first);
   rowMap_.refresh(first, n);
   const auto rows = static_cast<int>(rowMap_.rows());
   if (rows >= 1 || rowsBefore >= 1) List1->setRowCount(rows + 1);

@@ -27,6 +27,7 @@
 #include "ui/Karvex_ps.h"
 #include "ui/code_page.h"
 #include "ui/find_window.h"
+#include "ui/text_search.h"
 
 namespace karvex {
 
@@ -62,6 +63,7 @@ void TKarvex::setupGridMenu() {
   add(gridMenu_, "F&ind...", QKeySequence::Find, [this] { showFind(); });
   add(gridMenu_, "&Reload", QKeySequence(Qt::Key_F5), [this] { reloadLog(); });
   addStatisticsEntry(*gridMenu_);
+  addTextPaneEntry(*gridMenu_);
   for (const QKeySequence& key : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::SHIFT | Qt::Key_F3)}) {
     auto* again = new QAction(this);
     again->setShortcut(key);
@@ -98,6 +100,12 @@ void TKarvex::setupGridMenu() {
   addFilter("&Password-protected only", RowFilter::PasswordOnly);
   addFilter("Address co&ntains...", RowFilter::AddressContains);
   kinds->actions().front()->setChecked(true);
+  // Beside the others rather than one of them: it narrows whatever they show.
+  QAction* matching = add(gridMenu_, "&Matching sessions only", {}, [this] {
+    setMatchingOnly(!matchingOnly_ && !(pendingSearch_ && pendingSearch_->forFilter));
+  });
+  matching->setObjectName("MatchingOnly");
+  matching->setCheckable(true);
   gridMenu_->addSeparator();
 
   QMenu* codePages = gridMenu_->addMenu("Code pa&ge");
@@ -140,8 +148,8 @@ void TKarvex::List1ContextPopup(const QPoint& pos) {
 
 // --- Filter -----------------------------------------------------------------------
 
-RowMap::Keep TKarvex::filterKeep() const {
-  if (!filtering()) return nullptr;
+RowMap::Keep TKarvex::kindAndAddressKeep() const {
+  if (filter_ == RowFilter::All && addressFilter_ == AddressFilter::None) return nullptr;
   return [this, kind = filter_, rule = addressFilter_, text = filterAddress_,
           exact = exactAddress_](std::size_t k) {
     if (k >= FSessions.size()) return false;
@@ -158,6 +166,47 @@ RowMap::Keep TKarvex::filterKeep() const {
     }
     return true;
   };
+}
+
+RowMap::Keep TKarvex::filterKeep() const {
+  RowMap::Keep keep = kindAndAddressKeep();
+  if (!matchingOnly_ || !filterMatches_) return keep;
+  return [this, keep, matches = filterMatches_](std::size_t k) {
+    return (!keep || keep(k)) && textMatches(*matches, k);
+  };
+}
+
+void TKarvex::setMatchingOnly(bool on) {
+  QAction* action = nullptr;
+  for (QAction* a : actions())
+    if (a->objectName() == "MatchingOnly") action = a;
+  if (!on) {
+    if (pendingSearch_ && pendingSearch_->forFilter) cancelTextSearch();
+    matchingOnly_ = false;
+    filterMatches_.reset();
+    if (action != nullptr) action->setChecked(false);
+    applyFilters();
+    return;
+  }
+  // The text is the find window's: typed there, applied here.
+  showFind();
+  if (findForm_->text().isEmpty()) {
+    findForm_->setStatus("Type the text, then choose Matching sessions only");
+    if (action != nullptr) action->setChecked(matchingOnly_);
+    return;
+  }
+  if (action != nullptr) action->setChecked(true);
+  searchSessionsText(findForm_->text(), true, [this](const std::shared_ptr<TextMatches>& matches) {
+    showMatching(matches);
+  });
+}
+
+void TKarvex::showMatching(const std::shared_ptr<TextMatches>& matches) {
+  matchingOnly_ = true;
+  filterMatches_ = matches;
+  for (QAction* a : actions())
+    if (a->objectName() == "MatchingOnly") a->setChecked(true);
+  applyFilters();
 }
 
 std::size_t TKarvex::currentSession() const {
@@ -178,6 +227,10 @@ void TKarvex::setRowFilter(RowFilter filter, const QString& address) {
       addressFilter_ = AddressFilter::None;
       filterAddress_.clear();
       exactAddress_.clear();
+      if (matchingOnly_ || (pendingSearch_ && pendingSearch_->forFilter)) {
+        setMatchingOnly(false);
+        return;
+      }
     }
   }
   applyFilters();
@@ -202,6 +255,7 @@ void TKarvex::applyFilters() {
     rowMap_.showAll(n);
   rebuildRows(current);
   updateTitle();
+  schedulePaneText_();
 }
 
 void TKarvex::rebuildRows(std::size_t current) {
@@ -218,6 +272,7 @@ void TKarvex::updateTitle() {
   if (rowMap_.filtered())
     parts << QString("%1 of %2 sessions")
                  .arg(QString::number(rowMap_.rows()), QString::number(rowMap_.sessions()));
+  if (pendingSearch_) parts << QStringLiteral("searching the sessions' text");
   // What the window would otherwise not say: why the log could not be opened, what
   // following found.
   if (!titleNote_.isEmpty()) parts << titleNote_;
@@ -272,6 +327,10 @@ void TKarvex::setCodePage(const QString& name) {
     rowMap_.filter(sessionCount(FOffsets), filterKeep());
   rebuildRows(currentSession());
   updateTitle();
+  // The text search writes its text in the code page too.
+  if (matchingOnly_ && filterMatches_ && filterMatches_->codePage != currentCodePage())
+    searchSessionsText(filterMatches_->text, true,
+                       [this](const std::shared_ptr<TextMatches>& m) { showMatching(m); });
 
   TRegistry registry;
   if (name.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextCursor>
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/qt/message_box.h"
 #include "ui/Karvex_ps.h"
 #include "ui/Karvex_ps2.h"
+#include "ui/text_search.h"
 
 namespace karvex {
 
@@ -35,7 +37,20 @@ void TKarvex::Button1Click() {
         return openedLog_.stream->ReadAt(at, buffer, count);
       },
       start, len);
-  Form1->Memo1->setPlainText(logText(text));
+  const QString shown = logText(text);
+  Form1->Memo1->setPlainText(shown);
+  // Opened from a search, the first match is selected and scrolled to.
+  if (TextMatches* marked = markedSearch(); marked != nullptr) {
+    const std::vector<text::SessionMatcher::Span> spans = marked->matcher->spans(shown);
+    if (!spans.empty()) {
+      QTextCursor cursor(Form1->Memo1->document());
+      cursor.setPosition(static_cast<int>(spans.front().start));
+      cursor.setPosition(static_cast<int>(spans.front().start + spans.front().length),
+                         QTextCursor::KeepAnchor);
+      Form1->Memo1->setTextCursor(cursor);
+      Form1->Memo1->ensureCursorVisible();
+    }
+  }
   Form1->ShowModal();
 }
 

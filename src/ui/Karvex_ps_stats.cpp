@@ -62,6 +62,7 @@ void TKarvex::showAddress(const std::string& address) {
     filter_ = RowFilter::All;
     applyFilters();
   }
+  if (rowMap_.rows() == 0) setMatchingOnly(false);
   List1->setRow(1);
   raise();
   activateWindow();

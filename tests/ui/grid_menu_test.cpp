@@ -86,9 +86,9 @@ TEST_F(GridMenuTest, TheMenuOffersItsEntriesInOrderWithTheirKeys) {
   QStringList texts;
   for (QAction* action : window->gridMenu()->actions())
     if (!action->isSeparator()) texts << QString(action->text()).remove('&');
-  EXPECT_EQ(texts, QStringList({"Copy", "Find...", "Reload", "Statistics...", "All sessions",
-                                "Failed only", "Password-protected only", "Address contains...",
-                                "Code page"}));
+  EXPECT_EQ(texts, QStringList({"Copy", "Find...", "Reload", "Statistics...", "Show session text",
+                                "All sessions", "Failed only", "Password-protected only",
+                                "Address contains...", "Matching sessions only", "Code page"}));
   EXPECT_EQ(menuAction("Copy")->shortcut(), QKeySequence(QKeySequence::Copy));
   EXPECT_EQ(menuAction("Find...")->shortcut(), QKeySequence(QKeySequence::Find));
   EXPECT_EQ(menuAction("Reload")->shortcut(), QKeySequence(Qt::Key_F5));

@@ -2,10 +2,14 @@
 // click, Enter and Space in the grid, the session's byte range read from the log as it is
 // now, and the logo.
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
 #include <functional>
 #include <ostream>
 #include <tuple>
@@ -14,6 +18,7 @@
 #include "support/modal.h"
 #include "ui/Karvex_ps2.h"
 #include "ui/Karvex_ps3.h"
+#include "ui/find_window.h"
 
 namespace karvex::test {
 namespace {
@@ -76,6 +81,8 @@ class RawViewerTest : public MainWindowTest {
   ModalWatch modals{[this](QWidget* modal) {
     if (modal == viewer.get()) {
       texts << viewer->Memo1->toPlainText();
+      const QTextCursor cursor = viewer->Memo1->textCursor();
+      selections.push_back({cursor.selectionStart(), cursor.selectedText()});
       viewer->Button1->click();
     } else if (modal == about.get()) {
       ++aboutShown;
@@ -85,6 +92,8 @@ class RawViewerTest : public MainWindowTest {
       if (!clickButton(box, "OK")) clickButton(box, answer);
     }
   }};
+  // Where the viewer's selection began and what it held, at each opening.
+  std::vector<std::pair<int, QString>> selections;
   QStringList questions;  // the texts of the message boxes that came up
   QString answer = "No";  // to a question
 };
@@ -100,6 +109,49 @@ TEST_F(RawViewerTest, EachRowShowsExactlyItsSessionsBytes) {
     EXPECT_FALSE(viewer->isVisible());
   }
   EXPECT_TRUE(texts[1].contains(QString::fromUtf8("Привет")));
+  EXPECT_TRUE(errors.empty());
+}
+
+// Opened from a search of the sessions' text, the viewer selects the first match; the text
+// itself is as ever.
+TEST_F(RawViewerTest, FromASearchTheFirstMatchIsSelected) {
+  const QString cyrillic = QString::fromUtf8("привет");
+  struct Case {
+    const char* name;
+    QString find;        // the find window's text ("" leaves it closed)
+    bool inSessionText;  // its option
+    bool matchingOnly;   // the grid's filter by it
+    int row;
+    QString selected;  // what the viewer selects
+    QString before;    // the text before the selection
+  } cases[] = {
+      {"no search", "", false, false, 2, "", ""},
+      {"a search of the rows", "11:00", false, false, 2, "", ""},
+      {"the sessions' text, Cyrillic", cyrillic, true, false, 2, QString::fromUtf8("Привет"),
+       shownAs(sessions[1]).section(QString::fromUtf8("Привет"), 0, 0)},
+      {"the matching sessions", "2:1/3", false, true, 1, "2:1/3",
+       shownAs(sessions[2]).section("2:1/3", 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.find.isEmpty()) {
+      window->showFind();
+      window->findForm()->Edit1->setText(c.find);
+      window->findForm()->CheckBox1->setChecked(c.inSessionText);
+      if (c.inSessionText) window->findNext(true);
+      if (c.matchingOnly) window->setMatchingOnly(true);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !window->textSearchRunning(); }, 30000));
+    }
+    const std::size_t before = texts.size();
+    openRow(c.row);
+    ASSERT_EQ(texts.size(), before + 1);
+    EXPECT_EQ(texts.back(), shownAs(sessions[*window->rowMap().sessionOf(c.row)]));
+    EXPECT_EQ(selections.back().second, c.selected);
+    if (!c.selected.isEmpty()) {
+      EXPECT_EQ(selections.back().first, c.before.size());
+    }
+    window->setMatchingOnly(false);
+  }
   EXPECT_TRUE(errors.empty());
 }
 

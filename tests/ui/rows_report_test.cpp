@@ -152,8 +152,12 @@ TEST_F(RowsReportTest, FindInTheSessionsTextGoesThroughTheSessionsThatHoldIt) {
 
   find->CheckBox1->setChecked(true);
   window->List1->setRow(want[0]);
-  std::vector<int> got{want[0]};
-  for (std::size_t i = 1; i < want.size(); ++i) {
+  // The first F3 searches the whole log in the background and then moves on.
+  window->findNext(true);
+  EXPECT_EQ(window->List1->Row(), want[0]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->textSearchRunning(); }, 30000));
+  std::vector<int> got{want[0], window->List1->Row()};
+  for (std::size_t i = 2; i < want.size(); ++i) {
     window->findNext(true);
     got.push_back(window->List1->Row());
     EXPECT_EQ(find->status(), "");
