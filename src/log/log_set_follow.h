@@ -20,8 +20,8 @@ enum class SetGrowth {
 
 // set is openLogSet's; anything else (a plain log, a compressed one) is Unchanged. Throws
 // EReadError when a file of the set cannot be read and EFOpenError when the copy cannot be
-// written (the reason names the folder); either way, the next call tries again where the
-// copy stands whole, or says Lost when part of an addition was written.
+// written (the reason names the folder); a failure while the copy was being added to
+// leaves it in doubt, so the next call says Lost.
 SetGrowth followLogSet(OpenedLog& set);
 
 }  // namespace karvex
