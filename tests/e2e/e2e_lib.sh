@@ -17,6 +17,30 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A Wine prefix of its own under $work/prefix, so that its registry is the one the program
+# sees and nothing else writes there, with the faces of Wine's font package in its font
+# folder (Wine finds them there, as Windows keeps its fonts). With "ru" it runs in the
+# Russian locale the program's users have (code page 1251), built here as the system may
+# not have it ('system': the machine's own). Wine's server is stopped when the test
+# script exits.
+fresh_wine_prefix() {
+  export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+  if [ "${1:-}" = ru ]; then
+    export LOCPATH=$work/locale LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+    localedef -i ru_RU -f UTF-8 "$LOCPATH/ru_RU.UTF-8" 2>/dev/null ||
+      { mkdir -p "$LOCPATH" && localedef -i ru_RU -f UTF-8 "$LOCPATH/ru_RU.UTF-8"; }
+  fi
+  trap stop_wine EXIT
+  DISPLAY='' wineboot --init >/dev/null 2>&1 </dev/null
+  [ -d /usr/share/wine/fonts ] || fail "Wine's fonts are missing (fonts-wine)"
+  ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+}
+stop_wine() {
+  cleanup
+  wineserver -k 2>/dev/null || true
+}
+
 # Starts Xvfb on a display it picks itself (written to fd 3) and exports DISPLAY once the
 # server takes connections. Another X server starting at the same moment can take the
 # display first; then this one ends, and it is started again. -noreset: by default the

@@ -33,17 +33,7 @@ dir=$(echo "$work"/karvex-*-win64)
 [ -f "$dir/karvex.exe" ] || fail "no karvex.exe in $zip"
 cp "$console_run" "$dir/console_run.exe"
 
-export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-export LOCPATH=$work/locale LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
-localedef -i ru_RU -f UTF-8 "$LOCPATH/ru_RU.UTF-8" 2>/dev/null ||
-  { mkdir -p "$LOCPATH" && localedef -i ru_RU -f UTF-8 "$LOCPATH/ru_RU.UTF-8"; }
-stop_wine() {
-  cleanup
-  wineserver -k 2>/dev/null || true
-}
-trap stop_wine EXIT
-DISPLAY='' wineboot --init >/dev/null 2>&1 </dev/null
+fresh_wine_prefix ru
 cd "$dir"
 
 screen_file=$work/screen.txt

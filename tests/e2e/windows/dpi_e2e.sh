@@ -16,21 +16,7 @@ work=$3
 
 fresh_work home
 mkdir -p "$work/shots"
-export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-export LOCPATH=$work/locale LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
-localedef -i ru_RU -f UTF-8 "$LOCPATH/ru_RU.UTF-8" 2>/dev/null ||
-  { mkdir -p "$LOCPATH" && localedef -i ru_RU -f UTF-8 "$LOCPATH/ru_RU.UTF-8"; }
-stop_wine() {
-  cleanup
-  wineserver -k 2>/dev/null || true
-}
-trap stop_wine EXIT
-DISPLAY='' wineboot --init >/dev/null 2>&1 </dev/null
-# Wine finds the faces of its font package in the prefix's font folder, as Windows keeps
-# its fonts.
-[ -d /usr/share/wine/fonts ] || fail "Wine's fonts are missing (fonts-wine)"
-ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+fresh_wine_prefix ru
 wineserver -k 2>/dev/null || true
 wineserver -w
 

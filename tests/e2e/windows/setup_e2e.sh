@@ -15,15 +15,7 @@ work=$3
 . "$src/tests/e2e/e2e_lib.sh" windows_setup_e2e "$src" "$work"
 
 fresh_work home
-export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-stop_wine() {
-  cleanup
-  wineserver -k 2>/dev/null || true
-}
-trap stop_wine EXIT
-DISPLAY='' wineboot --init >/dev/null 2>&1 </dev/null
-ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+fresh_wine_prefix system
 
 reg() { DISPLAY='' wine reg "$@" </dev/null 2>/dev/null; }
 # The data of a value, or nothing when the value or its key is missing.

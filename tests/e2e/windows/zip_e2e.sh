@@ -19,24 +19,7 @@ fresh_work home
 exe=$(echo "$work"/karvex-*-win64/karvex.exe)
 [ -f "$exe" ] || fail "no karvex.exe in $zip"
 
-# A prefix of its own, so that its registry is the one karvex.exe sees and nothing else
-# writes there, started in the Russian locale the program's users have (code page 1251),
-# built here as the system may not have it.
-export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-export LOCPATH=$work/locale LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
-localedef -i ru_RU -f UTF-8 "$LOCPATH/ru_RU.UTF-8" 2>/dev/null ||
-  { mkdir -p "$LOCPATH" && localedef -i ru_RU -f UTF-8 "$LOCPATH/ru_RU.UTF-8"; }
-stop_wine() {
-  cleanup
-  wineserver -k 2>/dev/null || true
-}
-trap stop_wine EXIT
-DISPLAY='' wineboot --init >/dev/null 2>&1 </dev/null
-# Wine does not find the faces of its own font package by itself; in the prefix's font
-# folder it does, as Windows keeps its fonts.
-[ -d /usr/share/wine/fonts ] || fail "Wine's fonts are missing (fonts-wine)"
-ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+fresh_wine_prefix ru
 
 # The showcase log reads without a message, so that nothing stands between F5 and Enter.
 cp "$src/samples/showcase.log" "$work/sample.log"
