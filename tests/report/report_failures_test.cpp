@@ -39,8 +39,7 @@ using karvex::test::ReportRun;
 ReportRun runReport(const std::vector<std::string>& args, const QString& outFile = {}) {
   QProcess p;
   p.setProcessEnvironment(pinnedEnvironment());
-  if (!outFile.isEmpty()) p.setStandardOutputFile(outFile);
-  return karvex::test::runReportIn(p, args);
+  return karvex::test::runReportIn(p, args, nullptr, outFile);
 }
 
 class ReportFailureTest : public testing::Test {

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built karvex-report, by default with the time format pinned (LC_ALL=C: hh:mm:ss).
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -41,11 +42,22 @@ inline QStringList argumentList(const std::vector<std::string>& args) {
   return list;
 }
 
-// Runs the command in p, whose environment (and standard output file, if any) the caller
-// has set, until it ends. input, when given, is written to the command's standard input,
-// which is then closed.
+// Runs the command in p, whose environment the caller has set, until it ends. input, when
+// given, is written to the command's standard input, which is then closed; standard output
+// goes to outFile when one is named (then r.out stays empty).
+//
+// On Windows both outputs go through files: under Wine the end of a short-lived child can be
+// seen before its last bytes show in the pipe, and they were lost now and then.
 inline ReportRun runReportIn(QProcess& p, const std::vector<std::string>& args,
-                             const std::string* input = nullptr) {
+                             const std::string* input = nullptr, const QString& outFile = {}) {
+#ifdef _WIN32
+  const QTemporaryDir outputs;
+  const QString outPath = outFile.isEmpty() ? outputs.filePath("out") : outFile;
+  p.setStandardOutputFile(outPath);
+  p.setStandardErrorFile(outputs.filePath("err"));
+#else
+  if (!outFile.isEmpty()) p.setStandardOutputFile(outFile);
+#endif
   p.start(KARVEX_REPORT, argumentList(args));
   p.waitForStarted(-1);
   if (input) p.write(input->data(), static_cast<qint64>(input->size()));
@@ -53,8 +65,17 @@ inline ReportRun runReportIn(QProcess& p, const std::vector<std::string>& args,
   p.waitForFinished(-1);
   ReportRun r;
   r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+#ifdef _WIN32
+  const auto contents = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+  };
+  if (outFile.isEmpty()) r.out = contents(outPath);
+  r.err = contents(outputs.filePath("err"));
+#else
   r.out = p.readAllStandardOutput().toStdString();
   r.err = p.readAllStandardError().toStdString();
+#endif
   return r;
 }
 
