@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <charconv>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "log/grid_columns.h"
 #include "platform/console_output.h"
@@ -171,38 +173,6 @@ class TsvFormatter : public TableFormatter {
   }
 };
 
-class TsvWriter : public ReportWriter {
- public:
-  TsvWriter(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
-
-  std::unique_ptr<SessionFormatter> formatter(text::TextDecoder& decoder) const override {
-    return std::make_unique<TsvFormatter>(decoder, terminal_);
-  }
-  void write(std::string_view text) override {
-    heading();
-    put(out_, text);
-  }
-  void finish(std::size_t, std::size_t, std::size_t) override { heading(); }
-
- private:
-  // Written with the first text, or at the end when no session is printed.
-  void heading() {
-    if (headed_) return;
-    headed_ = true;
-    std::string line;
-    for (const std::string_view h : kGridTitles) {
-      line += h;
-      line += '\t';
-    }
-    line += "error\n";
-    put(out_, line);
-  }
-
-  std::FILE* out_;
-  bool terminal_;
-  bool headed_ = false;
-};
-
 // The grid's columns, then the error, separated by commas; each record ends in CR LF.
 class CsvFormatter : public SessionFormatter {
  public:
@@ -229,12 +199,16 @@ class CsvFormatter : public SessionFormatter {
   std::string scratch_, escaped_;
 };
 
-class CsvWriter : public ReportWriter {
+// A heading line, written with the first text or at the end when no session is printed,
+// then the formatter's records: the TSV and the CSV.
+template <class Formatter>
+class HeadedWriter : public ReportWriter {
  public:
-  CsvWriter(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+  HeadedWriter(std::FILE* out, bool terminal, std::string heading)
+      : out_(out), terminal_(terminal), heading_(std::move(heading)) {}
 
   std::unique_ptr<SessionFormatter> formatter(text::TextDecoder& decoder) const override {
-    return std::make_unique<CsvFormatter>(decoder, terminal_);
+    return std::make_unique<Formatter>(decoder, terminal_);
   }
   void write(std::string_view text) override {
     heading();
@@ -246,16 +220,26 @@ class CsvWriter : public ReportWriter {
   void heading() {
     if (headed_) return;
     headed_ = true;
-    std::string line;
-    for (const std::string_view h : kGridTitles) (line += csvField(h)) += ',';
-    line += "error\r\n";
-    put(out_, line);
+    put(out_, heading_);
   }
 
   std::FILE* out_;
   bool terminal_;
+  std::string heading_;
   bool headed_ = false;
 };
+
+std::string tsvHeading() {
+  std::string line;
+  for (const std::string_view h : kGridTitles) (line += h) += '\t';
+  return line + "error\n";
+}
+
+std::string csvHeading() {
+  std::string line;
+  for (const std::string_view h : kGridTitles) (line += csvField(h)) += ',';
+  return line + "error\r\n";
+}
 
 class JsonWriter : public ReportWriter {
  public:
@@ -418,9 +402,9 @@ std::unique_ptr<ReportWriter> makeWriter(ReportFormat format, std::FILE* out, bo
     case ReportFormat::Json:
       return std::make_unique<JsonWriter>(out);
     case ReportFormat::Tsv:
-      return std::make_unique<TsvWriter>(out, terminal);
+      return std::make_unique<HeadedWriter<TsvFormatter>>(out, terminal, tsvHeading());
     case ReportFormat::Csv:
-      return std::make_unique<CsvWriter>(out, terminal);
+      return std::make_unique<HeadedWriter<CsvFormatter>>(out, terminal, csvHeading());
     case ReportFormat::Table:
       break;
   }
