@@ -89,6 +89,11 @@ for _ in $(seq 50); do
   [ -z "$(xdotool search --onlyvisible --name '^Setup$' 2>/dev/null || true)" ] && break
   sleep 0.1
 done
+# The list is stored after the dialog has closed, so on a loaded machine a little later.
+for _ in $(seq 50); do
+  grep -q '"Log1"' "$reg" || break
+  sleep 0.1
+done
 grep -q '"Log1"' "$reg" && fail "Setup's Ok did not store the shorter list: $(cat "$reg")"
 grep -qF "\"Log0\"=\"$first\"" "$reg" || fail "Setup's Ok stored another list: $(cat "$reg")"
 enter_opens_viewer "Setup's Ok" setup
