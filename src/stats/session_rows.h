@@ -101,7 +101,7 @@ class SessionRows {
 
 // The runs of a load into rows: the rows take a few bytes of each record, so the runs in
 // flight (their buffers and records) would otherwise be most of a load's peak memory.
-constexpr std::size_t RowsWindowSize = std::size_t{256} << 10;
+constexpr std::size_t RowsWindowSize = std::size_t{128} << 10;
 
 // Sessions first .. sessionCount(offsets) - 1 loaded into rows, which hold `first` rows
 // (their sums included), as loadSessions loads them. afterSession(k, rec) runs on the
