@@ -11,4 +11,8 @@ namespace karvex {
 // 9 MB of a window's peak on a log of a gigabyte. Elsewhere nothing changes.
 void setUpAllocator();
 
+// Gives the free memory of every heap back to the system (glibc; elsewhere nothing): after
+// a load, whose threads freed their buffers into heaps of their own that nothing else uses.
+void releaseFreedMemory();
+
 }  // namespace karvex
