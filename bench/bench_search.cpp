@@ -1,7 +1,7 @@
 // The window's search of the sessions' text (SearchRun) on a generated log held in memory:
-// a literal in any case on the bytes and a pattern on the decoded text, on one thread and on
-// all of a load's, in bytes of log a second. The log is read from memory, so the figures are
-// the search's own, without the kernel's copy of the file.
+// a literal in any case on the bytes and a pattern on the decoded text (in its case and in
+// any), on one thread and on all of a load's, in bytes of log a second. The log is read from
+// memory, so the figures are the search's own, without the kernel's copy of the file.
 
 #include <benchmark/benchmark.h>
 
@@ -75,10 +75,15 @@ void BM_SearchLiteralAnyCase(benchmark::State& state) {
 void BM_SearchPattern(benchmark::State& state) {
   search(state, {.text = "Received .*report-2023-q3", .regex = true, .matchCase = true});
 }
+// The find window's pattern without "Match case".
+void BM_SearchPatternAnyCase(benchmark::State& state) {
+  search(state, {.text = "Received .*report-2023-q3", .regex = true, .matchCase = false});
+}
 
 // 0: as many threads as a load uses.
 BENCHMARK(BM_SearchLiteralAnyCase)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchPattern)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchPatternAnyCase)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
