@@ -94,13 +94,8 @@ bool SearchRun::searchChunk(SessionMatcher& matcher, std::string& chunk) {
       got += n;
     }
     // A log cut short meanwhile: each session has what is still there.
-    for (std::size_t s = from; s < to; ++s) {
-      const auto at = static_cast<std::size_t>(offsets_[first_ + s] - start);
-      const auto end = static_cast<std::size_t>(offsets_[first_ + s + 1] - start);
-      if (at >= got) break;
-      matched_[s] = static_cast<char>(
-          matcher.matches(std::string_view(chunk).substr(at, std::min(end, got) - at)));
-    }
+    matcher.matches(std::string_view(chunk.data(), got), offsets_, first_ + from, first_ + to,
+                    &matched_[from]);
   }
   searched_ += to - from;
   return true;
