@@ -29,6 +29,147 @@ QString escapedLiteral(const QString& text) {
   return escaped.join(QStringLiteral("\\n"));
 }
 
+// The runs of plain characters that every match of pattern holds, each in a row, read from
+// the pattern's top level; empty when the reading gives up. It gives up at whatever could
+// change what a run means (an alternative at the top, an option set inside the pattern, a
+// quoted part, an escape it does not know) and ends a run at anything else that is not a
+// plain character: groups and classes are skipped whole, and a character a quantifier
+// follows is left out.
+std::vector<QString> requiredRuns(const QString& pattern) {
+  std::vector<QString> runs(1);
+  const auto endRun = [&runs] {
+    if (!runs.back().isEmpty()) runs.emplace_back();
+  };
+  const qsizetype n = pattern.size();
+  // Skips the class that opens at i; returns the index after it, or -1.
+  const auto skipClass = [&](qsizetype i) -> qsizetype {
+    ++i;
+    if (i < n && pattern[i] == QLatin1Char('^')) ++i;
+    if (i < n && pattern[i] == QLatin1Char(']')) ++i;
+    while (i < n) {
+      const QChar c = pattern[i];
+      if (c == QLatin1Char('\\')) {
+        i += 2;
+      } else if (c == QLatin1Char('[') && i + 1 < n && pattern[i + 1] == QLatin1Char(':')) {
+        const qsizetype close = pattern.indexOf(QStringLiteral(":]"), i + 2);
+        if (close < 0) return -1;
+        i = close + 2;
+      } else if (c == QLatin1Char(']')) {
+        return i + 1;
+      } else {
+        ++i;
+      }
+    }
+    return -1;
+  };
+  for (qsizetype i = 0; i < n;) {
+    const QChar c = pattern[i];
+    const char16_t u = c.unicode();
+    if (u == u'|' || u == u')') return {};
+    if (u == u'(') {
+      if (i + 1 < n && pattern[i + 1] == QLatin1Char('?') && i + 2 < n) {
+        const QChar kind = pattern[i + 2];
+        if (kind.isLetter() || kind == QLatin1Char('-') || kind == QLatin1Char('^')) return {};
+      }
+      endRun();
+      int depth = 0;
+      while (i < n) {
+        const QChar g = pattern[i];
+        if (g == QLatin1Char('\\')) {
+          if (i + 1 < n && pattern[i + 1] == QLatin1Char('Q')) return {};
+          i += 2;
+        } else if (g == QLatin1Char('[')) {
+          i = skipClass(i);
+          if (i < 0) return {};
+        } else {
+          if (g == QLatin1Char('(')) ++depth;
+          if (g == QLatin1Char(')')) --depth;
+          ++i;
+          if (depth == 0) break;
+        }
+      }
+      if (depth != 0) return {};
+      continue;
+    }
+    if (u == u'[') {
+      endRun();
+      i = skipClass(i);
+      if (i < 0) return {};
+      continue;
+    }
+    if (u == u'*' || u == u'+' || u == u'?' || u == u'{') {
+      // The character before may be left out or repeated: the run ends before it.
+      if (!runs.back().isEmpty()) runs.back().chop(1);
+      endRun();
+      ++i;
+      if (u == u'{')
+        while (i < n && (pattern[i].isDigit() || pattern[i] == QLatin1Char(',') ||
+                         pattern[i] == QLatin1Char('}'))) {
+          if (pattern[i++] == QLatin1Char('}')) break;
+        }
+      continue;
+    }
+    if (u == u'.' || u == u'^' || u == u'$' || u == u'\r' || u == u'\n' || c.isSurrogate()) {
+      endRun();
+      ++i;
+      continue;
+    }
+    if (u == u'\\') {
+      if (i + 1 >= n) return {};
+      const QChar e = pattern[i + 1];
+      if (e.unicode() < 0x80 && e.isLetterOrNumber()) {
+        // Escapes that stand for a class or an assertion, and take nothing after them.
+        if (!QStringLiteral("dDsSwWbBhHvVRXnrtfeaAzZGK").contains(e)) return {};
+        endRun();
+        i += 2;
+        continue;
+      }
+      if (e == QLatin1Char('\r') || e == QLatin1Char('\n') || e.isSurrogate()) {
+        endRun();
+      } else {
+        runs.back() += e;
+      }
+      i += 2;
+      continue;
+    }
+    runs.back() += c;
+    ++i;
+  }
+  if (runs.back().isEmpty()) runs.pop_back();
+  return runs;
+}
+
+// An expression that matches c alone, as a pattern's character matches.
+QRegularExpression wholly(QChar c, bool caseless) {
+  return QRegularExpression(
+      QStringLiteral("\\A") + QRegularExpression::escape(QString(c)) + QStringLiteral("\\z"),
+      caseless ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
+}
+
+// The ASCII characters that match some other character in any case, through Unicode's
+// case folding (the Kelvin sign for k, for one): in UTF-8 their bytes are not all their
+// matches.
+const std::array<bool, 128>& asciiWithOtherCases() {
+  static const std::array<bool, 128> table = [] {
+    std::array<bool, 128> out{};
+    QString all;
+    for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp)
+      if (cp < 0xD800 || cp > 0xDFFF) all += QStringView(QChar::fromUcs4(cp));
+    const QRegularExpression ascii(QStringLiteral("[\\x{00}-\\x{7F}]"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    std::vector<QRegularExpression> each;
+    for (int a = 0; a < 128; ++a) each.push_back(wholly(QChar(a), true));
+    QRegularExpressionMatchIterator it = ascii.globalMatch(all);
+    while (it.hasNext()) {
+      const QString other = it.next().captured();
+      for (std::size_t a = 0; a < 128; ++a)
+        if (each[a].match(other).hasMatch()) out[a] = true;
+    }
+    return out;
+  }();
+  return table;
+}
+
 }  // namespace
 
 struct SessionMatcher::Pattern {
@@ -46,15 +187,19 @@ SessionSearch::SessionSearch(const SearchQuery& query, const TextDecoder& decode
     if (!check.isValid()) {
       error_ = check.errorString().toStdString();
       errorOffset_ = check.patternErrorOffset();
+      return;
     }
+    prefilter(text, decoder);
     return;
   }
   const bool spansLines = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
   if (spansLines) {
     pattern_ = escapedLiteral(text).toStdString();
+    prefilter(QString::fromStdString(pattern_), decoder);
     return;
   }
-  for (std::size_t b = 0; b < 256; ++b) fold_[b] = static_cast<unsigned char>(b);
+  auto& fold = needle_.fold;
+  for (std::size_t b = 0; b < 256; ++b) fold[b] = static_cast<unsigned char>(b);
   if (probe.byTable()) {
     // One character a byte: the bytes of the same letter in any case fold to the first of
     // them, and the needle is written byte by byte in the code page.
@@ -66,7 +211,7 @@ SessionSearch::SessionSearch(const SearchQuery& query, const TextDecoder& decode
       if (chars[b] == QChar(QChar::ReplacementCharacter)) continue;
       const QString key = query.matchCase ? chars[b] : chars[b].toCaseFolded();
       const auto [at, added] = first.emplace(key, static_cast<unsigned char>(b));
-      fold_[b] = at->second;
+      fold[b] = at->second;
     }
     for (const QChar c : text) {
       const QString one(c);
@@ -75,40 +220,156 @@ SessionSearch::SessionSearch(const SearchQuery& query, const TextDecoder& decode
         impossible_ = true;
         break;
       }
-      needle_ += static_cast<char>(at->second);
+      needle_.needle += static_cast<char>(at->second);
     }
   } else {
     // UTF-8: ASCII letters fold on the bytes; other letters fold only once decoded.
     if (!query.matchCase &&
         std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
       pattern_ = escapedLiteral(text).toStdString();
+      prefilter(QString::fromStdString(pattern_), decoder);
       return;
     }
     if (!query.matchCase)
-      for (std::size_t b = 'A'; b <= 'Z'; ++b) fold_[b] = static_cast<unsigned char>(b + 32);
+      for (std::size_t b = 'A'; b <= 'Z'; ++b) fold[b] = static_cast<unsigned char>(b + 32);
     for (const char c : text.toUtf8())
-      needle_ += static_cast<char>(fold_[static_cast<unsigned char>(c)]);
+      needle_.needle += static_cast<char>(fold[static_cast<unsigned char>(c)]);
   }
   onBytes_ = true;
-  const std::size_t m = needle_.size();
-  shift_.fill(m == 0 ? 1 : m);
-  for (std::size_t i = 0; i + 1 < m; ++i)
-    shift_[static_cast<unsigned char>(needle_[i])] = m - 1 - i;
-  if (m == 0) return;
-  const auto bytesFor = [this](char folded, std::array<char, 2>& out) {
-    std::size_t n = 0;
-    for (std::size_t b = 0; b < 256; ++b) {
-      if (fold_[b] != static_cast<unsigned char>(folded)) continue;
-      if (n == 2) return false;
-      out[n++] = static_cast<char>(b);
-    }
-    if (n == 1) out[1] = out[0];
-    return n > 0;
-  };
-  byPairs_ = bytesFor(needle_.front(), firstBytes_) && bytesFor(needle_.back(), lastBytes_);
+  needle_.prepare();
 }
 
 SessionSearch::~SessionSearch() = default;
+
+void SessionSearch::prefilter(const QString& pattern, const TextDecoder& decoder) {
+  TextDecoder probe(decoder);
+  const bool byTable = probe.byTable();
+  const bool utf8 = !byTable && probe.decode("\xC3\xA9") == QString(QChar(0xE9));
+  if (!byTable && !utf8) return;
+  const bool caseless = patternCaseless_;
+  // In UTF-8 only ASCII is written in bytes of its own, and only ASCII that has no other
+  // case outside ASCII stands for all its matches.
+  const auto usable = [&](QChar c) {
+    if (byTable) return true;
+    if (c.unicode() >= 0x80) return false;
+    return !caseless || !asciiWithOtherCases()[c.unicode()];
+  };
+  QString run;
+  for (const QString& whole : requiredRuns(pattern)) {
+    QString part;
+    for (qsizetype i = 0; i <= whole.size(); ++i) {
+      if (i < whole.size() && usable(whole[i])) {
+        part += whole[i];
+        continue;
+      }
+      if (part.size() > run.size()) run = part;
+      part.clear();
+    }
+  }
+  if (run.size() < 2) return;
+  // Each character becomes the first byte whose character it matches, and every byte it
+  // matches folds to that one: the needle's bytes then stand for exactly the characters the
+  // pattern's run matches there.
+  ByteNeedle n;
+  for (std::size_t b = 0; b < 256; ++b) n.fold[b] = static_cast<unsigned char>(b);
+  std::array<bool, 256> folded{};
+  std::map<char16_t, unsigned char> byteOf;
+  const std::size_t bytes = byTable ? 256 : 128;
+  for (const QChar c : run) {
+    if (byteOf.count(c.unicode()) == 0) {
+      const QRegularExpression one = wholly(c, caseless);
+      int first = -1;
+      for (std::size_t b = 0; b < bytes; ++b) {
+        const char byte = static_cast<char>(b);
+        const QString got =
+            byTable ? probe.decode(std::string_view(&byte, 1)) : QString(QChar(byte));
+        if (!one.match(got).hasMatch()) continue;
+        if (first < 0) first = static_cast<int>(b);
+        if (folded[b] && n.fold[b] != static_cast<unsigned char>(first)) return;
+        folded[b] = true;
+        n.fold[b] = static_cast<unsigned char>(first);
+      }
+      if (first < 0) {
+        // No byte of the code page is such a character: no session can match.
+        impossible_ = true;
+        return;
+      }
+      byteOf[c.unicode()] = static_cast<unsigned char>(first);
+    }
+    n.needle += static_cast<char>(byteOf[c.unicode()]);
+  }
+  n.prepare();
+  needle_ = n;
+  prefiltered_ = true;
+}
+
+void SessionSearch::ByteNeedle::prepare() {
+  const std::size_t m = needle.size();
+  shift.fill(m == 0 ? 1 : m);
+  for (std::size_t i = 0; i + 1 < m; ++i) shift[static_cast<unsigned char>(needle[i])] = m - 1 - i;
+  byPairs = false;
+  if (m == 0) return;
+  const auto bytesFor = [this](char wanted, std::array<char, 2>& out) {
+    std::size_t count = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+      if (fold[b] != static_cast<unsigned char>(wanted)) continue;
+      if (count == 2) return false;
+      out[count++] = static_cast<char>(b);
+    }
+    if (count == 1) out[1] = out[0];
+    return count > 0;
+  };
+  byPairs = bytesFor(needle.front(), firstBytes) && bytesFor(needle.back(), lastBytes);
+}
+
+std::size_t SessionSearch::ByteNeedle::find(std::string_view bytes, std::size_t from) const {
+  const std::size_t m = needle.size();
+  if (m == 0) return from <= bytes.size() ? from : std::string_view::npos;
+  if (bytes.size() < m || from > bytes.size() - m) return std::string_view::npos;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* want = reinterpret_cast<const unsigned char*>(needle.data());
+  const auto equalAt = [&](std::size_t pos) {
+    for (std::size_t i = 0; i < m; ++i)
+      if (fold[data[pos + i]] != want[i]) return false;
+    return true;
+  };
+  const std::size_t to = bytes.size() - m + 1;
+#if defined(__SSE2__)
+  // Where the first and the last byte both fit, sixteen positions at a time: on a log's
+  // text that leaves few candidates to compare whole.
+  if (byPairs && to - from >= 16) {
+    const char* b = bytes.data();
+    const std::size_t gap = m - 1;
+    const __m128i first0 = _mm_set1_epi8(firstBytes[0]);
+    const __m128i first1 = _mm_set1_epi8(firstBytes[1]);
+    const __m128i last0 = _mm_set1_epi8(lastBytes[0]);
+    const __m128i last1 = _mm_set1_epi8(lastBytes[1]);
+    const auto hits16 = [&](std::size_t at) {
+      const __m128i head = load16(b + at);
+      const __m128i tail = load16(b + at + gap);
+      const __m128i firstFits =
+          _mm_or_si128(_mm_cmpeq_epi8(head, first0), _mm_cmpeq_epi8(head, first1));
+      const __m128i lastFits =
+          _mm_or_si128(_mm_cmpeq_epi8(tail, last0), _mm_cmpeq_epi8(tail, last1));
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(firstFits, lastFits)));
+    };
+    std::size_t found = std::string_view::npos;
+    forEachHit(from, to, hits16, [&](std::size_t pos) {
+      if (!equalAt(pos)) return false;
+      found = pos;
+      return true;
+    });
+    return found;
+  }
+#endif
+  const unsigned char last = want[m - 1];
+  for (std::size_t pos = from; pos < to;) {
+    const unsigned char c = fold[data[pos + m - 1]];
+    if (c == last && equalAt(pos)) return pos;
+    pos += shift[c];
+  }
+  return std::string_view::npos;
+}
 
 SessionMatcher::SessionMatcher(const SessionSearch& search, const TextDecoder& decoder)
     : search_(search), decoder_(decoder) {
@@ -121,58 +382,6 @@ SessionMatcher::SessionMatcher(const SessionSearch& search, const TextDecoder& d
 }
 
 SessionMatcher::~SessionMatcher() = default;
-
-std::size_t SessionMatcher::findBytes(std::string_view bytes) const {
-  const std::string& needle = search_.needle_;
-  const std::size_t m = needle.size();
-  if (m == 0) return 0;
-  if (bytes.size() < m) return std::string_view::npos;
-  const auto& fold = search_.fold_;
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* want = reinterpret_cast<const unsigned char*>(needle.data());
-  const auto equalAt = [&](std::size_t pos) {
-    for (std::size_t i = 0; i < m; ++i)
-      if (fold[data[pos + i]] != want[i]) return false;
-    return true;
-  };
-#if defined(__SSE2__)
-  // Where the first and the last byte both fit, sixteen positions at a time: on a log's
-  // text that leaves few candidates to compare whole.
-  const std::size_t to = bytes.size() - m + 1;
-  if (search_.byPairs_ && to >= 16) {
-    const char* b = bytes.data();
-    const std::size_t gap = m - 1;
-    const __m128i first0 = _mm_set1_epi8(search_.firstBytes_[0]);
-    const __m128i first1 = _mm_set1_epi8(search_.firstBytes_[1]);
-    const __m128i last0 = _mm_set1_epi8(search_.lastBytes_[0]);
-    const __m128i last1 = _mm_set1_epi8(search_.lastBytes_[1]);
-    const auto hits16 = [&](std::size_t at) {
-      const __m128i head = load16(b + at);
-      const __m128i tail = load16(b + at + gap);
-      const __m128i firstFits =
-          _mm_or_si128(_mm_cmpeq_epi8(head, first0), _mm_cmpeq_epi8(head, first1));
-      const __m128i lastFits =
-          _mm_or_si128(_mm_cmpeq_epi8(tail, last0), _mm_cmpeq_epi8(tail, last1));
-      return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(firstFits, lastFits)));
-    };
-    std::size_t found = std::string_view::npos;
-    forEachHit(0, to, hits16, [&](std::size_t pos) {
-      if (!equalAt(pos)) return false;
-      found = pos;
-      return true;
-    });
-    return found;
-  }
-#endif
-  const auto& shift = search_.shift_;
-  const unsigned char last = want[m - 1];
-  for (std::size_t pos = 0; pos + m <= bytes.size();) {
-    const unsigned char c = fold[data[pos + m - 1]];
-    if (c == last && equalAt(pos)) return pos;
-    pos += shift[c];
-  }
-  return std::string_view::npos;
-}
 
 std::vector<SessionMatcher::Span> SessionMatcher::spans(const QString& text) {
   std::vector<Span> out;
@@ -192,10 +401,62 @@ std::vector<SessionMatcher::Span> SessionMatcher::spans(const QString& text) {
   return out;
 }
 
+bool SessionMatcher::patternMatches(std::string_view bytes) {
+  text_ = decoder_.decode(bytes);
+  text_.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return pattern_->expression.match(text_).hasMatch();
+}
+
 bool SessionMatcher::matches(std::string_view bytes) {
   if (!search_.isValid() || search_.impossible_) return false;
-  if (search_.onBytes_) return findBytes(bytes) != std::string_view::npos;
-  return pattern_->expression.match(withLineFeeds(decoder_.decode(bytes))).hasMatch();
+  if (search_.onBytes_) return search_.needle_.find(bytes) != std::string_view::npos;
+  if (search_.prefiltered_ && search_.needle_.find(bytes) == std::string_view::npos) return false;
+  return patternMatches(bytes);
+}
+
+void SessionMatcher::matches(std::string_view bytes, std::span<const std::size_t> starts,
+                             char* out) {
+  if (starts.empty()) return;
+  const std::size_t n = starts.size() - 1;
+  std::fill_n(out, n, 0);
+  if (!search_.isValid() || search_.impossible_) return;
+  const auto endOf = [&](std::size_t i) { return std::min(starts[i + 1], bytes.size()); };
+  const auto session = [&](std::size_t i) { return bytes.substr(starts[i], endOf(i) - starts[i]); };
+  const std::size_t m = search_.needle_.needle.size();
+  if (!search_.onBytes_ && !search_.prefiltered_) {
+    for (std::size_t i = 0; i < n && starts[i] < bytes.size(); ++i)
+      out[i] = static_cast<char>(patternMatches(session(i)));
+    return;
+  }
+  if (m == 0) {  // an empty literal: every session there is
+    for (std::size_t i = 0; i < n && starts[i] < bytes.size(); ++i) out[i] = 1;
+    return;
+  }
+  // The needle is looked for in the whole block; a match counts for the session it lies in
+  // wholly, which is then done with.
+  std::size_t i = 0;
+  for (std::size_t pos = starts[0];;) {
+    const std::size_t at = search_.needle_.find(bytes, pos);
+    if (at == std::string_view::npos) return;
+    while (i < n && endOf(i) <= at) ++i;
+    if (i == n) return;
+    if (at >= starts[i] && at + m <= endOf(i)) {
+      out[i] = static_cast<char>(search_.onBytes_ || patternMatches(session(i)));
+      pos = endOf(i);
+      ++i;
+    } else {
+      pos = at + 1;
+    }
+  }
+}
+
+void SessionMatcher::matches(std::string_view bytes, const SessionOffsets& offsets,
+                             std::size_t first, std::size_t last, char* out) {
+  starts_.clear();
+  const Offset start = offsets[first];
+  for (std::size_t k = first; k <= last; ++k)
+    starts_.push_back(static_cast<std::size_t>(offsets[k] - start));
+  matches(bytes, starts_, out);
 }
 
 bool SessionMatcher::matches(const BlockReader& read, Offset start, std::size_t length) {
@@ -216,7 +477,8 @@ bool SessionMatcher::matches(const BlockReader& read, Offset start, std::size_t 
   }
   // Consecutive blocks overlap by one byte less than the needle, so that a match across
   // their border is seen.
-  const std::size_t keep = search_.needle_.empty() ? 0 : search_.needle_.size() - 1;
+  const std::size_t needle = search_.needle_.needle.size();
+  const std::size_t keep = needle == 0 ? 0 : needle - 1;
   std::size_t done = 0;  // bytes of the session read so far
   while (done < length) {
     const std::size_t kept = std::min(keep, block.size());
@@ -225,7 +487,7 @@ bool SessionMatcher::matches(const BlockReader& read, Offset start, std::size_t 
     block.resize(kept + want);
     const std::size_t n = read(start + static_cast<Offset>(done), block.data() + kept, want);
     block.resize(kept + n);
-    if (findBytes(block) != std::string_view::npos) return true;
+    if (search_.needle_.find(block) != std::string_view::npos) return true;
     if (n == 0) break;
     done += n;
   }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,22 +39,37 @@ class SessionSearch {
   long long errorOffset() const { return errorOffset_; }
   // Whether matching looks at the raw bytes only (no decoding, no regular expression).
   bool onBytes() const { return onBytes_; }
+  // Whether a pattern is decoded only in the sessions whose bytes hold a run of characters
+  // that every match holds.
+  bool prefiltered() const { return prefiltered_; }
 
  private:
   friend class SessionMatcher;
+  // Bytes looked for in the raw text, each byte folded first (to the first byte of its
+  // letter in any case, or to itself).
+  struct ByteNeedle {
+    std::string needle;  // folded
+    std::array<unsigned char, 256> fold{};
+    std::array<std::size_t, 256> shift{};
+    // The bytes the needle's first and last bytes stand for (each in at most two cases), so
+    // that candidates are found sixteen bytes at a time; false when a letter has more.
+    bool byPairs = false;
+    std::array<char, 2> firstBytes{}, lastBytes{};
+    // Fills the tables from needle and fold.
+    void prepare();
+    // The first match at from or after, or npos.
+    std::size_t find(std::string_view bytes, std::size_t from = 0) const;
+  };
+  void prefilter(const QString& pattern, const TextDecoder& decoder);
+
   SearchQuery query_;
   std::string error_;
   long long errorOffset_ = -1;
-  bool onBytes_ = false;     // the needle is looked for in the raw bytes
-  bool impossible_ = false;  // the code page cannot write the needle: nothing matches
-  std::string needle_;       // in the code page, folded
-  std::array<unsigned char, 256> fold_{};
-  std::array<std::size_t, 256> shift_{};
-  // The bytes the needle's first and last bytes stand for (each in at most two cases), so
-  // that candidates are found sixteen bytes at a time; false when a letter has more.
-  bool byPairs_ = false;
-  std::array<char, 2> firstBytes_{}, lastBytes_{};
-  std::string pattern_;  // for the decoded text
+  bool onBytes_ = false;      // the needle is looked for in the raw bytes
+  bool impossible_ = false;   // the code page cannot write the needle: nothing matches
+  bool prefiltered_ = false;  // a pattern's sessions must hold needle_ first
+  ByteNeedle needle_;         // the literal in the code page, or the pattern's plain run
+  std::string pattern_;       // for the decoded text
   bool patternCaseless_ = false;
   std::string shownPattern_;  // the query as a pattern, literal or not, for where it matches
 };
@@ -67,6 +83,14 @@ class SessionMatcher {
   SessionMatcher& operator=(const SessionMatcher&) = delete;
 
   bool matches(std::string_view bytes);
+  // Sessions i = 0 .. starts.size() - 2 of a block of the log, each the bytes [starts[i],
+  // starts[i + 1]) as far as bytes holds them (none past its end): out[i] tells whether each
+  // matches, as matches() of its bytes would. A literal, or a pattern's plain run, is looked
+  // for in the whole block at once.
+  void matches(std::string_view bytes, std::span<const std::size_t> starts, char* out);
+  // The same for sessions first .. last - 1 of offsets, read into bytes from offsets[first].
+  void matches(std::string_view bytes, const SessionOffsets& offsets, std::size_t first,
+               std::size_t last, char* out);
   // A session [start, start + length) of the file that is read in blocks; a literal is
   // looked for block by block, a pattern on the whole text.
   bool matches(const BlockReader& read, Offset start, std::size_t length);
@@ -81,12 +105,14 @@ class SessionMatcher {
   std::vector<Span> spans(const QString& text);
 
  private:
-  std::size_t findBytes(std::string_view bytes) const;
+  bool patternMatches(std::string_view bytes);
   const SessionSearch& search_;
   TextDecoder decoder_;
   struct Pattern;
   std::unique_ptr<Pattern> pattern_;
   std::unique_ptr<Pattern> shown_;
+  QString text_;                     // the decoded session, reused
+  std::vector<std::size_t> starts_;  // a block's sessions, reused
 };
 
 }  // namespace karvex::text

@@ -42,6 +42,7 @@ class QLabel;
 namespace karvex {
 
 class TFindForm;
+struct TextQuery;
 class TStatsForm;
 
 class TKarvex : public QWidget {
@@ -153,16 +154,18 @@ class TKarvex : public QWidget {
 
   // The find window (Karvex_ps_find.cpp): Ctrl+F shows it, F3 and Shift+F3 go on.
   void showFind();
-  // Makes the next (or previous) shown session whose address, date or time contains the
-  // find window's text current; says in the find window when it wrapped or found nothing.
+  // Makes the next (or previous) shown session whose address, date or time (or raw text)
+  // matches the find window's query current: its text, as a literal or a regular
+  // expression, in any case or in its own. Says in the find window when it wrapped, found
+  // nothing, or the pattern is not valid.
   void findNext(bool forward);
   TFindForm* findForm() const { return findForm_; }
   // The sessions' text is searched in the background on all cores (with the gauge on a long
-  // log), the window going on meanwhile; a search for another text, or in another code
+  // log), the window going on meanwhile; a search for another query, or in another code
   // page, replaces one under way. True while one runs.
   bool textSearchRunning() const;
-  // "Matching sessions only": the grid shows only the sessions whose text holds the find
-  // window's text (as F3 in the session's text finds them), under the other filters too.
+  // "Matching sessions only": the grid shows only the sessions whose text matches the find
+  // window's query (as F3 in the session's text finds them), under the other filters too.
   // Turned on, it searches first, and applies once the search ends.
   void setMatchingOnly(bool on);
   bool matchingOnly() const { return matchingOnly_; }
@@ -321,9 +324,11 @@ class TKarvex : public QWidget {
   // The text search (Karvex_ps_find.cpp).
   struct TextMatches;
   struct PendingSearch;
-  // Runs then with the sessions matching text in the current code page: at once when the
-  // last search was that one, else once a search in the background ends.
-  void searchSessionsText(const QString& text, bool forFilter,
+  // Runs then with the sessions matching query in the current code page: at once when the
+  // last search was that one, else once a search in the background ends. A pattern that is
+  // not valid is said in the find window and searches nothing (false); the last search's
+  // result and the one under way stay.
+  bool searchSessionsText(const TextQuery& query, bool forFilter,
                           std::function<void(const std::shared_ptr<TextMatches>&)> then);
   void pollTextSearch();
   // Ends the search under way, if any; its result is never used.

@@ -3,11 +3,14 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "log/grid_columns.h"
 #include "log/session_index.h"
@@ -52,30 +55,42 @@ void TKarvex::findNext(bool forward) {
     findForm_->setStatus("Type an address, a date or a time to find");
     return;
   }
-  const QString text = findForm_->text();
+  const TextQuery query = findForm_->query();
   const auto rows = static_cast<int>(rowMap_.rows());
   // In the sessions' text: the sessions the search found, searched first when it is not
   // the last one.
   std::shared_ptr<TextMatches> found;
+  std::optional<QRegularExpression> pattern;  // in the rows' texts
   if (findForm_->inSessionText()) {
     if (!openedLog_.stream) return;
-    if (!lastMatches_ || lastMatches_->text != text ||
+    if (!lastMatches_ || lastMatches_->query != query ||
         lastMatches_->codePage != currentCodePage()) {
-      searchSessionsText(text, false, [this, forward](const std::shared_ptr<TextMatches>&) {
+      searchSessionsText(query, false, [this, forward](const std::shared_ptr<TextMatches>&) {
         if (findForm_ != nullptr) findNext(forward);
       });
       return;
     }
     found = lastMatches_;
+  } else if (query.regex) {
+    pattern.emplace(query.text, query.matchCase ? QRegularExpression::NoPatternOption
+                                                : QRegularExpression::CaseInsensitiveOption);
+    if (!pattern->isValid()) {
+      findForm_->setStatus(
+          invalidPatternMessage(query.text, pattern->errorString(), pattern->patternErrorOffset()));
+      return;
+    }
   }
+  const Qt::CaseSensitivity cases = query.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const auto holds = [&](std::string_view bytes) {
+    const QString shown = shownText(bytes);
+    return pattern ? pattern->match(shown).hasMatch() : shown.contains(query.text, cases);
+  };
   // The address, date and time as the row shows them, or the session's raw text.
   auto matches = [&](int row) {
     const std::size_t k = *rowMap_.sessionOf(static_cast<std::size_t>(row));
     if (found) return textMatches(*found, k);
     if (k >= FSessions.size()) return false;
-    return shownText(FSessions.address(k)).contains(text, Qt::CaseInsensitive) ||
-           shownText(FSessions.date(k)).contains(text, Qt::CaseInsensitive) ||
-           shownText(FSessions.time(k)).contains(text, Qt::CaseInsensitive);
+    return holds(FSessions.address(k)) || holds(FSessions.date(k)) || holds(FSessions.time(k));
   };
   const int start = std::clamp(List1->Row(), 0, rows);
   // Every row once, beginning after the current one and going round the end.
@@ -90,7 +105,7 @@ void TKarvex::findNext(bool forward) {
                                    : "Passed the start, went on from the last row");
     return;
   }
-  findForm_->setStatus("Not found: " + text);
+  findForm_->setStatus("Not found: " + query.text);
 }
 
 // --- The search of the sessions' text ---------------------------------------------
@@ -99,7 +114,6 @@ namespace {
 
 // A log longer than this shows the gauge while its text is searched.
 constexpr Offset LongLogBytes = Offset{32} << 20;
-constexpr std::size_t StepBytes = std::size_t{4} << 20;
 
 }  // namespace
 
@@ -107,27 +121,33 @@ bool TKarvex::textSearchRunning() const {
   return pendingSearch_ != nullptr;
 }
 
-void TKarvex::searchSessionsText(const QString& text, bool forFilter,
+bool TKarvex::searchSessionsText(const TextQuery& query, bool forFilter,
                                  std::function<void(const std::shared_ptr<TextMatches>&)> then) {
   const QString codePage = currentCodePage();
-  if (lastMatches_ && lastMatches_->text == text && lastMatches_->codePage == codePage) {
+  if (lastMatches_ && lastMatches_->query == query && lastMatches_->codePage == codePage) {
     then(lastMatches_);
-    return;
+    return true;
   }
-  if (pendingSearch_ && pendingSearch_->matches->text == text &&
+  if (pendingSearch_ && pendingSearch_->matches->query == query &&
       pendingSearch_->matches->codePage == codePage) {
     // The same search asked for again: it goes on, and its end does what was asked last.
     pendingSearch_->then = std::move(then);
     pendingSearch_->forFilter = pendingSearch_->forFilter || forFilter;
-    return;
+    return true;
+  }
+  auto search = std::make_shared<const text::SessionSearch>(query.toSearch(), currentDecoder());
+  if (!search->isValid()) {
+    // Nothing is searched: what the last search found, and the one under way, stay.
+    if (findForm_ != nullptr)
+      findForm_->setStatus(invalidPatternMessage(
+          query.text, QString::fromStdString(search->error()), search->errorOffset()));
+    return false;
   }
   cancelTextSearch();
   auto matches = std::make_shared<TextMatches>();
-  matches->text = text;
+  matches->query = query;
   matches->codePage = codePage;
-  matches->search = std::make_shared<const text::SessionSearch>(
-      text::SearchQuery{.text = text.toStdString(), .regex = false, .matchCase = false},
-      currentDecoder());
+  matches->search = std::move(search);
   matches->matcher = std::make_unique<text::SessionMatcher>(*matches->search, currentDecoder());
   auto pending = std::make_unique<PendingSearch>();
   pending->matches = matches;
@@ -155,6 +175,7 @@ void TKarvex::searchSessionsText(const QString& text, bool forFilter,
     connect(searchTimer_, &QTimer::timeout, this, [this] { guarded([&] { pollTextSearch(); }); });
   }
   searchTimer_->start();
+  return true;
 }
 
 void TKarvex::pollTextSearch() {
@@ -162,9 +183,7 @@ void TKarvex::pollTextSearch() {
     searchTimer_->stop();
     return;
   }
-  text::SearchRun& run = *pendingSearch_->run;
-  // A search on this thread goes on a few megabytes a tick, between the window's events.
-  run.step(StepBytes);
+  const text::SearchRun& run = *pendingSearch_->run;
   if (pendingSearch_->gauge)
     pendingSearch_->gauge->Gauge1->setProgress(
         static_cast<int>(std::min<std::size_t>(run.searched(), INT_MAX)));
@@ -208,7 +227,7 @@ void TKarvex::forgetTextMatches() {
 
 void TKarvex::searchMatchingAgain() {
   if (matchingOnly_ && filterMatches_ && sessionCount(FOffsets) > 0)
-    searchSessionsText(filterMatches_->text, true,
+    searchSessionsText(filterMatches_->query, true,
                        [this](const std::shared_ptr<TextMatches>& m) { showMatching(m); });
 }
 
@@ -221,7 +240,7 @@ void TKarvex::forgetTextMatchesFrom(std::size_t first) {
 TKarvex::TextMatches* TKarvex::markedSearch() const {
   const QString codePage = currentCodePage();
   if (findForm_ != nullptr && findForm_->inSessionText() && lastMatches_ &&
-      lastMatches_->complete && lastMatches_->text == findForm_->text() &&
+      lastMatches_->complete && lastMatches_->query == findForm_->query() &&
       lastMatches_->codePage == codePage)
     return lastMatches_.get();
   if (matchingOnly_ && filterMatches_ && filterMatches_->codePage == codePage)

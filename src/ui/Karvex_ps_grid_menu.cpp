@@ -196,9 +196,11 @@ void TKarvex::setMatchingOnly(bool on) {
     return;
   }
   if (action != nullptr) action->setChecked(true);
-  searchSessionsText(findForm_->text(), true, [this](const std::shared_ptr<TextMatches>& matches) {
-    showMatching(matches);
-  });
+  const bool searching = searchSessionsText(
+      findForm_->query(), true,
+      [this](const std::shared_ptr<TextMatches>& matches) { showMatching(matches); });
+  // A pattern that is not valid leaves the filter as it was.
+  if (!searching && action != nullptr) action->setChecked(matchingOnly_);
 }
 
 void TKarvex::showMatching(const std::shared_ptr<TextMatches>& matches) {
@@ -329,7 +331,7 @@ void TKarvex::setCodePage(const QString& name) {
   updateTitle();
   // The text search writes its text in the code page too.
   if (matchingOnly_ && filterMatches_ && filterMatches_->codePage != currentCodePage())
-    searchSessionsText(filterMatches_->text, true,
+    searchSessionsText(filterMatches_->query, true,
                        [this](const std::shared_ptr<TextMatches>& m) { showMatching(m); });
 
   TRegistry registry;

@@ -1,14 +1,17 @@
 #include "ui/find_window.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/qt/app_errors.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/plain_text.h"
 
 namespace karvex {
 
@@ -26,24 +29,44 @@ TFindForm::TFindForm(QWidget* owner)
   Edit1->setPlaceholderText("Address, date or time");
   CheckBox1 = new QCheckBox("in the session's text", this);
   CheckBox1->setObjectName("CheckBox1");
+  CheckBox2 = new QCheckBox("Regular expression", this);
+  CheckBox2->setObjectName("CheckBox2");
+  CheckBox3 = new QCheckBox("Match case", this);
+  CheckBox3->setObjectName("CheckBox3");
   Label1 = new QLabel(this);
   Label1->setObjectName("Label1");
   Label1->setTextFormat(Qt::PlainText);  // it repeats what was typed or pasted
+  // A pattern's error is longer than the window is wide: the line wraps, and the window
+  // grows to show it whole.
+  Label1->setWordWrap(true);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(6, 6, 6, 6);
+  layout->setContentsMargins(Margin, Margin, Margin, Margin);
   layout->setSpacing(4);
   layout->addWidget(Edit1);
   layout->addWidget(CheckBox1);
-  layout->addWidget(Label1);
-  setFixedSize(280, 80);
+  auto* how = new QHBoxLayout;
+  how->setSpacing(12);
+  how->addWidget(CheckBox2);
+  how->addWidget(CheckBox3);
+  how->addStretch();
+  layout->addLayout(how);
+  layout->addWidget(Label1, 1);
+  fitStatus();
   setFocusProxy(Edit1);
-  // A new text is a new search: what was said of the old one no longer holds.
+  // A new query is a new search: what was said of the old one no longer holds.
   connect(Edit1, &QLineEdit::textEdited, this, [this] { setStatus({}); });
-  connect(CheckBox1, &QCheckBox::toggled, this, [this] { setStatus({}); });
+  for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
+    connect(box, &QCheckBox::toggled, this, [this] { setStatus({}); });
 }
 
 QString TFindForm::text() const {
   return Edit1->text();
+}
+
+TextQuery TFindForm::query() const {
+  return {
+      .text = Edit1->text(), .regex = CheckBox2->isChecked(), .matchCase = CheckBox3->isChecked()};
 }
 
 bool TFindForm::inSessionText() const {
@@ -52,6 +75,17 @@ bool TFindForm::inSessionText() const {
 
 void TFindForm::setStatus(const QString& status) {
   Label1->setText(status);
+  // The whole of a status two lines cannot hold (a long pattern's error).
+  Label1->setToolTip(status.isEmpty() ? QString() : plainToolTip(status));
+  fitStatus();
+}
+
+void TFindForm::fitStatus() {
+  // Two lines at least, so that the window keeps its size for the usual statuses.
+  const int lines = 2 * Label1->fontMetrics().lineSpacing();
+  Label1->setMinimumHeight(0);  // the height its text needs, not the last one's
+  Label1->setMinimumHeight(std::max(lines, Label1->heightForWidth(Width - 2 * Margin)));
+  setFixedSize(Width, sizeHint().height());
 }
 
 QString TFindForm::status() const {
@@ -74,6 +108,11 @@ void TFindForm::keyPressEvent(QKeyEvent* event) {
       return;
   }
   event->accept();
+}
+
+QString invalidPatternMessage(const QString& pattern, const QString& reason, long long at) {
+  return "Not a valid regular expression: " + pattern + ": " + reason + " at character " +
+         QString::number(at);
 }
 
 }  // namespace karvex

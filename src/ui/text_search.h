@@ -11,11 +11,12 @@
 #include "text/session_search.h"
 #include "ui/Karvex_Gauge.h"
 #include "ui/Karvex_ps.h"
+#include "ui/find_window.h"
 
 namespace karvex {
 
 struct TKarvex::TextMatches {
-  QString text;
+  TextQuery query;
   QString codePage;
   std::shared_ptr<const text::SessionSearch> search;
   // For the sessions appended since the search, matched on the window's thread.

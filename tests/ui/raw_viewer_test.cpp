@@ -116,21 +116,31 @@ TEST_F(RawViewerTest, EachRowShowsExactlyItsSessionsBytes) {
 // itself is as ever.
 TEST_F(RawViewerTest, FromASearchTheFirstMatchIsSelected) {
   const QString cyrillic = QString::fromUtf8("привет");
+  const QString named = QString::fromUtf8("1/2 Привет");
   struct Case {
     const char* name;
     QString find;        // the find window's text ("" leaves it closed)
-    bool inSessionText;  // its option
-    bool matchingOnly;   // the grid's filter by it
+    bool inSessionText;  // its options
+    bool regex;
+    bool matchCase;
+    bool matchingOnly;  // the grid's filter by it
     int row;
     QString selected;  // what the viewer selects
     QString before;    // the text before the selection
   } cases[] = {
-      {"no search", "", false, false, 2, "", ""},
-      {"a search of the rows", "11:00", false, false, 2, "", ""},
-      {"the sessions' text, Cyrillic", cyrillic, true, false, 2, QString::fromUtf8("Привет"),
+      {"no search", "", false, false, false, false, 2, "", ""},
+      {"a search of the rows", "11:00", false, false, false, false, 2, "", ""},
+      {"the sessions' text, Cyrillic", cyrillic, true, false, false, false, 2,
+       QString::fromUtf8("Привет"),
        shownAs(sessions[1]).section(QString::fromUtf8("Привет"), 0, 0)},
-      {"the matching sessions", "2:1/3", false, true, 1, "2:1/3",
+      {"the matching sessions", "2:1/3", false, false, false, true, 1, "2:1/3",
        shownAs(sessions[2]).section("2:1/3", 0, 0)},
+      {"a pattern in its case", QString::fromUtf8("\\d/2 П[а-я]+"), true, true, true, false, 2,
+       named, shownAs(sessions[1]).section(named, 0, 0)},
+      {"the pattern in another case", QString::fromUtf8("\\d/2 п[а-я]+"), true, true, true, false,
+       2, "", ""},
+      {"the matching sessions of a pattern", QString::fromUtf8("\\d/2 п[а-я]+"), false, true, false,
+       true, 1, named, shownAs(sessions[1]).section(named, 0, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,6 +148,8 @@ TEST_F(RawViewerTest, FromASearchTheFirstMatchIsSelected) {
       window->showFind();
       window->findForm()->Edit1->setText(c.find);
       window->findForm()->CheckBox1->setChecked(c.inSessionText);
+      window->findForm()->CheckBox2->setChecked(c.regex);
+      window->findForm()->CheckBox3->setChecked(c.matchCase);
       if (c.inSessionText) window->findNext(true);
       if (c.matchingOnly) window->setMatchingOnly(true);
       ASSERT_TRUE(QTest::qWaitFor([&] { return !window->textSearchRunning(); }, 30000));

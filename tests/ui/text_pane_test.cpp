@@ -51,6 +51,12 @@ class TextPaneTest : public MainWindowTest {
     return {window->OkBut->geometry(), window->Button1->geometry(), window->bSetup->geometry(),
             window->ComboBox1->geometry(), window->Image1->geometry()};
   }
+  QStringList marked() const {
+    QStringList out;
+    for (const QTextEdit::ExtraSelection& m : window->TextPane->extraSelections())
+      out << m.cursor.selectedText();
+    return out;
+  }
   std::vector<std::string> sessions;
 };
 
@@ -99,24 +105,41 @@ TEST_F(TextPaneTest, ShowsTheCurrentSessionsTextAndMarksTheMatches) {
             {.time = "12:00:00", .address = "2:1/3"}});
   window->setTextPaneShown(true);
   window->showFind();
-  window->findForm()->Edit1->setText("ALPHA");
-  window->findForm()->CheckBox1->setChecked(true);
+  TFindForm* find = window->findForm();
+  find->CheckBox1->setChecked(true);
   struct Case {
-    int row;
-    int marks;  // how many times the session holds "alpha": a file's name is in two lines
-  } cases[] = {{1, 2}, {2, 2}, {3, 0}};
-  window->List1->setRow(3);
-  window->findNext(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->textSearchRunning(); }, 30000));
+    const char* text;
+    bool regex;
+    bool matchCase;
+    std::vector<QStringList> marks;  // of each row: a file's name is in two lines
+  } cases[] = {
+      {"ALPHA", false, false, {{"alpha", "alpha"}, {"alpha", "alpha"}, {}}},
+      {"ALPHA", false, true, {{}, {}, {}}},
+      {"(alpha|BETA)\\.\\w+",
+       true,
+       false,
+       {{"alpha.zip", "alpha.zip"}, {"beta.zip", "beta.zip", "alpha.pkt", "alpha.pkt"}, {}}},
+      {"Sent 'a", false, true, {{}, {"Sent 'a"}, {}}},
+  };
   for (const Case& c : cases) {
-    window->List1->setRow(c.row);
-    const QString want = shownAs(sessions[static_cast<std::size_t>(c.row - 1)]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->TextPane->toPlainText() == want; }, 5000))
-        << c.row;
-    const QList<QTextEdit::ExtraSelection> marks = window->TextPane->extraSelections();
-    EXPECT_EQ(marks.size(), c.marks) << c.row;
-    for (const QTextEdit::ExtraSelection& m : marks)
-      EXPECT_EQ(m.cursor.selectedText().toLower(), "alpha");
+    SCOPED_TRACE(c.text);
+    find->Edit1->setText(c.text);
+    find->CheckBox2->setChecked(c.regex);
+    find->CheckBox3->setChecked(c.matchCase);
+    window->List1->setRow(3);
+    window->findNext(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->textSearchRunning(); }, 30000));
+    for (int row = 1; row <= 3; ++row) {
+      window->List1->setRow(row);
+      const QString want = shownAs(sessions[static_cast<std::size_t>(row - 1)]);
+      const QStringList& marks = c.marks[static_cast<std::size_t>(row - 1)];
+      // The pane follows the row and the search as soon as the window's events are handled.
+      const bool shown = QTest::qWaitFor(
+          [&] { return window->TextPane->toPlainText() == want && marked() == marks; }, 5000);
+      EXPECT_TRUE(shown) << row;
+      EXPECT_EQ(window->TextPane->toPlainText(), want) << row;
+      EXPECT_EQ(marked(), marks) << row;
+    }
   }
   // Without a search of the sessions' text nothing is marked.
   window->findForm()->CheckBox1->setChecked(false);
