@@ -161,8 +161,8 @@ const std::array<bool, 128>& asciiWithOtherCases() {
       if (cp < 0xD800 || cp > 0xDFFF) all += QStringView(QChar::fromUcs4(cp));
     const QRegularExpression ascii(QStringLiteral("[\\x{00}-\\x{7F}]"),
                                    QRegularExpression::CaseInsensitiveOption);
-    std::vector<QRegularExpression> each;
-    for (int a = 0; a < 128; ++a) each.push_back(wholly(QChar(a), true));
+    std::vector<QRegularExpression> each(128);
+    for (std::size_t a = 0; a < 128; ++a) each[a] = wholly(QChar(static_cast<char16_t>(a)), true);
     QRegularExpressionMatchIterator it = ascii.globalMatch(all);
     while (it.hasNext()) {
       const QString other = it.next().captured();
