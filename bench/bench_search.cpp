@@ -1,9 +1,9 @@
 // The window's search of the sessions' text (SearchRun): a literal in any case and in the
-// case given, on the bytes, and a pattern with a literal part, on one thread and on all of a
-// load's, in bytes of log a second. By default on a generated log held in memory, so the
-// figures are the search's own, without the kernel's copy of the file; KARVEX_BENCH_LOG
-// names a log file to search instead, read through the file stream as the window reads it
-// (its index is made once, outside the timing).
+// case given, on the bytes, and a pattern with a literal part, in its case and in any, on one
+// thread and on all of a load's, in bytes of log a second. By default on a generated log held
+// in memory, so the figures are the search's own, without the kernel's copy of the file;
+// KARVEX_BENCH_LOG names a log file to search instead, read through the file stream as the
+// window reads it (its index is made once, outside the timing).
 
 #include <benchmark/benchmark.h>
 
@@ -87,11 +87,16 @@ void BM_SearchLiteralMatchCase(benchmark::State& state) {
 void BM_SearchPattern(benchmark::State& state) {
   search(state, {.text = "Received .*report-2023-q3", .regex = true, .matchCase = true});
 }
+// The find window's pattern without "Match case".
+void BM_SearchPatternAnyCase(benchmark::State& state) {
+  search(state, {.text = "Received .*report-2023-q3", .regex = true, .matchCase = false});
+}
 
 // 0: as many threads as a load uses.
 BENCHMARK(BM_SearchLiteralAnyCase)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchLiteralMatchCase)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchPattern)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchPatternAnyCase)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 # each the median of several runs, with the report's peak memory.
 #   bench/measure_scale.sh [LOG] [REPETITIONS] [CORE]
 # LOG defaults to a generated 1 GiB log in a temporary folder (removed at the end);
-# CORE is the core the single-core figures are pinned to (default 3). Build first:
+# CORE is the core the single-core figures are pinned to (default 3);
+# KARVEX_REPORT=PROGRAM measures another build's report. Build first:
 #   cmake --preset release && cmake --build --preset release
 set -euo pipefail
 . "$(dirname "$0")/measure_common.sh"

@@ -1,6 +1,7 @@
 #include "log/record_store.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "log/session_record.h"
 
@@ -31,12 +32,18 @@ void* RecordArena::allocate(std::size_t bytes, std::size_t align) {
 
 namespace {
 
-void putVarint(std::vector<std::uint8_t>& out, std::uint64_t value) {
+// The bytes value takes as a varint: seven bits each.
+std::size_t varintBytes(std::uint64_t value) {
+  return value < 0x80 ? 1 : (static_cast<std::size_t>(std::bit_width(value)) + 6) / 7;
+}
+
+std::uint8_t* putVarint(std::uint8_t* out, std::uint64_t value) {
   while (value >= 0x80) {
-    out.push_back(static_cast<std::uint8_t>(value | 0x80));
+    *out++ = static_cast<std::uint8_t>(value | 0x80);
     value >>= 7;
   }
-  out.push_back(static_cast<std::uint8_t>(value));
+  *out++ = static_cast<std::uint8_t>(value);
+  return out;
 }
 
 // Small magnitudes of either sign in few bytes.
@@ -48,19 +55,26 @@ std::uint64_t zigzag(std::int64_t value) {
 
 TransferList RecordArena::keep(std::span<const TSRFile> files) {
   if (files.empty()) return {};
-  encoded_.clear();
+  // Measured first and written in place: a session keeps its list once, and growing a
+  // buffer byte by byte cost more than the parse of its lines.
+  std::size_t bytes = 0;
+  for (const TSRFile& f : files) {
+    bytes += 1 + varintBytes(zigzag(f.Cps)) + varintBytes(zigzag(f.Size));
+    if (!f.name().empty()) bytes += varintBytes(f.name().size()) + f.name().size();
+  }
+  auto* const to = static_cast<std::uint8_t*>(allocate(bytes, 1));
+  std::uint8_t* at = to;
   for (const TSRFile& f : files) {
     const bool named = !f.name().empty();
-    encoded_.push_back(static_cast<std::uint8_t>((f.received() ? 1 : 0) | (named ? 2 : 0)));
-    putVarint(encoded_, zigzag(f.Cps));
-    putVarint(encoded_, zigzag(f.Size));
+    *at++ = static_cast<std::uint8_t>((f.received() ? 1 : 0) | (named ? 2 : 0));
+    at = putVarint(at, zigzag(f.Cps));
+    at = putVarint(at, zigzag(f.Size));
     if (named) {
-      putVarint(encoded_, f.name().size());
-      encoded_.insert(encoded_.end(), f.name().begin(), f.name().end());
+      at = putVarint(at, f.name().size());
+      std::memcpy(at, f.name().data(), f.name().size());
+      at += f.name().size();
     }
   }
-  auto* to = static_cast<std::uint8_t*>(allocate(encoded_.size(), 1));
-  std::memcpy(to, encoded_.data(), encoded_.size());
   return {to, static_cast<std::uint32_t>(files.size())};
 }
 

@@ -75,7 +75,6 @@ class RecordArena {
   std::size_t left_ = 0;
   std::unordered_map<std::string_view, const char*> interned_;
   std::vector<TSRFile> scratch_;
-  std::vector<std::uint8_t> encoded_;
   bool interning_ = true;
 };
 

@@ -116,7 +116,8 @@ class ParallelLoad {
         try {
           if (stages_) {
             ParsedRun taken = handedOver(run, end);
-            if (stages_->prepare) taken.records = {};  // released after the first stage
+            if (stages_->prepare && !stages_->keepRecords)
+              taken.records = {};  // released after the first stage
             taken.bytes = {};
             if (run.prepared || !stages_->prepare) stages_->take(taken, run.product);
             next = end;
@@ -331,8 +332,10 @@ class ParallelLoad {
       stages_->prepare(space.worker, handedOver(run, std::min(parsedTo, endOf(run))), run.product);
       // Freed by the thread that allocated them: a free on another thread takes the
       // allocator's lock of this one, and cost a third of a report's time.
-      run.records.clear();
-      run.arena.clear();
+      if (!stages_->keepRecords) {
+        run.records.clear();
+        run.arena.clear();
+      }
       run.prepared = true;
     } catch (...) {
       // None of the run is handed over: the load ends before it.

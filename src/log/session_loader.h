@@ -138,6 +138,9 @@ struct RunStages {
   std::function<void(const ParsedRun& run, std::any& product)> take;
   // Whether the runs carry each session's sessionCheck.
   bool checks = false;
+  // Whether take is still handed the run's records after prepare: a caller that must see
+  // every record in order has the part of its work that needs no order done by prepare.
+  bool keepRecords = false;
 };
 LoadResult streamRuns(TFileStream& file, const SessionOffsets& offsets, const FormatSettings& fs,
                       const RunStages& stages, std::size_t windowSize = StreamWindowSize,

@@ -133,7 +133,16 @@ std::int64_t transferSpeed(SizeText& size, std::string_view start, std::string_v
 // The speed a transfer line carries itself: the characters from offset 23 up to the
 // fifth before the keyword.
 std::int64_t ownSpeed(std::string_view line, std::size_t keyword) {
-  return StrToInt64(piece(line, 23, offsetDiff(keyword, 28)));
+  const std::string_view text = piece(line, 23, offsetDiff(keyword, 28));
+  // The mailer writes at most a few digits, which read the same straight; StrToInt64
+  // takes anything else and names the text when it fails.
+  if (!text.empty() && text.size() <= 18) {
+    std::int64_t v = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
+    if (i == text.size()) return v;
+  }
+  return StrToInt64(text);
 }
 
 struct Transfer {
@@ -234,6 +243,9 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, RecordAre
     const LineKeywords k = keywordCandidates != nullptr
                                ? keywordsAt(line, *keywordCandidates, candidate, !passwordFound)
                                : findKeywords(line, !passwordFound);
+    // Most lines hold no keyword: one test passes them over, where asking each reader
+    // cost a branch per reader and line.
+    if ((k.address & k.password & k.receiving & k.sending & k.received & k.sent) == npos) continue;
     if (!addressFound && k.address != npos) {
       addressFound = true;
       // The length ignores the offset: it fits a keyword at offset 23 in a CR LF line.

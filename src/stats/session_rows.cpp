@@ -53,10 +53,19 @@ std::uint32_t SessionRows::timeCode(const ShortText<8>& time) {
   return OddTimeBit | at->second;
 }
 
+SessionRows::Prepared SessionRows::Prepared::of(const TRec& rec, bool error) {
+  return {sessionStats(rec, error), StatsTable::hashOf(shownAddress(rec)),
+          StatsTable::hashOf(rec.Date.view())};
+}
+
 void SessionRows::add(const TRec& rec, bool error, std::uint32_t check) {
+  add(rec, Prepared::of(rec, error), check);
+}
+
+void SessionRows::add(const TRec& rec, const Prepared& prepared, std::uint32_t check) {
   const auto k = static_cast<std::uint32_t>(rows_.size());
-  lastStats_ = sessionStats(rec, error);
-  lastPlaces_ = stats_.add(rec, error);
+  lastStats_ = prepared.stats;
+  lastPlaces_ = stats_.add(rec, prepared.stats, prepared.addressHash, prepared.dateHash);
   std::uint32_t time = timeCode(rec.Time);
   if (rec.Failed) time |= FailedBit;
   if (rec.PwdProtected) time |= PasswordBit;
@@ -115,16 +124,45 @@ LoadResult loadRows(TFileStream& file, const SessionOffsets& offsets, std::size_
   std::vector<SessionError> errors;
   RunStages stages;
   stages.checks = true;
-  stages.take = [&](const ParsedRun& run, std::any&) {
+  // The sums of each session and its keys' hashes are made on the thread that parsed it;
+  // the calling thread, which every session passes through, only adds them up in order.
+  stages.keepRecords = true;
+  const auto failedAt = [](const ParsedRun& run, auto& error, std::size_t k) {
+    while (error != run.errors.end() && error->index < k) ++error;
+    return error != run.errors.end() && error->index == k;
+  };
+  stages.prepare = [&](std::size_t, const ParsedRun& run, std::any& product) {
+    auto* prepared = std::any_cast<std::vector<SessionRows::Prepared>>(&product);
+    if (prepared == nullptr) prepared = &product.emplace<std::vector<SessionRows::Prepared>>();
+    prepared->clear();
+    auto error = run.errors.begin();
+    for (std::size_t i = 0; i < run.records.size(); ++i) {
+      TRec& rec = run.records[i];
+      showAddress(rec);
+      prepared->push_back(SessionRows::Prepared::of(rec, failedAt(run, error, run.first + i)));
+    }
+  };
+  stages.take = [&](const ParsedRun& run, std::any& product) {
+    const auto& prepared = std::any_cast<const std::vector<SessionRows::Prepared>&>(product);
+    // What the lookups of the sessions a few ahead read is fetched while these are added:
+    // the lookups of 10,000 scattered addresses waited for memory one by one.
+    constexpr std::size_t Ahead = 8;
     auto error = run.errors.begin();
     for (std::size_t i = 0; i < run.records.size(); ++i) {
       const std::size_t k = run.first + i;
-      while (error != run.errors.end() && error->index < k) ++error;
-      const bool failed = error != run.errors.end() && error->index == k;
+      const bool failed = failedAt(run, error, k);
       if (failed) errors.push_back({first + k, error->message});
       TRec& rec = run.records[i];
-      showAddress(rec);
-      rows.add(rec, failed, run.checks[i]);
+      for (int step = 0; step < 3; ++step)
+        if (const std::size_t j = i + Ahead * static_cast<std::size_t>(3 - step);
+            j < prepared.size())
+          rows.prefetch(prepared[j], step);
+      if (i < prepared.size()) {
+        rows.add(rec, prepared[i], run.checks[i]);
+      } else {  // not reached by the first stage (the load was ending): made here
+        showAddress(rec);
+        rows.add(rec, failed, run.checks[i]);
+      }
       if (afterSession) afterSession(first + k, rec);
     }
   };

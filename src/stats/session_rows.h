@@ -26,6 +26,19 @@ class SessionRows {
   // Adds the row of session size() from the record the load made of it. error: its parse
   // ended on a conversion error; check: the sessionCheck of what the parse read.
   void add(const TRec& rec, bool error, std::uint32_t check);
+  // What add needs of a session apart from its place in order, made on a load thread: its
+  // sessionStats and its keys' hashes.
+  struct Prepared {
+    GroupStats stats;
+    std::uint32_t addressHash = 0;
+    std::uint32_t dateHash = 0;
+    static Prepared of(const TRec& rec, bool error);
+  };
+  void add(const TRec& rec, const Prepared& prepared, std::uint32_t check);
+  // Readies the lookup of a session that add will be given soon.
+  void prefetch(const Prepared& prepared, int step) const {
+    stats_.prefetch(prepared.addressHash, step);
+  }
   // Drops the rows from `first` on, with their part of the sums. The sums keep what the
   // last session added, no more: false (and nothing dropped) when more would go.
   bool truncate(std::size_t first);

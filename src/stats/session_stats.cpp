@@ -51,13 +51,12 @@ SessionShare sessionShare(const TRec& rec, bool error) {
   return {std::string(shownAddress(rec)), std::string(rec.Date.view()), sessionStats(rec, error)};
 }
 
-std::size_t StatsTable::add(std::string_view key, const GroupStats& stats) {
+std::size_t StatsTable::add(std::string_view key, std::uint32_t hash, const GroupStats& stats) {
   if (last_ < groups_.size() && groups_[last_].key == key) {
     groups_[last_].stats += stats;
     return last_;
   }
   if (2 * (groups_.size() + 1) > slots_.size()) grow();
-  const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
@@ -75,9 +74,29 @@ std::size_t StatsTable::add(std::string_view key, const GroupStats& stats) {
   }
 }
 
+void StatsTable::prefetch(std::uint32_t hash, int step) const {
+  if (slots_.empty()) return;
+  const Slot& slot = slots_[hash & (slots_.size() - 1)];
+  if (step == 0) {
+    __builtin_prefetch(&slot);
+    return;
+  }
+  // Only the first slot probed: the table is at most half full, so it is nearly always the
+  // key's own or a free one.
+  if (slot.hash != hash || slot.group == 0 || slot.group > groups_.size()) return;
+  const StatsGroup& group = groups_[slot.group - 1];
+  if (step == 1) {
+    // Its key and its sums: two cache lines.
+    __builtin_prefetch(&group);
+    __builtin_prefetch(&group.stats + 1);
+  } else {
+    __builtin_prefetch(group.key.data());
+  }
+}
+
 void StatsTable::remove(std::string_view key, const GroupStats& stats) {
   if (slots_.empty()) return;
-  const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+  const std::uint32_t hash = hashOf(key);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask; slots_[i].group != 0; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
@@ -121,9 +140,16 @@ void StatsTable::clear() {
 }
 
 SessionStats::Places SessionStats::add(const TRec& rec, bool error) {
-  const GroupStats s = sessionStats(rec, error);
-  total_ += s;
-  return {byAddress_.add(shownAddress(rec), s), byDate_.add(rec.Date.view(), s)};
+  const std::string_view address = shownAddress(rec);
+  return add(rec, sessionStats(rec, error), StatsTable::hashOf(address),
+             StatsTable::hashOf(rec.Date.view()));
+}
+
+SessionStats::Places SessionStats::add(const TRec& rec, const GroupStats& stats,
+                                       std::uint32_t addressHash, std::uint32_t dateHash) {
+  total_ += stats;
+  return {byAddress_.add(shownAddress(rec), addressHash, stats),
+          byDate_.add(rec.Date.view(), dateHash, stats)};
 }
 
 void SessionStats::add(const SessionShare& share) {

@@ -57,8 +57,21 @@ using StatsGroups = std::deque<StatsGroup>;
 // Groups keyed by a text, in the order their keys first came.
 class StatsTable {
  public:
+  // The hash a key is looked up by.
+  static std::uint32_t hashOf(std::string_view key) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+  }
   // Returns the index of the key's group.
-  std::size_t add(std::string_view key, const GroupStats& stats);
+  std::size_t add(std::string_view key, const GroupStats& stats) {
+    return add(key, hashOf(key), stats);
+  }
+  // The same with the key's hashOf, taken beforehand (on another thread).
+  std::size_t add(std::string_view key, std::uint32_t hash, const GroupStats& stats);
+  // Asks the processor for what the lookup of a key that will be added soon reads, so
+  // that a run of lookups of scattered keys waits for memory once rather than once per
+  // key: its slot (step 0), then its group (1), then the group's key (2). A later step
+  // reads what the one before fetched: give each key the steps in order, some adds apart.
+  void prefetch(std::uint32_t hash, int step) const;
   // Takes out what add gave the key; a group left without sessions goes when it is the
   // last one, as it is when the sums of the last session added are taken out.
   void remove(std::string_view key, const GroupStats& stats);
@@ -93,6 +106,13 @@ class SessionStats {
     std::size_t date = 0;
   };
   Places add(const TRec& rec, bool error);
+  // The same with the session's sessionStats and its keys' hashes (StatsTable::hashOf of
+  // shownAddress and of the date) made beforehand.
+  Places add(const TRec& rec, const GroupStats& stats, std::uint32_t addressHash,
+             std::uint32_t dateHash);
+  void prefetch(std::uint32_t addressHash, int step) const {
+    byAddress_.prefetch(addressHash, step);
+  }
   void add(const SessionShare& share);
   // Takes out the share of the last session added.
   void remove(const SessionShare& share);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/qt/app_errors.h"
 #include "platform/qt/fonts.h"
@@ -35,12 +36,12 @@ TFindForm::TFindForm(QWidget* owner)
   Label1 = new QLabel(this);
   Label1->setObjectName("Label1");
   Label1->setTextFormat(Qt::PlainText);  // it repeats what was typed or pasted
-  // A pattern's error is longer than the window is wide.
+  // A pattern's error is longer than the window is wide: the line wraps, and the window
+  // grows to show it whole.
   Label1->setWordWrap(true);
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Label1->setMinimumHeight(2 * Label1->fontMetrics().lineSpacing());
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(6, 6, 6, 6);
+  layout->setContentsMargins(Margin, Margin, Margin, Margin);
   layout->setSpacing(4);
   layout->addWidget(Edit1);
   layout->addWidget(CheckBox1);
@@ -51,7 +52,7 @@ TFindForm::TFindForm(QWidget* owner)
   how->addStretch();
   layout->addLayout(how);
   layout->addWidget(Label1, 1);
-  setFixedSize(280, sizeHint().height());
+  fitStatus();
   setFocusProxy(Edit1);
   // A new query is a new search: what was said of the old one no longer holds.
   connect(Edit1, &QLineEdit::textEdited, this, [this] { setStatus({}); });
@@ -76,6 +77,15 @@ void TFindForm::setStatus(const QString& status) {
   Label1->setText(status);
   // The whole of a status two lines cannot hold (a long pattern's error).
   Label1->setToolTip(status.isEmpty() ? QString() : plainToolTip(status));
+  fitStatus();
+}
+
+void TFindForm::fitStatus() {
+  // Two lines at least, so that the window keeps its size for the usual statuses.
+  const int lines = 2 * Label1->fontMetrics().lineSpacing();
+  Label1->setMinimumHeight(0);  // the height its text needs, not the last one's
+  Label1->setMinimumHeight(std::max(lines, Label1->heightForWidth(Width - 2 * Margin)));
+  setFixedSize(Width, sizeHint().height());
 }
 
 QString TFindForm::status() const {

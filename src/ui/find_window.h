@@ -50,6 +50,12 @@ class TFindForm : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  static constexpr int Width = 280;
+  static constexpr int Margin = 6;
+  // Makes the window as tall as its status needs.
+  void fitStatus();
 };
 
 // What the find window says of a pattern that is not valid: the pattern as typed, and the

@@ -265,7 +265,8 @@ std::string parallelCaseName(const testing::TestParamInfo<ParallelCase>& info) {
 }
 
 // The first stage sees each run once, on a thread numbered below the count, with the
-// records and errors a plain load gives; the second takes the runs in order, back to back.
+// records and errors a plain load gives; the second takes the runs in order, back to back,
+// and with keepRecords the same records (as the first stage left them) once more.
 TEST_P(ParallelLoadTest, TwoStagesSeeEveryRunOnceInOrder) {
   const auto [kind, cutShort, window, threads] = GetParam();
   const PreparedLog prepared(kind, cutShort);
@@ -279,47 +280,64 @@ TEST_P(ParallelLoadTest, TwoStagesSeeEveryRunOnceInOrder) {
     std::vector<std::string> differences;
     std::vector<std::pair<std::size_t, std::string>> errors;
   };
-  std::atomic<bool> workerInRange{true};
-  // A copy: clang 14 cannot capture a structured binding in a lambda.
-  const std::size_t threadCount = threads;
-  RunStages stages;
-  stages.prepare = [&](std::size_t worker, const ParsedRun& run, std::any& product) {
-    if (worker >= threadCount) workerInRange = false;
-    // An earlier run's product is handed back to be reused.
-    if (product.has_value() && !std::any_cast<Checked>(&product)) workerInRange = false;
-    Checked& c = product.emplace<Checked>();
-    c.first = run.first;
-    c.count = run.records.size();
-    for (std::size_t i = 0; i < run.records.size(); ++i) {
-      const std::size_t k = run.first + i;
-      if (k >= present || !(run.records[i] == expected.records[k]))
-        c.differences.push_back(std::to_string(k) + ": " + describe(run.records[i]));
-    }
-    for (const SessionError& e : run.errors) c.errors.emplace_back(e.index, e.message);
-  };
-  std::size_t taken = 0;
-  std::vector<std::string> differences;
-  std::vector<std::pair<std::size_t, std::string>> errors;
-  stages.take = [&](const ParsedRun& run, std::any& product) {
-    const auto& c = std::any_cast<Checked&>(product);
-    EXPECT_EQ(c.first, taken);
-    EXPECT_EQ(run.first, c.first);
-    EXPECT_TRUE(run.records.empty());
-    EXPECT_EQ(run.errors.size(), c.errors.size());
-    taken += c.count;
-    differences.insert(differences.end(), c.differences.begin(), c.differences.end());
-    errors.insert(errors.end(), c.errors.begin(), c.errors.end());
-  };
-  TFileStream file(prepared.log.name());
-  const LoadResult result = streamRuns(file, offsets, pinnedFormat(), stages, window, threads);
+  for (const bool keepRecords : {false, true}) {
+    SCOPED_TRACE(keepRecords ? "records kept" : "records released");
+    std::atomic<bool> workerInRange{true};
+    // A copy: clang 14 cannot capture a structured binding in a lambda.
+    const std::size_t threadCount = threads;
+    RunStages stages;
+    stages.keepRecords = keepRecords;
+    stages.prepare = [&](std::size_t worker, const ParsedRun& run, std::any& product) {
+      if (worker >= threadCount) workerInRange = false;
+      // An earlier run's product is handed back to be reused.
+      if (product.has_value() && !std::any_cast<Checked>(&product)) workerInRange = false;
+      Checked& c = product.emplace<Checked>();
+      c.first = run.first;
+      c.count = run.records.size();
+      for (std::size_t i = 0; i < run.records.size(); ++i) {
+        const std::size_t k = run.first + i;
+        if (k >= present || !(run.records[i] == expected.records[k]))
+          c.differences.push_back(std::to_string(k) + ": " + describe(run.records[i]));
+        // What the first stage writes into a record, the second sees.
+        run.records[i].Failed = !run.records[i].Failed;
+      }
+      for (const SessionError& e : run.errors) c.errors.emplace_back(e.index, e.message);
+    };
+    std::size_t taken = 0;
+    std::vector<std::string> differences;
+    std::vector<std::pair<std::size_t, std::string>> errors;
+    stages.take = [&](const ParsedRun& run, std::any& product) {
+      const auto& c = std::any_cast<Checked&>(product);
+      EXPECT_EQ(c.first, taken);
+      EXPECT_EQ(run.first, c.first);
+      if (keepRecords) {
+        EXPECT_EQ(run.records.size(), c.count);
+        for (std::size_t i = 0; i < run.records.size(); ++i) {
+          TRec rec = run.records[i];
+          rec.Failed = !rec.Failed;
+          const std::size_t k = run.first + i;
+          if (k >= present || !(rec == expected.records[k]))
+            differences.push_back("taken " + std::to_string(k) + ": " + describe(rec));
+        }
+      } else {
+        EXPECT_TRUE(run.records.empty());
+      }
+      EXPECT_EQ(run.errors.size(), c.errors.size());
+      taken += c.count;
+      differences.insert(differences.end(), c.differences.begin(), c.differences.end());
+      errors.insert(errors.end(), c.errors.begin(), c.errors.end());
+    };
+    TFileStream file(prepared.log.name());
+    const LoadResult result = streamRuns(file, offsets, pinnedFormat(), stages, window, threads);
 
-  EXPECT_TRUE(workerInRange);
-  EXPECT_EQ(result.shortened, cutShort);
-  EXPECT_EQ(result.sessions, present);
-  EXPECT_EQ(taken, present);
-  EXPECT_EQ(differences, std::vector<std::string>());
-  const auto wantErrors = prepared.presentErrors();
-  EXPECT_EQ(errors, wantErrors);
+    EXPECT_TRUE(workerInRange);
+    EXPECT_EQ(result.shortened, cutShort);
+    EXPECT_EQ(result.sessions, present);
+    EXPECT_EQ(taken, present);
+    EXPECT_EQ(differences, std::vector<std::string>());
+    const auto wantErrors = prepared.presentErrors();
+    EXPECT_EQ(errors, wantErrors);
+  }
 }
 
 // A selection sees each session's bytes as the file holds them (none for a session read

@@ -1,7 +1,7 @@
 // Every text of the small windows shows whole, measured by the font it is drawn in: the
 // About window's labels inside the window and clear of the Close button, the Setup list's
 // rows as tall as a line of its font, the statistics window on the screen with its line of
-// totals whole. Offscreen at 96
+// totals whole, the find window's options and a pattern's error whole. Offscreen at 96
 // DPI everywhere; under Wine the e2e test windows_dpi runs this program on Wine's display
 // at 120, 144 and 192 DPI too (KARVEX_EXPECTED_DPI names the DPI it must find, so a setting
 // that did not take fails instead of passing at 96; with KARVEX_SHOTS naming a folder, each
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "main_window_fixture.h"
 #include "ui/Karvex_ps3.h"
 #include "ui/Karvex_psSetup.h"
+#include "ui/find_window.h"
 #include "ui/stats_window.h"
 
 namespace karvex::test {
@@ -90,6 +92,39 @@ TEST(TextsFit, SetupListRowsAreAsTallAsALineOfTheirFont) {
     EXPECT_GE(item.height(), metrics.height()) << "the row clips its text";
   }
   saveShot(form, "setup");
+}
+
+// The options side by side within the fixed width, and the status below them whole: the
+// window grows for a long one and comes back to its size after it.
+TEST(TextsFit, TheFindWindowShowsItsOptionsAndAPatternsErrorWhole) {
+  QWidget owner;
+  TFindForm form(&owner);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  expectDpi(form);
+  const QSize size = form.size();
+  for (const QCheckBox* box : {form.CheckBox1, form.CheckBox2, form.CheckBox3}) {
+    SCOPED_TRACE(box->text().toStdString());
+    EXPECT_GE(box->width(), box->sizeHint().width()) << "the option's text is cut";
+    EXPECT_TRUE(form.rect().contains(box->geometry())) << "the option reaches out of the window";
+  }
+  EXPECT_FALSE(form.CheckBox2->geometry().intersects(form.CheckBox3->geometry()));
+  for (const QString& pattern :
+       {QString("MAIL\\d+(\\.PKT"),
+        "(Received|Sent) '[a-z]+\\.(zip|pkt|tic)' \\(" + QString(40, 'x')}) {
+    SCOPED_TRACE(pattern.toStdString());
+    form.setStatus(invalidPatternMessage(pattern, "missing closing parenthesis", pattern.size()));
+    QApplication::processEvents();
+    const QLabel& status = *form.Label1;
+    const QRect needed = QFontMetrics(status.font())
+                             .boundingRect(status.contentsRect(), Qt::TextWordWrap, status.text());
+    EXPECT_LE(needed.height(), status.contentsRect().height()) << status.text().toStdString();
+    EXPECT_TRUE(form.rect().contains(status.geometry()));
+    EXPECT_EQ(form.width(), size.width());
+    saveShot(form, pattern.size() < 20 ? "find" : "find-long");
+  }
+  form.setStatus({});
+  EXPECT_EQ(form.size(), size);
 }
 
 class StatsFitTest : public MainWindowTest {};

@@ -34,7 +34,7 @@ for dpi in 96 120 144 192; do
   KARVEX_EXPECTED_DPI=$dpi KARVEX_SHOTS=$(winepath -w "$work/shots" 2>/dev/null) \
     wine "$test_exe" -platform windows </dev/null >"$work/test-$dpi.txt" 2>&1 || rc=$?
   [ "$rc" = 0 ] || fail "at $dpi DPI: $(grep -E 'Failure|Expected|Which is|FAILED|error' "$work/test-$dpi.txt" | head -40)"
-  for shot in about setup statistics; do
+  for shot in about setup statistics find find-long; do
     [ -s "$work/shots/$shot-${dpi}dpi.png" ] || fail "at $dpi DPI no picture of $shot"
   done
 done
