@@ -113,8 +113,8 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   if (!options.by) writer = report::makeWriter(options.format, stdout, terminal);
   // Each load thread filters, formats or sums the runs it parses with a decoder and a
   // formatter of its own; the calling thread is thread 0. On Windows a thread that ran Qt's
-  // regular expressions crashes as it ends (Qt's thread-local data of a thread it did not
-  // start): a search of the decoded text runs on the calling thread alone there.
+  // regular expressions faults as it ends (text/search_threads.h), and a load's threads end
+  // with the load: a search of the decoded text runs on the calling thread alone there.
   const bool decodedSearch = options.search && !options.search->onBytes();
   const std::size_t threads = onWindows && decodedSearch ? 1 : defaultLoadThreads();
   std::vector<std::unique_ptr<text::TextDecoder>> ownDecoders;

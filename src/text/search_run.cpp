@@ -1,11 +1,11 @@
 #include "text/search_run.h"
 
-#include <QThread>
 #include <algorithm>
 #include <string>
 #include <utility>
 
 #include "log/session_loader.h"
+#include "text/search_threads.h"
 
 namespace karvex::text {
 
@@ -17,14 +17,6 @@ constexpr std::size_t ChunkBytes = std::size_t{1} << 20;
 
 }  // namespace
 
-struct SearchRun::OnCaller {
-  TextDecoder decoder;
-  SessionMatcher matcher;
-  std::string chunk;
-  OnCaller(const SessionSearch& search, const TextDecoder& d)
-      : decoder(d), matcher(search, decoder) {}
-};
-
 SearchRun::SearchRun(std::shared_ptr<const SessionSearch> search, const TextDecoder& decoder,
                      BlockReader read, SessionOffsets offsets, std::size_t first,
                      std::size_t threads)
@@ -35,20 +27,14 @@ SearchRun::SearchRun(std::shared_ptr<const SessionSearch> search, const TextDeco
       first_(std::min(first, sessionCount(offsets_))) {
   matched_.assign(sessionCount(offsets_) - first_, 0);
   if (matched_.empty() || !search_->isValid()) return;
-#ifdef _WIN32
-  if (!search_->onBytes()) threads = CallingThread;
-#endif
-  if (threads == CallingThread) {
-    onCaller_ = std::make_unique<OnCaller>(*search_, decoder_);
-    running_ = 1;
-    return;
-  }
   const std::size_t count = threads == 0 ? defaultLoadThreads() : threads;
-  running_ = count;
-  for (std::size_t t = 0; t < count; ++t) {
-    threads_.emplace_back(QThread::create([this] { work(); }));
-    threads_.back()->start();
-  }
+  progress_->running = count;
+  runOnSearchThreads(count, [this, progress = progress_] {
+    work();
+    // From here on the run may be gone: only progress is touched.
+    const std::lock_guard lock(progress->lock);
+    if (--progress->running == 0) progress->ended.notify_all();
+  });
 }
 
 SearchRun::~SearchRun() {
@@ -61,24 +47,8 @@ void SearchRun::cancel() {
 }
 
 void SearchRun::wait() {
-  if (onCaller_) step(static_cast<std::size_t>(-1));
-  for (const auto& thread : threads_) thread->wait();
-}
-
-void SearchRun::step(std::size_t maxBytes) {
-  if (!onCaller_ || finished()) return;
-  try {
-    std::size_t bytes = 0;
-    while (bytes < maxBytes)
-      if (!searchChunk(onCaller_->matcher, onCaller_->chunk, bytes)) {
-        running_ = 0;
-        return;
-      }
-  } catch (...) {
-    if (!error_) error_ = std::current_exception();
-    cancelled_ = true;
-    running_ = 0;
-  }
+  std::unique_lock lock(progress_->lock);
+  progress_->ended.wait(lock, [this] { return progress_->running.load() == 0; });
 }
 
 const std::vector<char>& SearchRun::matched() const {
@@ -99,7 +69,7 @@ bool SearchRun::claim(std::size_t& from, std::size_t& to) {
   return true;
 }
 
-bool SearchRun::searchChunk(SessionMatcher& matcher, std::string& chunk, std::size_t& bytes) {
+bool SearchRun::searchChunk(SessionMatcher& matcher, std::string& chunk) {
   // Reads stop giving bytes once the run is cancelled, so that a large session's search
   // ends at its next block.
   const BlockReader read = [this](Offset at, char* buffer, std::size_t count) -> std::size_t {
@@ -128,7 +98,6 @@ bool SearchRun::searchChunk(SessionMatcher& matcher, std::string& chunk, std::si
                     &matched_[from]);
   }
   searched_ += to - from;
-  bytes += length;
   return true;
 }
 
@@ -137,8 +106,7 @@ void SearchRun::work() {
     TextDecoder decoder(decoder_);
     SessionMatcher matcher(*search_, decoder);
     std::string chunk;
-    std::size_t bytes = 0;
-    while (searchChunk(matcher, chunk, bytes)) {
+    while (searchChunk(matcher, chunk)) {
     }
   } catch (...) {
     {
@@ -147,7 +115,6 @@ void SearchRun::work() {
     }
     cancelled_ = true;
   }
-  --running_;
 }
 
 }  // namespace karvex::text

@@ -1,16 +1,11 @@
 #pragma once
 // A search of every session's text in the background: the sessions are shared out in
-// chunks of neighbouring sessions among threads of their own, each with its own matcher,
-// while the caller goes on (a window keeps its event loop). It can be cancelled at any
-// time; a cancelled run gives no result.
-//
-// The threads are Qt's own (QThread). On Windows a thread that has run Qt's regular
-// expressions and ended is a hazard: under Wine a std::thread crashed in Qt's cleanup as it
-// ended, and a QThread now and then leaves the process hanging at its exit. There a search of
-// the decoded text runs on the calling thread instead, a step at a time (step()), so that a
-// window still takes its events; a literal on the bytes runs on the threads.
+// chunks of neighbouring sessions among the search threads (search_threads.h), each with
+// its own matcher, while the caller goes on (a window keeps its event loop). It can be
+// cancelled at any time; a cancelled run gives no result.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <memory>
@@ -22,16 +17,13 @@
 #include "text/session_search.h"
 #include "text/text_decoder.h"
 
-class QThread;
-
 namespace karvex::text {
 
 class SearchRun {
  public:
   // Searches sessions first .. of offsets (copied: the caller's index may grow meanwhile)
-  // for search on `threads` threads (0: as many as a load uses; CallingThread: on the
-  // caller, through step() and wait()). read is called from all of them at once.
-  static constexpr std::size_t CallingThread = static_cast<std::size_t>(-1);
+  // for search on `threads` threads (0: as many as a load uses). read is called from all of
+  // them at once.
   SearchRun(std::shared_ptr<const SessionSearch> search, const TextDecoder& decoder,
             BlockReader read, SessionOffsets offsets, std::size_t first = 0,
             std::size_t threads = 0);
@@ -44,12 +36,9 @@ class SearchRun {
   // once. The run then gives no result.
   void cancel();
   bool cancelled() const { return cancelled_.load(); }
-  // Waits until every thread has ended (on the calling thread: searches to the end).
+  // Waits until every thread is done with the run.
   void wait();
-  // On the calling thread: searches about maxBytes more of the log; else nothing.
-  void step(std::size_t maxBytes);
-  bool onCallingThread() const { return onCaller_ != nullptr; }
-  bool finished() const { return running_.load() == 0; }
+  bool finished() const { return progress_->running.load() == 0; }
   // Sessions searched so far (for a gauge), of sessions().
   std::size_t searched() const { return searched_.load(); }
   std::size_t sessions() const { return matched_.size(); }
@@ -61,9 +50,7 @@ class SearchRun {
  private:
   void work();
   // Searches the next chunk; false when none is left.
-  bool searchChunk(SessionMatcher& matcher, std::string& chunk, std::size_t& bytes);
-  struct OnCaller;
-  std::unique_ptr<OnCaller> onCaller_;
+  bool searchChunk(SessionMatcher& matcher, std::string& chunk);
   // The next chunk [from, to) of sessions to search, relative to first_; empty at the end.
   bool claim(std::size_t& from, std::size_t& to);
 
@@ -77,9 +64,15 @@ class SearchRun {
   std::size_t next_ = 0;
   std::atomic<bool> cancelled_{false};
   std::atomic<std::size_t> searched_{0};
-  std::atomic<std::size_t> running_{0};
+  // The threads still at the run. Shared with them: the last one tells the waiting caller,
+  // which may then destroy the run while that thread is still leaving.
+  struct Progress {
+    std::atomic<std::size_t> running{0};
+    std::mutex lock;
+    std::condition_variable ended;
+  };
+  std::shared_ptr<Progress> progress_ = std::make_shared<Progress>();
   std::exception_ptr error_;
-  std::vector<std::unique_ptr<QThread>> threads_;
   const std::vector<char> none_;
 };
 

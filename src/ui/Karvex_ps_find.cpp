@@ -114,7 +114,6 @@ namespace {
 
 // A log longer than this shows the gauge while its text is searched.
 constexpr Offset LongLogBytes = Offset{32} << 20;
-constexpr std::size_t StepBytes = std::size_t{4} << 20;
 
 }  // namespace
 
@@ -184,9 +183,7 @@ void TKarvex::pollTextSearch() {
     searchTimer_->stop();
     return;
   }
-  text::SearchRun& run = *pendingSearch_->run;
-  // A search on this thread goes on a few megabytes a tick, between the window's events.
-  run.step(StepBytes);
+  const text::SearchRun& run = *pendingSearch_->run;
   if (pendingSearch_->gauge)
     pendingSearch_->gauge->Gauge1->setProgress(
         static_cast<int>(std::min<std::size_t>(run.searched(), INT_MAX)));

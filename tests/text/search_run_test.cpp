@@ -85,16 +85,8 @@ TEST(SearchRunTest, FindsTheSessionsAPlainScanFindsOnAnyNumberOfThreads) {
     ASSERT_GT(std::count(want.begin(), want.end(), 1), 10) << c.query.text;
     ASSERT_GT(std::count(want.begin(), want.end(), 0), 10) << c.query.text;
     const auto search = std::make_shared<const SessionSearch>(c.query, decoder);
-    for (const std::size_t threads :
-         {std::size_t{1}, std::size_t{3}, std::size_t{8}, SearchRun::CallingThread}) {
+    for (const std::size_t threads : {1u, 3u, 8u}) {
       SearchRun run(search, decoder, readerOf(log.bytes), log.offsets, 0, threads);
-      if (run.onCallingThread()) {
-        // A step searches a chunk or so and leaves the rest for the next.
-        run.step(1);
-        EXPECT_FALSE(run.finished());
-        EXPECT_GE(run.searched(), 1u);
-        EXPECT_LT(run.searched(), want.size());
-      }
       run.wait();
       EXPECT_TRUE(run.finished());
       EXPECT_EQ(run.searched(), want.size());
