@@ -51,11 +51,26 @@ SessionShare sessionShare(const TRec& rec, bool error) {
   return {std::string(shownAddress(rec)), std::string(rec.Date.view()), sessionStats(rec, error)};
 }
 
-std::size_t StatsTable::add(std::string_view key, std::uint32_t hash, const GroupStats& stats) {
+std::size_t StatsTable::add(std::string_view key, const GroupStats& stats) {
+  // The previous group first, before any hash is made.
   if (last_ < groups_.size() && groups_[last_].key == key) {
     groups_[last_].stats += stats;
     return last_;
   }
+  return find(key, hashOf(key), stats);
+}
+
+std::size_t StatsTable::add(std::string_view key, std::uint32_t hash, const GroupStats& stats) {
+  // The previous group first; its hash tells a key that differs without comparing texts.
+  if (last_ < groups_.size() && lastHash_ == hash && groups_[last_].key == key) {
+    groups_[last_].stats += stats;
+    return last_;
+  }
+  return find(key, hash, stats);
+}
+
+std::size_t StatsTable::find(std::string_view key, std::uint32_t hash, const GroupStats& stats) {
+  lastHash_ = hash;
   if (2 * (groups_.size() + 1) > slots_.size()) grow();
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -88,7 +103,7 @@ void StatsTable::prefetch(std::uint32_t hash, int step) const {
   if (step == 1) {
     // Its key and its sums: two cache lines.
     __builtin_prefetch(&group);
-    __builtin_prefetch(&group.stats + 1);
+    __builtin_prefetch(&group.stats.errors);
   } else {
     __builtin_prefetch(group.key.data());
   }

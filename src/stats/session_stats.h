@@ -62,9 +62,7 @@ class StatsTable {
     return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
   }
   // Returns the index of the key's group.
-  std::size_t add(std::string_view key, const GroupStats& stats) {
-    return add(key, hashOf(key), stats);
-  }
+  std::size_t add(std::string_view key, const GroupStats& stats);
   // The same with the key's hashOf, taken beforehand (on another thread).
   std::size_t add(std::string_view key, std::uint32_t hash, const GroupStats& stats);
   // Asks the processor for what the lookup of a key that will be added soon reads, so
@@ -82,6 +80,8 @@ class StatsTable {
 
  private:
   void grow();
+  // The lookup past the previous group: adds stats to the key's group, made when new.
+  std::size_t find(std::string_view key, std::uint32_t hash, const GroupStats& stats);
 
   StatsGroups groups_;
   // Open addressing over the groups: a key's hash and its group's index + 1 (0: a free
@@ -96,6 +96,7 @@ class StatsTable {
   // Consecutive sessions mostly share their key (a day's sessions, a node's retries):
   // the previous group is tried before the lookup.
   std::size_t last_ = 0;
+  std::uint32_t lastHash_ = 0;  // its key's hash
 };
 
 class SessionStats {
