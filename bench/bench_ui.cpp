@@ -18,6 +18,7 @@
 #include <string>
 
 #include "log/session_index.h"
+#include "platform/allocator.h"
 #include "platform/qt/app_errors.h"
 #include "platform/registry.h"
 #include "ui/Karvex_ps.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string log = argv[argc - 1];
+  // As the program sets it up.
+  karvex::setUpAllocator();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", config.path().toUtf8());

@@ -29,6 +29,8 @@ void SessionRows::clear() {
   rows_.shrink_to_fit();
   dates_.clear();
   dates_.shrink_to_fit();
+  spilled_.clear();
+  spilled_.shrink_to_fit();
   oddTimes_.clear();
   oddTimeIndex_.clear();
   stats_.clear();
@@ -39,18 +41,18 @@ void SessionRows::clear() {
 std::uint32_t SessionRows::timeCode(const ShortText<8>& time) {
   const std::string_view t = time.view();
   if (t.size() == 8 && t[2] == ':' && t[5] == ':') {
-    std::uint32_t value = 0;
     bool digits = true;
-    for (const std::size_t i : {0, 1, 3, 4, 6, 7}) {
-      digits = digits && isDigit(t[i]);
-      value = value * 10 + static_cast<std::uint32_t>(t[i] - '0');
-    }
-    if (digits) return value;
+    for (const std::size_t i : {0, 1, 3, 4, 6, 7}) digits = digits && isDigit(t[i]);
+    const auto number = [&](std::size_t i) {
+      return static_cast<std::uint32_t>((t[i] - '0') * 10 + (t[i + 1] - '0'));
+    };
+    if (digits && number(0) < 24 && number(3) < 60 && number(6) < 60)
+      return (number(0) * 60 + number(3)) * 60 + number(6);
   }
   const auto [at, added] =
       oddTimeIndex_.try_emplace(std::string(t), static_cast<std::uint32_t>(oddTimes_.size()));
   if (added) oddTimes_.push_back(time);
-  return OddTimeBit | at->second;
+  return SecondsADay + at->second;
 }
 
 SessionRows::Prepared SessionRows::Prepared::of(const TRec& rec, bool error) {
@@ -66,10 +68,18 @@ void SessionRows::add(const TRec& rec, const Prepared& prepared, std::uint32_t c
   const auto k = static_cast<std::uint32_t>(rows_.size());
   lastStats_ = prepared.stats;
   lastPlaces_ = stats_.add(rec, prepared.stats, prepared.addressHash, prepared.dateHash);
-  std::uint32_t time = timeCode(rec.Time);
-  if (rec.Failed) time |= FailedBit;
-  if (rec.PwdProtected) time |= PasswordBit;
-  rows_.push_back(Row::of(static_cast<std::uint32_t>(lastPlaces_.address), time, keptCheck(check)));
+  const auto address = static_cast<std::uint32_t>(lastPlaces_.address);
+  const std::uint32_t time = timeCode(rec.Time);
+  std::uint64_t bits = std::uint64_t{keptCheck(check)} << CheckShift;
+  if (rec.Failed) bits |= FailedBit;
+  if (rec.PwdProtected) bits |= PasswordBit;
+  if (address <= AddressMask && time < Spilled) {
+    bits |= address | std::uint64_t{time} << TimeShift;
+  } else {
+    bits |= std::uint64_t{Spilled} << TimeShift;
+    spilled_.push_back({k, address, time});
+  }
+  rows_.push_back({bits});
   const auto date = static_cast<std::uint32_t>(lastPlaces_.date);
   if (dates_.empty() || dates_.back().group != date) dates_.push_back({k, date});
 }
@@ -81,13 +91,30 @@ bool SessionRows::truncate(std::size_t first) {
                  std::string(stats_.byDate().groups()[lastPlaces_.date].key), lastStats_});
   rows_.pop_back();
   if (dates_.back().first == first) dates_.pop_back();
+  if (!spilled_.empty() && spilled_.back().row == first) spilled_.pop_back();
   lastPlaces_ = {};
   lastStats_ = {};
   return true;
 }
 
+const SessionRows::SpilledRow& SessionRows::spilled(std::size_t k) const {
+  return *std::lower_bound(spilled_.begin(), spilled_.end(), k,
+                           [](const SpilledRow& r, std::size_t row) { return r.row < row; });
+}
+
+std::uint32_t SessionRows::addressOf(std::size_t k) const {
+  const std::uint64_t bits = rows_[k].bits;
+  if ((bits >> TimeShift & TimeMask) == Spilled) return spilled(k).address;
+  return static_cast<std::uint32_t>(bits) & AddressMask;
+}
+
+std::uint32_t SessionRows::timeCodeOf(std::size_t k) const {
+  const auto time = static_cast<std::uint32_t>(rows_[k].bits >> TimeShift) & TimeMask;
+  return time == Spilled ? spilled(k).time : time;
+}
+
 std::string_view SessionRows::address(std::size_t k) const {
-  return stats_.byAddress().groups()[rows_[k].address()].key;
+  return stats_.byAddress().groups()[addressOf(k)].key;
 }
 
 std::string_view SessionRows::date(std::size_t k) const {
@@ -98,13 +125,13 @@ std::string_view SessionRows::date(std::size_t k) const {
 }
 
 ShortText<8> SessionRows::time(std::size_t k) const {
-  const std::uint32_t code = rows_[k].time() & (OddTimeBit | TimeMask);
-  if ((code & OddTimeBit) != 0) return oddTimes_[code & TimeMask];
+  const std::uint32_t code = timeCodeOf(k);
+  if (code >= SecondsADay) return oddTimes_[code - SecondsADay];
+  const std::uint32_t fields[3] = {code / 3600, code / 60 % 60, code % 60};
   char text[8] = {0, 0, ':', 0, 0, ':', 0, 0};
-  std::uint32_t value = code;
-  for (const std::size_t i : {7, 6, 4, 3, 1, 0}) {
-    text[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
+  for (std::size_t i = 0; i < 3; ++i) {
+    text[3 * i] = static_cast<char>('0' + fields[i] / 10);
+    text[3 * i + 1] = static_cast<char>('0' + fields[i] % 10);
   }
   return ShortText<8>(std::string_view(text, 8));
 }

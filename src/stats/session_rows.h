@@ -1,6 +1,6 @@
 #pragma once
 // What the window keeps of each session of a log of millions: what choosing, colouring and
-// finding its row needs (its kinds, date, time and address) in 10 bytes, and the sums by
+// finding its row needs (its kinds, date, time and address) in 8 bytes, and the sums by
 // address and by day as the load goes. The rest of a row is made again from the file when
 // it is painted, copied or read (RemadeRecords), by parsing those few sessions again.
 
@@ -45,8 +45,8 @@ class SessionRows {
 
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
-  bool failed(std::size_t k) const { return (rows_[k].time() & FailedBit) != 0; }
-  bool pwdProtected(std::size_t k) const { return (rows_[k].time() & PasswordBit) != 0; }
+  bool failed(std::size_t k) const { return (rows_[k].bits & FailedBit) != 0; }
+  bool pwdProtected(std::size_t k) const { return (rows_[k].bits & PasswordBit) != 0; }
   // The address as the row shows it (shownAddress).
   std::string_view address(std::size_t k) const;
   std::string_view date(std::size_t k) const;
@@ -55,36 +55,41 @@ class SessionRows {
   static std::uint16_t keptCheck(std::uint32_t check) {
     return static_cast<std::uint16_t>(check ^ (check >> 16));
   }
-  std::uint16_t check(std::size_t k) const { return rows_[k].check; }
+  std::uint16_t check(std::size_t k) const {
+    return static_cast<std::uint16_t>(rows_[k].bits >> CheckShift);
+  }
 
   // The sums of every row, by address and by date.
   const SessionStats& stats() const { return stats_; }
 
  private:
-  static constexpr std::uint32_t FailedBit = 1U << 31;
-  static constexpr std::uint32_t PasswordBit = 1U << 30;
-  static constexpr std::uint32_t OddTimeBit = 1U << 29;  // the rest: an index of oddTimes_
-  static constexpr std::uint32_t TimeMask = OddTimeBit - 1;
+  // A row in 64 bits: the address's group of stats_.byAddress(), the time code, the kinds
+  // and keptCheck of the session's sessionCheck. A row whose address or time code does not
+  // fit its field keeps both in spilled_.
+  static constexpr unsigned AddressBits = 29;
+  static constexpr unsigned TimeShift = AddressBits;
+  static constexpr unsigned TimeBits = 17;
+  static constexpr std::uint64_t FailedBit = std::uint64_t{1} << (TimeShift + TimeBits);
+  static constexpr std::uint64_t PasswordBit = FailedBit << 1;
+  static constexpr unsigned CheckShift = TimeShift + TimeBits + 2;
+  static_assert(CheckShift + 16 == 64);
+  static constexpr std::uint32_t AddressMask = (std::uint32_t{1} << AddressBits) - 1;
+  static constexpr std::uint32_t TimeMask = (std::uint32_t{1} << TimeBits) - 1;
+  // The time field of a spilled row.
+  static constexpr std::uint32_t Spilled = TimeMask;
+  // Time codes: "hh:mm:ss" of a day as its second (0 .. 86399), any other text as
+  // SecondsADay + its index in oddTimes_.
+  static constexpr std::uint32_t SecondsADay = 24 * 60 * 60;
 
-  // Ten bytes: the 32-bit fields as halves, so that the rows of a vector lie 10 bytes apart.
   struct Row {
-    std::uint16_t addressHalves[2];  // the group of stats_.byAddress()
-    std::uint16_t timeHalves[2];     // "hh:mm:ss" as the number hhmmss, or an odd one; kinds
-    std::uint16_t check;             // keptCheck of the session's sessionCheck
-
-    static Row of(std::uint32_t address, std::uint32_t time, std::uint16_t check) {
-      return {{static_cast<std::uint16_t>(address), static_cast<std::uint16_t>(address >> 16)},
-              {static_cast<std::uint16_t>(time), static_cast<std::uint16_t>(time >> 16)},
-              check};
-    }
-    std::uint32_t address() const {
-      return addressHalves[0] | static_cast<std::uint32_t>(addressHalves[1]) << 16;
-    }
-    std::uint32_t time() const {
-      return timeHalves[0] | static_cast<std::uint32_t>(timeHalves[1]) << 16;
-    }
+    std::uint64_t bits;
   };
-  static_assert(sizeof(Row) == 10);
+  static_assert(sizeof(Row) == 8);
+  struct SpilledRow {
+    std::uint32_t row;
+    std::uint32_t address;
+    std::uint32_t time;
+  };
   // A log's sessions come day by day: a date is kept once for the rows that follow it.
   struct DateRun {
     std::uint32_t first;  // row
@@ -92,9 +97,13 @@ class SessionRows {
   };
 
   std::uint32_t timeCode(const ShortText<8>& time);
+  std::uint32_t addressOf(std::size_t k) const;
+  std::uint32_t timeCodeOf(std::size_t k) const;
+  const SpilledRow& spilled(std::size_t k) const;
 
   std::vector<Row> rows_;
   std::vector<DateRun> dates_;
+  std::vector<SpilledRow> spilled_;  // by ascending row
   std::vector<ShortText<8>> oddTimes_;
   std::unordered_map<std::string, std::uint32_t> oddTimeIndex_;
   SessionStats stats_;
@@ -105,7 +114,7 @@ class SessionRows {
 
 // The runs of a load into rows: the rows take a few bytes of each record, so the runs in
 // flight (their buffers and records) would otherwise be most of a load's peak memory.
-constexpr std::size_t RowsWindowSize = std::size_t{256} << 10;
+constexpr std::size_t RowsWindowSize = std::size_t{128} << 10;
 
 // Sessions first .. sessionCount(offsets) - 1 loaded into rows, which hold `first` rows
 // (their sums included), as loadSessions loads them. afterSession(k, rec) runs on the

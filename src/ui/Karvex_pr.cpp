@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/allocator.h"
 #include "platform/qt/application.h"
 #include "ui/Karvex_ps.h"
 #include "ui/Karvex_ps2.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv) {
   using namespace karvex;
   if (const auto answered = answerInfoOptions(argc, argv)) return *answered;
+  setUpAllocator();
   const std::unique_ptr<TApplication> app = startApplication(argc, argv);
   TApplication::setApplicationName("Karvex");
   TApplication::setApplicationVersion(programVersion());

@@ -20,6 +20,7 @@
 #include "log/grid_columns.h"
 #include "log/log_follow.h"
 #include "log/session_index.h"
+#include "platform/allocator.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "platform/qt/accessible.h"
@@ -524,6 +525,7 @@ void TKarvex::LoadSessions() {
     List1->setRowCount(static_cast<int>(loaded.sessions) + 1);
     List1->Refresh();
   }
+  releaseFreedMemory();
   fitNumberColumns();
   const int shown = static_cast<int>(loaded.sessions);
   if (shown >= 1) List1->setRow(shown);

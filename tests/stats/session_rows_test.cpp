@@ -31,7 +31,7 @@ std::string session(const std::string& date, const std::string& time, const std:
 }
 
 // Sessions the generator never writes: a conversion error, clock times that are no
-// "hh:mm:ss", an address line of no length, a session without an outcome.
+// "hh:mm:ss" or no time of a day, an address line of no length, a session without an outcome.
 std::string oddSessions() {
   return session("22 Dec 2026", "10:05:00",
                  "  22 Dec 2026 10:05:01 Receiving 'A' (1.5b)\r\n"
@@ -39,6 +39,9 @@ std::string oddSessions() {
                  "Session completed successfully") +
          session("22 Dec 2026", "1:2:3", "", "Session completed successfully") +
          session("22 Dec 2026", "ab:cd:ef", "", "Session aborted") +
+         session("22 Dec 2026", "24:00:00", "", "Session aborted") +
+         session("22 Dec 2026", "23:60:99", "", "Session completed successfully") +
+         session("22 Dec 2026", "23:59:59", "", "Session completed successfully") +
          session("23 Dec 2026", "1:2:3", "  23 Dec 2026 11:00:01 Password-protected\r\n",
                  "Session completed successfully") +
          "^ 23 Dec\r\n" + session("24 Dec 2026", "10:00:00", "  24 Dec 2026 10:00:01 x\r\n", "");
@@ -239,6 +242,46 @@ TEST(SessionRowsTest, TheLastRowReadAgainGivesTheRowsAndSumsOfAWholeLoad) {
       EXPECT_TRUE(*again == asShown(plain.sessions[k])) << k;
     }
   }
+}
+
+// More distinct odd clock times than a row's field holds: the rows past them keep their
+// address and time beside the rows, and the last of them still goes with its share of the
+// sums.
+TEST(SessionRowsTest, TimesAndAddressesBeyondTheRowsFieldsAreKept) {
+  constexpr std::size_t n = 80000;
+  RecordArena texts;
+  const auto recordOf = [&](std::size_t k) {
+    TRec rec;
+    rec.Date = "02 Jan 2027";
+    // Every third time is a clock time, the others are all different.
+    const std::string odd = std::to_string(k);
+    rec.Time = k % 3 == 0 ? "12:34:56" : odd.c_str();
+    rec.Failed = k % 5 == 0;
+    rec.PwdProtected = k % 7 == 0;
+    rec.setAddress(texts.intern("2:5020/" + std::to_string(k % 1000)));
+    return rec;
+  };
+  SessionRows rows;
+  for (std::size_t k = 0; k < n; ++k)
+    rows.add(recordOf(k), false, static_cast<std::uint32_t>(k * 2654435761U));
+  const SessionStats whole = rows.stats();
+  for (std::size_t k = 0; k < n; ++k) {
+    const TRec rec = recordOf(k);
+    ASSERT_EQ(rows.time(k).view(), rec.Time.view()) << k;
+    ASSERT_EQ(rows.address(k), rec.address()) << k;
+    ASSERT_EQ(rows.failed(k), rec.Failed) << k;
+    ASSERT_EQ(rows.pwdProtected(k), rec.PwdProtected) << k;
+    ASSERT_EQ(rows.check(k), SessionRows::keptCheck(static_cast<std::uint32_t>(k * 2654435761U)))
+        << k;
+  }
+  // The last row, read again as following does.
+  ASSERT_TRUE(rows.truncate(n - 1));
+  ASSERT_EQ(rows.size(), n - 1);
+  rows.add(recordOf(n - 1), false, 7);
+  EXPECT_EQ(rows.time(n - 1).view(), recordOf(n - 1).Time.view());
+  EXPECT_EQ(rows.address(n - 1), recordOf(n - 1).address());
+  EXPECT_EQ(rows.time(n - 2).view(), recordOf(n - 2).Time.view());
+  expectSameStats(rows.stats(), whole);
 }
 
 }  // namespace
