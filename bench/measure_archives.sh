@@ -8,11 +8,9 @@
 # temporary folder under TMPDIR, removed at the end; the window's copies go to its cache
 # folder there too.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 reps=${1:-3}
 build=${2:-build/default}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/measure_common.sh"
 export XDG_CACHE_HOME=$work/cache QT_QPA_PLATFORM=offscreen
 
 # A log, the same gzipped, and the same as a rotated set: NAME.2.gz, NAME.1, NAME, cut at
@@ -31,7 +29,6 @@ make_logs "$work/big" --bytes 1G 400000000 800000000
 make_logs "$work/small" --sessions 100 20000 40000
 cat "$work/big/plain.log" "$work/big/plain.log.gz" "$work/big/set/"* >/dev/null
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 # "seconds peak_kib sessions" of the window loading a log.
 window() {
   local out
@@ -56,7 +53,7 @@ for ((i = 0; i < reps; i++)); do
     sessions[$name]=$n
   done
 done
-med() { tr ' ' '\n' <<<"${seconds[$1]}" | grep . | median; }
+med() { median_of "${seconds[$1]}"; }
 declare -A small
 small[gz]=$(window "$work/small/plain.log.gz")
 small[plain]=$(window "$work/small/plain.log")

@@ -8,26 +8,10 @@
 # KARVEX_REPORT=PROGRAM measures another build's report. Build first:
 #   cmake --preset release && cmake --build --preset release
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=build/release
-report=${KARVEX_REPORT:-$build/src/report/karvex-report}
+. "$(dirname "$0")/measure_common.sh"
 reps=${2:-5}
 core=${3:-3}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-log=${1:-}
-if [ -z "$log" ]; then
-  log=$work/gib.log
-  "$build/bench/karvex-genlog" --bytes 1G "$log" >/dev/null
-fi
-cat "$log" >/dev/null  # into the page cache
-
-# Prints "seconds peak_kib" of one run of the command.
-run() {
-  /usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -1
-}
-
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+use_log "${1:-}"
 
 declare -A seconds peak
 names=(wc1 date1 wc date json tsv)
@@ -35,19 +19,19 @@ for ((i = 0; i < reps; i++)); do
   # One round of every measurement, so that a change in the machine's load touches all.
   for name in "${names[@]}"; do
     case $name in
-      wc1) out=$(run taskset -c "$core" wc -l "$log") ;;
-      date1) out=$(run taskset -c "$core" "$report" --by date "$log") ;;
-      wc) out=$(run wc -l "$log") ;;
-      date) out=$(run "$report" --by date "$log") ;;
-      json) out=$(run "$report" --json "$log") ;;
-      tsv) out=$(run "$report" --tsv "$log") ;;
+      wc1) out=$(seconds_and_peak taskset -c "$core" wc -l "$log") ;;
+      date1) out=$(seconds_and_peak taskset -c "$core" "$report" --by date "$log") ;;
+      wc) out=$(seconds_and_peak wc -l "$log") ;;
+      date) out=$(seconds_and_peak "$report" --by date "$log") ;;
+      json) out=$(seconds_and_peak "$report" --json "$log") ;;
+      tsv) out=$(seconds_and_peak "$report" --tsv "$log") ;;
     esac
     seconds[$name]+="${out% *} "
     peak[$name]+="${out#* } "
   done
 done
-med() { tr ' ' '\n' <<<"${seconds[$1]}" | grep . | median; }
-mib() { echo $(($(tr ' ' '\n' <<<"${peak[$1]}" | grep . | median) / 1024)); }
+med() { median_of "${seconds[$1]}"; }
+mib() { echo $(($(median_of "${peak[$1]}") / 1024)); }
 ratio() { awk -v a="$(med "$1")" -v b="$(med "$2")" 'BEGIN {printf "%.1f", a / b}'; }
 echo "log: $log ($(stat -c %s "$log") bytes), $reps runs each, medians"
 printf '%-34s %8s %8s %9s\n' "what" "seconds" "x wc -l" "peak MiB"

@@ -7,37 +7,25 @@
 # removed at the end; a 4G log needs that much free space. Build first:
 #   cmake --preset release && cmake --build --preset release
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=build/release
-report=${KARVEX_REPORT:-$build/src/report/karvex-report}  # another build to compare with
+. "$(dirname "$0")/measure_common.sh"
 reps=${1:-3}
 shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1G 4G)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# Prints "seconds peak_kib" of one run of the command.
-run() {
-  /usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -1
-}
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 
 printf '%-6s %-12s %8s %9s %11s %11s\n' size form seconds "peak MiB" "x tsv time" "x tsv peak"
 for size in "${sizes[@]}"; do
-  log=$work/log
-  "$build/bench/karvex-genlog" --bytes "$size" "$log" >/dev/null
-  cat "$log" >/dev/null  # into the page cache
+  use_log "" "$size"
   declare -A seconds=() peak=()
   for ((i = 0; i < reps; i++)); do
     for form in tsv table; do
-      if [ "$form" = tsv ]; then out=$(run "$report" --tsv "$log"); else out=$(run "$report" "$log"); fi
+      if [ "$form" = tsv ]; then out=$(seconds_and_peak "$report" --tsv "$log"); else out=$(seconds_and_peak "$report" "$log"); fi
       seconds[$form]+="${out% *} "
       peak[$form]+="${out#* } "
     done
   done
-  med() { tr ' ' '\n' <<<"${seconds[$1]}" | grep . | median; }
-  kib() { tr ' ' '\n' <<<"${peak[$1]}" | grep . | median; }
+  med() { median_of "${seconds[$1]}"; }
+  kib() { median_of "${peak[$1]}"; }
   for form in tsv table; do
     printf '%-6s %-12s %8s %9s %11s %11s\n' "$size" "$form" "$(med $form)" \
       "$(($(kib $form) / 1024))" \

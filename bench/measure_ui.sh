@@ -5,14 +5,12 @@
 #                                         here when it is the default)
 # The logs go to a temporary folder that is removed at the end.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 build=${1:-build/default}
+. "$(dirname "$0")/measure_common.sh"
 if [ "$build" = build/default ]; then
   cmake --preset default >/dev/null
   cmake --build --preset default -j "$(nproc)" --target bench_ui karvex-genlog karvex-report >/dev/null
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 measure() {  # name, log
   local name=$1 log=$2 out
@@ -21,7 +19,7 @@ measure() {  # name, log
   sessions=$(sed -n 's/^sessions //p' <<<"$out")
   load=$(sed -n 's/^load_seconds //p' <<<"$out")
   peak=$(sed -n 's/^maxrss_kib //p' <<<"$out")
-  out=$(/usr/bin/time -f 'wall %e\nmaxrss_kib %M' "$build/src/report/karvex-report" --json "$log" 2>&1 >/dev/null)
+  out=$(/usr/bin/time -f 'wall %e\nmaxrss_kib %M' "$report" --json "$log" 2>&1 >/dev/null)
   local rwall rpeak
   rwall=$(sed -n 's/^wall //p' <<<"$out")
   rpeak=$(sed -n 's/^maxrss_kib //p' <<<"$out")

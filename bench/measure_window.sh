@@ -6,14 +6,11 @@
 # OTHER_BENCH_UI: other builds' bench_ui, measured in the same rounds (say, main's).
 # Build first: cmake --preset release && cmake --build --preset release
 set -euo pipefail
-cd "$(dirname "$0")/.."
-log=$1
+. "$(dirname "$0")/measure_common.sh"
 rounds=${2:-5}
+use_log "$1"
 shift $(($# >= 2 ? 2 : 1))
-programs=(build/release/bench/bench_ui "$@")
-cat "$log" >/dev/null  # into the page cache
-
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+programs=("$build/bench/bench_ui" "$@")
 declare -A seconds
 for ((i = 0; i < rounds; i++)); do
   s=$(/usr/bin/time -f '%e' wc -l "$log" 2>&1 >/dev/null | tail -1)
@@ -23,7 +20,7 @@ for ((i = 0; i < rounds; i++)); do
     seconds[$p]+="$s "
   done
 done
-med() { tr ' ' '\n' <<<"${seconds[$1]}" | grep . | median; }
+med() { median_of "${seconds[$1]}"; }
 wc=$(med wc)
 echo "log: $log ($(stat -c %s "$log") bytes), $rounds rounds, medians; wc -l: $wc s"
 for p in "${programs[@]}"; do

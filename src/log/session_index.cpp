@@ -27,7 +27,9 @@ void checkBlockSize(std::size_t blockSize) {
 }
 
 // Appends the marks of buffer, which was read at position.
-void appendMarks(const char* begin, std::size_t got, Offset position, SessionOffsets& offsets) {
+void appendMarks(const char* begin, std::size_t got, Offset position, SessionOffsets& offsets,
+                 const BlockVisitor& visit) {
+  if (visit && got > 0) visit(position, std::string_view(begin, got));
   const char* const end = begin + got;
   for (const char* p = begin;
        (p = static_cast<const char*>(std::memchr(p, SessionMark, end - p))) != nullptr; ++p)
@@ -37,11 +39,11 @@ void appendMarks(const char* begin, std::size_t got, Offset position, SessionOff
 // The scan front to back from position, a block at a time, up to the first short read;
 // returns the position after it.
 Offset scanFrom(const BlockReader& read, Offset position, SessionOffsets& offsets,
-                std::size_t blockSize) {
+                std::size_t blockSize, const BlockVisitor& visit) {
   AlignedReadBuffer buffer(blockSize);
   for (;;) {
     const std::size_t got = read(position, buffer.data(), blockSize);
-    appendMarks(buffer.data(), got, position, offsets);
+    appendMarks(buffer.data(), got, position, offsets, visit);
     position += static_cast<Offset>(got);
     if (got != blockSize) return position;
   }
@@ -57,23 +59,24 @@ struct Chunk {
 }  // namespace
 
 void indexSessions(const BlockReader& read, Offset fileSize, SessionOffsets& offsets,
-                   std::size_t blockSize) {
+                   std::size_t blockSize, const BlockVisitor& visit) {
   checkBlockSize(blockSize);
   if (fileSize == 0) return;
   // A reader taking 1024 bytes at a time goes on while every read is full and stops at
   // the first short one. A full large block is a run of full 1024-byte reads; a short
   // one ends in a short read (or, when its length is a multiple of 1024, in a read that
   // would have come back empty), so the scan stops after it with the same offsets.
-  offsets.push_back(scanFrom(read, 0, offsets, blockSize));
+  offsets.push_back(scanFrom(read, 0, offsets, blockSize, visit));
 }
 
 void indexSessionsOnThreads(const BlockReader& read, Offset fileSize, SessionOffsets& offsets,
-                            std::size_t threads, std::size_t blockSize, std::size_t chunkBlocks) {
+                            std::size_t threads, std::size_t blockSize, std::size_t chunkBlocks,
+                            const BlockVisitor& visit) {
   checkBlockSize(blockSize);
   const Offset chunkBytes = static_cast<Offset>(blockSize * std::max<std::size_t>(chunkBlocks, 1));
   const std::size_t chunkCount = fileSize > 0 ? static_cast<std::size_t>(fileSize / chunkBytes) : 0;
   if (threads <= 1 || chunkCount < 2) {
-    indexSessions(read, fileSize, offsets, blockSize);
+    indexSessions(read, fileSize, offsets, blockSize, visit);
     return;
   }
   // Every chunk reads the blocks the scan front to back would read there; the first
@@ -88,7 +91,7 @@ void indexSessionsOnThreads(const BlockReader& read, Offset fileSize, SessionOff
         const Offset start = static_cast<Offset>(c) * chunkBytes;
         for (Offset position = start; position < start + chunkBytes;) {
           const std::size_t got = read(position, buffer.data(), blockSize);
-          appendMarks(buffer.data(), got, position, chunk.offsets);
+          appendMarks(buffer.data(), got, position, chunk.offsets, visit);
           position += static_cast<Offset>(got);
           if (got != blockSize) {
             chunk.shortEnd = position;
@@ -126,18 +129,18 @@ void indexSessionsOnThreads(const BlockReader& read, Offset fileSize, SessionOff
     }
   }
   offsets.push_back(
-      scanFrom(read, static_cast<Offset>(chunkCount) * chunkBytes, offsets, blockSize));
+      scanFrom(read, static_cast<Offset>(chunkCount) * chunkBytes, offsets, blockSize, visit));
 }
 
-void indexSessions(TFileStream& file, SessionOffsets& offsets) {
+void indexSessions(TFileStream& file, SessionOffsets& offsets, const BlockVisitor& visit) {
   const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {
     return file.ReadAt(offset, buffer, count);
   };
   const Offset size = file.Size();
   if (size < ThreadedIndexBytes)
-    indexSessions(read, size, offsets);
+    indexSessions(read, size, offsets, IndexBlockSize, visit);
   else
-    indexSessionsOnThreads(read, size, offsets, defaultLoadThreads());
+    indexSessionsOnThreads(read, size, offsets, defaultLoadThreads(), IndexBlockSize, 8, visit);
 }
 
 }  // namespace karvex

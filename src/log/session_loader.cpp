@@ -41,6 +41,9 @@ constexpr std::size_t MaxRunBytes = std::size_t{2} << 20;
 // thread busy while the caller is slow, few enough to keep the bookkeeping small.
 constexpr std::size_t RunsAheadPerThread = 4;
 
+// The span of a run under a selection known beforehand, in runs (see wantedRunEnd).
+constexpr std::size_t WantedRunSpans = 16;
+
 constexpr std::size_t NoSession = std::numeric_limits<std::size_t>::max();
 
 // What one thread needs to read and parse a run: its own buffer and line list, and for a
@@ -213,6 +216,7 @@ class ParallelLoad {
                                         offsets_.end(), limit);
     const auto fits = static_cast<std::size_t>(after - offsets_.begin()) - 1;
     run.last = std::clamp(fits, run.first + 1, n_);
+    if (selecting() && !stages_->wanted.empty()) run.last = wantedRunEnd(run.first, run.last);
     run.done = false;
     run.errors.clear();
     run.failure = nullptr;
@@ -220,6 +224,24 @@ class ParallelLoad {
     nextSession_ = run.last;
     ++nextRun_;
     return run;
+  }
+
+  // Under a selection known beforehand, a run holds about runBytes_ of wanted sessions
+  // (the others are not read) within a span of at most WantedRunSpans runs, so that runs
+  // handed over are not mostly empty; a large wanted session is a run of its own.
+  std::size_t wantedRunEnd(std::size_t first, std::size_t last) const {
+    const std::span<const char> wanted = stages_->wanted;
+    const Offset spanLimit = offsets_[first] + static_cast<Offset>(runBytes_ * WantedRunSpans);
+    std::size_t bytes = 0;
+    std::size_t k = first;
+    for (; k < n_ && offsets_[k + 1] <= spanLimit; ++k) {
+      if (k >= wanted.size() || wanted[k] == 0) continue;
+      const auto length = static_cast<std::size_t>(offsets_[k + 1] - offsets_[k]);
+      if (length > runBytes_) return k == first ? k + 1 : k;
+      bytes += length;
+      if (bytes > runBytes_) return k == first ? k + 1 : k;
+    }
+    return std::max(k, last);
   }
 
   void work(std::size_t worker) {
@@ -338,7 +360,10 @@ class ParallelLoad {
       if (selecting()) run.chosen.resize(run.last - run.first, 0);
       const Offset start = offsets_[run.first];
       const auto span = static_cast<std::size_t>(offsets_[run.last] - start);
-      if (run.last == run.first + 1 && span > runBytes_) {
+      const bool large = run.last == run.first + 1 && span > runBytes_;
+      if (!large && selecting() && !stages_->wanted.empty())
+        if (const std::optional<std::size_t> stopped = parseWanted(run, space)) return *stopped;
+      if (large) {
         parseLarge(run, space);
         return run.last;
       }
@@ -364,6 +389,35 @@ class ParallelLoad {
       stopAfter(k);
     }
     return k;
+  }
+
+  // Reads and parses only the run's wanted sessions, each alone, while the file still holds
+  // the run's last byte; returns the session it stopped before. Nothing when a read comes
+  // back short: the run is then as before the call, for a full read that finds the end.
+  std::optional<std::size_t> parseWanted(Run& run, Workspace& space) {
+    const std::span<const char> wanted = stages_->wanted;
+    const Offset end = offsets_[run.last];
+    char last = 0;
+    if (end > offsets_[run.first] && read_(end - 1, &last, 1) != 1) return std::nullopt;
+    const std::size_t errors = run.errors.size();
+    for (std::size_t k = run.first; k < run.last; ++k) {
+      if (k > stopAfter_.load(std::memory_order_relaxed)) return k;
+      if (k >= wanted.size() || wanted[k] == 0) continue;
+      const auto length = static_cast<std::size_t>(offsets_[k + 1] - offsets_[k]);
+      if (space.buffer.size() < length) space.buffer.resize(length);
+      if (read_(offsets_[k], space.buffer.data(), length) != length) {
+        run.errors.resize(errors);
+        run.records.assign(run.last - run.first, TRec{});
+        run.arena.clear();
+        if (!run.checks.empty()) run.checks.assign(run.last - run.first, 0);
+        run.chosen.assign(run.last - run.first, 0);
+        return std::nullopt;
+      }
+      const std::string_view bytes(space.buffer.data(), length);
+      if (!chosen(run, space, k, bytes)) continue;
+      parseOne(bytes, k, recordOf(run, k), run, space);
+    }
+    return run.last;
   }
 
   // A session of its own, larger than a run: read in blocks, keeping what its cut uses.
@@ -392,12 +446,17 @@ class ParallelLoad {
     if (k > 0) stopAfter(k - 1);
   }
 
-  bool selecting() const { return sessions_ == nullptr && stages_ != nullptr && stages_->select; }
+  bool selecting() const {
+    return sessions_ == nullptr && stages_ != nullptr &&
+           (stages_->select || !stages_->wanted.empty());
+  }
 
   // Whether session k is parsed: always, unless a selection declines it.
   bool chosen(Run& run, const Workspace& space, std::size_t k, std::string_view bytes) const {
     if (!selecting()) return true;
-    const bool yes = stages_->select(space.worker, k, bytes);
+    const bool yes =
+        (stages_->wanted.empty() || (k < stages_->wanted.size() && stages_->wanted[k] != 0)) &&
+        (!stages_->select || stages_->select(space.worker, k, bytes));
     run.chosen[k - run.first] = yes ? 1 : 0;
     return yes;
   }

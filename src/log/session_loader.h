@@ -126,9 +126,14 @@ struct ParsedRun {
 // session's bytes as read (empty for a session larger than a run: it is read in blocks, so
 // select reads it itself); a session it declines is not parsed, its record stays empty
 // and the run's `chosen` says so. Picking sessions by their text this way costs a search,
-// not a parse, per session left out.
+// not a parse, per session left out. wanted, when not empty, says per session of the index
+// whether it may be chosen at all, known before the load (from a scan of the bytes the
+// index read): only those are read and given to select (chosen, without select), each
+// read alone; a run is read whole only when its last byte is no longer there, so that a
+// log cut short ends the load where a full read would.
 struct RunStages {
   std::function<bool(std::size_t worker, std::size_t k, std::string_view bytes)> select;
+  std::span<const char> wanted;
   std::function<void(std::size_t worker, const ParsedRun& run, std::any& product)> prepare;
   std::function<void(const ParsedRun& run, std::any& product)> take;
   // Whether the runs carry each session's sessionCheck.

@@ -91,7 +91,16 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
                 const std::string& stoppedEarly) {
   const FormatSettings fs = FormatSettings::fromUserLocale();
   SessionOffsets offsets;
-  indexSessions(file, offsets);
+  // A literal, or a pattern's plain run, is looked for in the blocks the index reads: only
+  // the sessions that hold it are read again.
+  std::unique_ptr<text::BlockScan> scan;
+  BlockVisitor visit;
+  if (options.search && text::BlockScan::searchesBytes(*options.search)) {
+    scan = std::make_unique<text::BlockScan>(*options.search);
+    visit = [&scan](Offset at, std::string_view bytes) { scan->add(at, bytes); };
+  }
+  indexSessions(file, offsets, visit);
+  const std::vector<char> wanted = scan ? scan->sessions(offsets) : std::vector<char>();
   if (offsets.empty()) {
     report::printMessage(kEmptyLogMessage);
     return 0;
@@ -124,8 +133,10 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
 
   RunStages stages;
   // Only the sessions whose text matches are parsed: searched in the bytes their run was
-  // read into, or, for a session too large for a run, read again in blocks.
-  if (options.search)
+  // read into, or, for a session too large for a run, read again in blocks; a literal the
+  // index's blocks found needs no second look.
+  stages.wanted = wanted;
+  if (options.search && !(scan && options.search->onBytes()))
     stages.select = [&](std::size_t worker, std::size_t k, std::string_view bytes) {
       if (!bytes.empty()) return matchers[worker]->matches(bytes);
       return matchers[worker]->matches(read, offsets[k],

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace karvex::text {
 namespace {
 
 constexpr std::size_t ReadBlock = std::size_t{1} << 20;
+
+// Every one begins a session.
+constexpr char SessionMark = '^';
 
 // The text as the mailer's line ends read everywhere: CR LF as LF.
 QString withLineFeeds(QString text) {
@@ -157,8 +161,8 @@ const std::array<bool, 128>& asciiWithOtherCases() {
       if (cp < 0xD800 || cp > 0xDFFF) all += QStringView(QChar::fromUcs4(cp));
     const QRegularExpression ascii(QStringLiteral("[\\x{00}-\\x{7F}]"),
                                    QRegularExpression::CaseInsensitiveOption);
-    std::vector<QRegularExpression> each;
-    for (int a = 0; a < 128; ++a) each.push_back(wholly(QChar(a), true));
+    std::vector<QRegularExpression> each(128);
+    for (std::size_t a = 0; a < 128; ++a) each[a] = wholly(QChar(static_cast<char16_t>(a)), true);
     QRegularExpressionMatchIterator it = ascii.globalMatch(all);
     while (it.hasNext()) {
       const QString other = it.next().captured();
@@ -369,6 +373,67 @@ std::size_t SessionSearch::ByteNeedle::find(std::string_view bytes, std::size_t 
     pos += shift[c];
   }
   return std::string_view::npos;
+}
+
+void BlockScan::scan(Offset position, std::string_view bytes, std::vector<Offset>& out) const {
+  if (search_.impossible_) return;
+  const SessionSearch::ByteNeedle& needle = search_.needle_;
+  const std::size_t m = needle.needle.size();
+  for (std::size_t pos = 0;;) {
+    const std::size_t at = needle.find(bytes, pos);
+    if (at == std::string_view::npos) return;
+    if (m > 1 && std::memchr(bytes.data() + at + 1, SessionMark, m - 1) != nullptr) {
+      pos = at + 1;  // across two sessions
+      continue;
+    }
+    out.push_back(position + static_cast<Offset>(at));
+    // The rest of this session has nothing more to tell.
+    const std::size_t after = at + std::max<std::size_t>(m, 1);
+    if (after >= bytes.size()) return;
+    const void* next = std::memchr(bytes.data() + after, SessionMark, bytes.size() - after);
+    if (next == nullptr) return;
+    pos = static_cast<std::size_t>(static_cast<const char*>(next) - bytes.data());
+  }
+}
+
+void BlockScan::add(Offset position, std::string_view bytes) {
+  std::vector<Offset> found;
+  scan(position, bytes, found);
+  const std::size_t m = search_.needle_.needle.size();
+  const std::size_t keep = std::min(m > 0 ? m - 1 : 0, bytes.size());
+  const std::lock_guard hold(lock_);
+  found_.insert(found_.end(), found.begin(), found.end());
+  if (keep == 0) return;
+  heads_[position] = std::string(bytes.substr(0, keep));
+  tails_[position + static_cast<Offset>(bytes.size())] =
+      std::string(bytes.substr(bytes.size() - keep));
+}
+
+std::vector<char> BlockScan::sessions(const SessionOffsets& offsets) const {
+  const std::size_t n = sessionCount(offsets);
+  std::vector<char> out(n, 0);
+  if (n == 0) return out;
+  const std::lock_guard hold(lock_);
+  const auto m = static_cast<Offset>(search_.needle_.needle.size());
+  std::vector<Offset> hits = found_;
+  // Matches across the border of two blocks.
+  for (const auto& [border, tail] : tails_) {
+    const auto head = heads_.find(border);
+    if (head == heads_.end()) continue;
+    std::vector<Offset> across;
+    const Offset from = border - static_cast<Offset>(tail.size());
+    scan(from, tail + head->second, across);
+    for (const Offset at : across)
+      if (at < border && at + m > border) hits.push_back(at);
+  }
+  std::sort(hits.begin(), hits.end());
+  std::size_t k = 0;
+  for (const Offset at : hits) {
+    while (k < n && offsets[k + 1] <= at) ++k;
+    if (k == n) break;
+    if (at >= offsets[k] && at + m <= offsets[k + 1]) out[k] = 1;
+  }
+  return out;
 }
 
 SessionMatcher::SessionMatcher(const SessionSearch& search, const TextDecoder& decoder)

@@ -7,7 +7,9 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +47,7 @@ class SessionSearch {
 
  private:
   friend class SessionMatcher;
+  friend class BlockScan;
   // Bytes looked for in the raw text, each byte folded first (to the first byte of its
   // letter in any case, or to itself).
   struct ByteNeedle {
@@ -72,6 +75,34 @@ class SessionSearch {
   std::string pattern_;       // for the decoded text
   bool patternCaseless_ = false;
   std::string shownPattern_;  // the query as a pattern, literal or not, for where it matches
+};
+
+// Which sessions' bytes hold a search's literal, or a pattern's plain run (searchesBytes()),
+// found in blocks of the log as they are read, in any order and on several threads at once,
+// before the sessions are known: every caret begins a session, so a match counts where no
+// caret lies after its first byte. For a literal these are the matching sessions; for a
+// pattern the ones it may match.
+class BlockScan {
+ public:
+  explicit BlockScan(const SessionSearch& search) : search_(search) {}
+  static bool searchesBytes(const SessionSearch& search) {
+    return search.isValid() && (search.onBytes() || search.prefiltered() || search.impossible_);
+  }
+  // A block read at position; blocks may overlap none, follow one another or not.
+  void add(Offset position, std::string_view bytes);
+  // Once every block is added: per session of offsets whether its bytes hold the needle.
+  std::vector<char> sessions(const SessionOffsets& offsets) const;
+
+ private:
+  // The matches in bytes read at position that no caret after their first byte cuts, one
+  // a session (the first of each).
+  void scan(Offset position, std::string_view bytes, std::vector<Offset>& out) const;
+  const SessionSearch& search_;
+  mutable std::mutex lock_;
+  std::vector<Offset> found_;
+  // Each block's first and last bytes (one fewer than the needle's), for the matches across
+  // the border of two blocks.
+  std::map<Offset, std::string> heads_, tails_;
 };
 
 // One thread's matcher of a search.

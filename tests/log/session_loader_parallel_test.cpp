@@ -342,7 +342,8 @@ TEST_P(ParallelLoadTest, TwoStagesSeeEveryRunOnceInOrder) {
 
 // A selection sees each session's bytes as the file holds them (none for a session read
 // in blocks), and only the sessions it chooses are parsed; the first stage sees which, and
-// the run's bytes from its first session on.
+// the run's bytes from its first session on. Sessions known beforehand not to be wanted are
+// neither read nor shown to it, and a log cut short still ends where it ends.
 TEST_P(ParallelLoadTest, ASelectionParsesOnlyTheSessionsItChooses) {
   const auto [kind, cutShort, window, threads] = GetParam();
   const PreparedLog prepared(kind, cutShort);
@@ -355,54 +356,62 @@ TEST_P(ParallelLoadTest, ASelectionParsesOnlyTheSessionsItChooses) {
     const auto to = std::min(static_cast<std::size_t>(offsets[k + 1]), content.size());
     return content.substr(from, to - from);
   };
-  const auto wanted = [](std::size_t k) { return k % 3 != 1; };
+  std::vector<char> known(sessionCount(offsets));
+  for (std::size_t k = 0; k < known.size(); ++k) known[k] = static_cast<char>(k % 4 != 2);
 
-  std::mutex mutex;  // the selection runs on every load thread
-  std::vector<std::string> wrongBytes;
-  RunStages stages;
-  stages.select = [&](std::size_t, std::size_t k, std::string_view bytes) {
-    if (!bytes.empty() && bytes != bytesOf(k)) {
-      const std::lock_guard lock(mutex);
-      wrongBytes.push_back(std::to_string(k));
-    }
-    return wanted(k);
-  };
-  struct Checked {
-    std::size_t count = 0;
+  for (const bool beforehand : {false, true}) {
+    SCOPED_TRACE(beforehand ? "wanted known beforehand" : "select alone");
+    const auto wanted = [&](std::size_t k) { return k % 3 != 1 && (!beforehand || known[k] != 0); };
+    std::mutex mutex;  // the selection runs on every load thread
+    std::vector<std::string> wrongBytes;
+    RunStages stages;
+    if (beforehand) stages.wanted = known;
+    stages.select = [&](std::size_t, std::size_t k, std::string_view bytes) {
+      if ((!bytes.empty() && bytes != bytesOf(k)) || (beforehand && known[k] == 0)) {
+        const std::lock_guard lock(mutex);
+        wrongBytes.push_back(std::to_string(k));
+      }
+      return k % 3 != 1;
+    };
+    struct Checked {
+      std::size_t count = 0;
+      std::vector<std::string> differences;
+    };
+    stages.prepare = [&](std::size_t, const ParsedRun& run, std::any& product) {
+      Checked& c = product.emplace<Checked>();
+      c.count = run.records.size();
+      if (run.chosen.size() != run.records.size()) c.differences.push_back("chosen's size");
+      if (!run.bytes.empty() &&
+          run.bytes !=
+              content.substr(static_cast<std::size_t>(offsets[run.first]), run.bytes.size()))
+        c.differences.push_back("the bytes of the run from " + std::to_string(run.first));
+      for (std::size_t i = 0; i < run.records.size() && i < run.chosen.size(); ++i) {
+        const std::size_t k = run.first + i;
+        if ((run.chosen[i] != 0) != wanted(k))
+          c.differences.push_back("chosen " + std::to_string(k));
+        const TRec& want = wanted(k) ? expected.records[k] : TRec{};
+        if (!(run.records[i] == want))
+          c.differences.push_back(std::to_string(k) + ": " + describe(run.records[i]));
+      }
+      for (const SessionError& e : run.errors)
+        if (!wanted(e.index)) c.differences.push_back("an error of " + std::to_string(e.index));
+    };
+    std::size_t taken = 0;
     std::vector<std::string> differences;
-  };
-  stages.prepare = [&](std::size_t, const ParsedRun& run, std::any& product) {
-    Checked& c = product.emplace<Checked>();
-    c.count = run.records.size();
-    if (run.chosen.size() != run.records.size()) c.differences.push_back("chosen's size");
-    if (!run.bytes.empty() &&
-        run.bytes != content.substr(static_cast<std::size_t>(offsets[run.first]), run.bytes.size()))
-      c.differences.push_back("the bytes of the run from " + std::to_string(run.first));
-    for (std::size_t i = 0; i < run.records.size() && i < run.chosen.size(); ++i) {
-      const std::size_t k = run.first + i;
-      if ((run.chosen[i] != 0) != wanted(k)) c.differences.push_back("chosen " + std::to_string(k));
-      const TRec& want = wanted(k) ? expected.records[k] : TRec{};
-      if (!(run.records[i] == want))
-        c.differences.push_back(std::to_string(k) + ": " + describe(run.records[i]));
-    }
-    for (const SessionError& e : run.errors)
-      if (!wanted(e.index)) c.differences.push_back("an error of " + std::to_string(e.index));
-  };
-  std::size_t taken = 0;
-  std::vector<std::string> differences;
-  stages.take = [&](const ParsedRun&, std::any& product) {
-    const auto& c = std::any_cast<Checked&>(product);
-    taken += c.count;
-    differences.insert(differences.end(), c.differences.begin(), c.differences.end());
-  };
-  TFileStream file(prepared.log.name());
-  const LoadResult result = streamRuns(file, offsets, pinnedFormat(), stages, window, threads);
+    stages.take = [&](const ParsedRun&, std::any& product) {
+      const auto& c = std::any_cast<Checked&>(product);
+      taken += c.count;
+      differences.insert(differences.end(), c.differences.begin(), c.differences.end());
+    };
+    TFileStream file(prepared.log.name());
+    const LoadResult result = streamRuns(file, offsets, pinnedFormat(), stages, window, threads);
 
-  EXPECT_EQ(result.shortened, cutShort);
-  EXPECT_EQ(result.sessions, present);
-  EXPECT_EQ(taken, present);
-  EXPECT_EQ(wrongBytes, std::vector<std::string>());
-  EXPECT_EQ(differences, std::vector<std::string>());
+    EXPECT_EQ(result.shortened, cutShort);
+    EXPECT_EQ(result.sessions, present);
+    EXPECT_EQ(taken, present);
+    EXPECT_EQ(wrongBytes, std::vector<std::string>());
+    EXPECT_EQ(differences, std::vector<std::string>());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
@@ -56,15 +57,24 @@ std::string lowerAscii(std::string text) {
   return text;
 }
 
-// The sessions whose bytes hold the needle, in ASCII's letters of any case, CR LF read as LF.
+// The sessions whose bytes hold the needle, in ASCII's letters of any case unless matchCase,
+// CR LF read as LF.
 std::vector<std::size_t> plainScan(const std::string& log, const std::vector<Session>& sessions,
-                                   const std::string& needle) {
+                                   const std::string& needle, bool matchCase = false) {
   std::vector<std::size_t> out;
-  const std::string want = lowerAscii(withLineFeeds(needle));
+  const auto fold = [matchCase](std::string text) {
+    return matchCase ? withLineFeeds(text) : lowerAscii(withLineFeeds(text));
+  };
+  const std::string want = fold(needle);
   for (const Session& s : sessions)
-    if (lowerAscii(withLineFeeds(log.substr(s.offset, s.length))).find(want) != std::string::npos)
+    if (fold(log.substr(s.offset, s.length)).find(want) != std::string::npos)
       out.push_back(s.offset);
   return out;
+}
+
+// The needle as a pattern that matches just it (an ASCII one), CR LF read as LF.
+std::string escapedPattern(const std::string& needle) {
+  return QRegularExpression::escape(QString::fromLatin1(withLineFeeds(needle))).toStdString();
 }
 
 // Case changed at random, so that a literal found in any case is what is checked.
@@ -78,6 +88,7 @@ struct GeneratedLog {
   const char* name;
   std::uint64_t seed;
   bool crlf;
+  std::size_t sessions;  // over 1 MiB: searched as the index reads it, in blocks of 1 MiB
 };
 void PrintTo(const GeneratedLog& c, std::ostream* os) {
   *os << c.name;
@@ -93,10 +104,10 @@ TEST_P(ReportGrepScanTest, MatchesAPlainScanOfEachSessionsBytes) {
   options.seed = c.seed;
   options.crlf = c.crlf;
   options.emptyLines = true;
-  const std::string log = generateSessions(600, options);
+  const std::string log = generateSessions(c.sessions, options);
   std::ofstream(path, std::ios::binary) << log;
   const std::vector<Session> all = sessionsOf({"--json", path});
-  ASSERT_EQ(all.size(), 600u);
+  ASSERT_EQ(all.size(), c.sessions);
 
   std::mt19937 random(static_cast<std::mt19937::result_type>(c.seed));
   std::vector<std::string> needles;
@@ -116,17 +127,33 @@ TEST_P(ReportGrepScanTest, MatchesAPlainScanOfEachSessionsBytes) {
     }
     needles.push_back(mixedCase(log.substr(at, std::min(length, log.size() - at)), random));
   }
+  // Across the borders of the index's blocks, and a session's caret there.
+  for (std::size_t border = std::size_t{1} << 20; border + 8 < log.size(); border += border) {
+    needles.push_back(log.substr(border - 6, 12));
+    const std::size_t caret = log.find('^', border);
+    if (caret != std::string::npos && caret + 8 < log.size()) {
+      needles.push_back(log.substr(caret - 3, 9));
+      needles.push_back(log.substr(caret, 9));
+    }
+  }
   for (const std::string& needle : needles) {
     SCOPED_TRACE(needle);
-    EXPECT_EQ(offsetsOf(sessionsOf({"--json", "--grep", needle, path})),
-              plainScan(log, all, needle));
+    const std::vector<std::size_t> anyCase = plainScan(log, all, needle);
+    const std::vector<std::size_t> givenCase = plainScan(log, all, needle, true);
+    EXPECT_EQ(offsetsOf(sessionsOf({"--json", "--grep", needle, path})), anyCase);
+    EXPECT_EQ(offsetsOf(sessionsOf({"--json", "--grep", needle, "--match-case", path})), givenCase);
+    // The same as a pattern, whose plain run picks the sessions decoded.
+    EXPECT_EQ(offsetsOf(sessionsOf({"--json", "--grep-regex", escapedPattern(needle), path})),
+              anyCase);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, ReportGrepScanTest,
-                         testing::Values(GeneratedLog{"CrLf", 5, true},
-                                         GeneratedLog{"Lf", 9, false},
-                                         GeneratedLog{"CrLfOtherSeed", 23, true}),
+                         testing::Values(GeneratedLog{"CrLf", 5, true, 600},
+                                         GeneratedLog{"Lf", 9, false, 600},
+                                         GeneratedLog{"CrLfOtherSeed", 23, true, 600},
+                                         GeneratedLog{"CrLfOverMiBs", 31, true, 4500},
+                                         GeneratedLog{"LfOverMiBs", 37, false, 4500}),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 const std::string kTwoSessions =
