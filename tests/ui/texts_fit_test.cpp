@@ -1,7 +1,8 @@
 // Every text of the small windows shows whole, measured by the font it is drawn in: the
 // About window's labels inside the window and clear of the Close button, the Setup list's
 // rows as tall as a line of its font, the statistics window on the screen with its line of
-// totals whole, the find window's options and a pattern's error whole. Offscreen at 96
+// totals whole, the find window's options and a pattern's error whole, the buttons' captions
+// whole (their descenders too). Offscreen at 96
 // DPI everywhere; under Wine the e2e test windows_dpi runs this program on Wine's display
 // at 120, 144 and 192 DPI too (KARVEX_EXPECTED_DPI names the DPI it must find, so a setting
 // that did not take fails instead of passing at 96; with KARVEX_SHOTS naming a folder, each
@@ -13,11 +14,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QtMath>
 
 #include "main_window_fixture.h"
 #include "ui/Karvex_ps3.h"
@@ -125,6 +129,56 @@ TEST(TextsFit, TheFindWindowShowsItsOptionsAndAPatternsErrorWhole) {
   }
   form.setStatus({});
   EXPECT_EQ(form.size(), size);
+}
+
+// The rows of area in image that hold ink: a pixel much darker than a button's face.
+int inkRows(const QImage& image, const QRect& area) {
+  int rows = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 96) {
+        ++rows;
+        break;
+      }
+  return rows;
+}
+
+// The button shows its caption as tall as the caption drawn alone in the button's font, with
+// nothing to clip it (a row less for where the glyphs fall between pixels): a caption cut at
+// the bottom has lost its descenders' rows.
+void expectCaptionWhole(QPushButton& button) {
+  SCOPED_TRACE(button.objectName().toStdString());
+  const QImage shot = button.grab().toImage();
+  const qreal ratio = shot.devicePixelRatio();
+  const QString caption = QString(button.text()).remove(QLatin1Char('&'));
+  const QFontMetrics metrics(button.font());
+  const int width = metrics.horizontalAdvance(caption);
+  // Across the caption's width only, clear of the frame's sides; its top and bottom lines
+  // are lighter than ink.
+  const int captionLeft = qFloor((button.width() - width) / 2.0 * ratio);
+  const QRect inside(captionLeft, 0, qCeil(width * ratio), shot.height());
+  QImage alone((QSizeF(width + 8, 2 * metrics.height()) * ratio).toSize(), QImage::Format_RGB32);
+  alone.setDevicePixelRatio(ratio);
+  alone.fill(Qt::white);
+  {
+    QPainter painter(&alone);
+    painter.setFont(button.font());
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(4, metrics.height()), caption);
+  }
+  const int whole = inkRows(alone, alone.rect());
+  ASSERT_GT(whole, 0);
+  EXPECT_GE(inkRows(shot, inside), whole - 1) << caption.toStdString() << " is cut";
+}
+
+class ButtonsFitTest : public MainWindowTest {};
+
+TEST_F(ButtonsFitTest, TheMainWindowsButtonsShowTheirCaptionsWhole) {
+  writeSettings({writeLog("one.log", logOf({at("10:00:00", "2:5020/1")}))}, 423, 329);
+  open();
+  expectDpi(*window);
+  for (QPushButton* button : {window->bSetup, window->Button1, window->OkBut})
+    expectCaptionWhole(*button);
 }
 
 class StatsFitTest : public MainWindowTest {};

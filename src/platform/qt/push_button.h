@@ -1,11 +1,13 @@
 #pragma once
 // The windows' push buttons: none is a default button, and the focused one is pressed by
-// Enter as well as by Space, as a user of the platform expects.
+// Enter as well as by Space, as a user of the platform expects. The caption shows whole
+// where the style's room for it is shorter than a line of its font.
 
 #include <QPushButton>
 #include <QString>
 
 class QKeyEvent;
+class QPaintEvent;
 
 namespace karvex {
 
@@ -17,6 +19,7 @@ class TButton : public QPushButton {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace karvex
