@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -86,6 +87,14 @@ void TFindForm::fitStatus() {
   Label1->setMinimumHeight(0);  // the height its text needs, not the last one's
   Label1->setMinimumHeight(std::max(lines, Label1->heightForWidth(Width - 2 * Margin)));
   setFixedSize(Width, sizeHint().height());
+  // Grown downwards near the screen's bottom edge, it would leave its lower part off the
+  // screen: it moves up as far as it grew past the edge.
+  if (isVisible() && screen() != nullptr) {
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.bottom() > area.bottom())
+      move(x(), std::max(area.top(), y() - (frame.bottom() - area.bottom())));
+  }
 }
 
 QString TFindForm::status() const {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <cctype>
@@ -415,6 +416,25 @@ TEST_F(QueryTest, APatternThatIsNotValidIsSaidAndSearchesNothing) {
   EXPECT_TRUE(window->matchingOnly());
   EXPECT_TRUE(matchingOnly()->isChecked());
   EXPECT_EQ(shownSessions(), (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_TRUE(errors.empty());
+}
+
+// A long pattern's error grows the window; placed just above the screen's bottom edge, it
+// moves up rather than leave its lower part off the screen.
+TEST_F(QueryTest, AGrowingFindWindowStaysOnTheScreen) {
+  openQueryLog(false);
+  ask("alpha", true, false);
+  TFindForm* find = window->findForm();
+  const QRect area = find->screen()->availableGeometry();
+  find->move(area.left() + 10, area.bottom() - find->frameGeometry().height());
+  ASSERT_TRUE(area.contains(find->frameGeometry()));
+  const int before = find->height();
+  ask(QString(200, QChar('(')), true, false);
+  window->findNext(true);
+  EXPECT_TRUE(find->status().startsWith("Not a valid regular expression: "));
+  EXPECT_GT(find->height(), before);
+  EXPECT_TRUE(area.contains(find->frameGeometry())) << find->frameGeometry().bottom();
+  EXPECT_EQ(find->x(), area.left() + 10);
   EXPECT_TRUE(errors.empty());
 }
 
