@@ -13,7 +13,7 @@ void setUpAllocator() {
   // A bound set here is fixed, and so is the heaps' trim threshold (128 KiB): free memory
   // at a heap's top beyond it goes back to the system.
   constexpr int kSystemBlock = 512 * 1024;
-  mallopt(M_MMAP_THRESHOLD, kSystemBlock);
+  mallopt(M_MMAP_THRESHOLD, kSystemBlock);  // NOLINT(concurrency-mt-unsafe): before any thread
 #endif
 }
 
