@@ -42,7 +42,7 @@ constexpr std::size_t MaxRunBytes = std::size_t{2} << 20;
 constexpr std::size_t RunsAheadPerThread = 4;
 
 // The span of a run under a selection known beforehand, in runs (see wantedRunEnd).
-constexpr std::size_t WantedRunSpans = 16;
+constexpr std::size_t WantedRunSpans = 2;
 
 constexpr std::size_t NoSession = std::numeric_limits<std::size_t>::max();
 
@@ -391,7 +391,7 @@ class ParallelLoad {
     return k;
   }
 
-  // Reads and parses only the run's wanted sessions, each alone, while the file still holds
+  // Reads and parses only the run's wanted sessions, while the file still holds
   // the run's last byte; returns the session it stopped before. Nothing when a read comes
   // back short: the run is then as before the call, for a full read that finds the end.
   std::optional<std::size_t> parseWanted(Run& run, Workspace& space) {
@@ -400,12 +400,20 @@ class ParallelLoad {
     char last = 0;
     if (end > offsets_[run.first] && read_(end - 1, &last, 1) != 1) return std::nullopt;
     const std::size_t errors = run.errors.size();
-    for (std::size_t k = run.first; k < run.last; ++k) {
+    const auto isWanted = [&](std::size_t k) { return k < wanted.size() && wanted[k] != 0; };
+    for (std::size_t k = run.first; k < run.last;) {
       if (k > stopAfter_.load(std::memory_order_relaxed)) return k;
-      if (k >= wanted.size() || wanted[k] == 0) continue;
-      const auto length = static_cast<std::size_t>(offsets_[k + 1] - offsets_[k]);
+      if (!isWanted(k)) {
+        ++k;
+        continue;
+      }
+      // Wanted neighbours are read together.
+      std::size_t to = k + 1;
+      while (to < run.last && isWanted(to)) ++to;
+      const Offset start = offsets_[k];
+      const auto length = static_cast<std::size_t>(offsets_[to] - start);
       if (space.buffer.size() < length) space.buffer.resize(length);
-      if (read_(offsets_[k], space.buffer.data(), length) != length) {
+      if (read_(start, space.buffer.data(), length) != length) {
         run.errors.resize(errors);
         run.records.assign(run.last - run.first, TRec{});
         run.arena.clear();
@@ -413,9 +421,14 @@ class ParallelLoad {
         run.chosen.assign(run.last - run.first, 0);
         return std::nullopt;
       }
-      const std::string_view bytes(space.buffer.data(), length);
-      if (!chosen(run, space, k, bytes)) continue;
-      parseOne(bytes, k, recordOf(run, k), run, space);
+      for (; k < to; ++k) {
+        if (k > stopAfter_.load(std::memory_order_relaxed)) return k;
+        const auto from = static_cast<std::size_t>(offsets_[k] - start);
+        const std::string_view bytes(space.buffer.data() + from,
+                                     static_cast<std::size_t>(offsets_[k + 1] - offsets_[k]));
+        if (!chosen(run, space, k, bytes)) continue;
+        parseOne(bytes, k, recordOf(run, k), run, space);
+      }
     }
     return run.last;
   }

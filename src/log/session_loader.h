@@ -128,8 +128,8 @@ struct ParsedRun {
 // and the run's `chosen` says so. Picking sessions by their text this way costs a search,
 // not a parse, per session left out. wanted, when not empty, says per session of the index
 // whether it may be chosen at all, known before the load (from a scan of the bytes the
-// index read): only those are read and given to select (chosen, without select), each
-// read alone; a run is read whole only when its last byte is no longer there, so that a
+// index read): only those are read (neighbours together) and given to select (chosen,
+// without select); a run is read whole only when its last byte is no longer there, so that a
 // log cut short ends the load where a full read would.
 struct RunStages {
   std::function<bool(std::size_t worker, std::size_t k, std::string_view bytes)> select;

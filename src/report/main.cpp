@@ -101,6 +101,8 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   }
   indexSessions(file, offsets, visit);
   const std::vector<char> wanted = scan ? scan->sessions(offsets) : std::vector<char>();
+  const bool literalScanned = scan && options.search->onBytes();
+  scan.reset();
   if (offsets.empty()) {
     report::printMessage(kEmptyLogMessage);
     return 0;
@@ -136,7 +138,7 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   // read into, or, for a session too large for a run, read again in blocks; a literal the
   // index's blocks found needs no second look.
   stages.wanted = wanted;
-  if (options.search && !(scan && options.search->onBytes()))
+  if (options.search && !literalScanned)
     stages.select = [&](std::size_t worker, std::size_t k, std::string_view bytes) {
       if (!bytes.empty()) return matchers[worker]->matches(bytes);
       return matchers[worker]->matches(read, offsets[k],

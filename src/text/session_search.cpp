@@ -409,13 +409,14 @@ void BlockScan::add(Offset position, std::string_view bytes) {
       std::string(bytes.substr(bytes.size() - keep));
 }
 
-std::vector<char> BlockScan::sessions(const SessionOffsets& offsets) const {
+std::vector<char> BlockScan::sessions(const SessionOffsets& offsets) {
   const std::size_t n = sessionCount(offsets);
   std::vector<char> out(n, 0);
-  if (n == 0) return out;
   const std::lock_guard hold(lock_);
+  std::vector<Offset> hits;
+  hits.swap(found_);
+  if (n == 0) return out;
   const auto m = static_cast<Offset>(search_.needle_.needle.size());
-  std::vector<Offset> hits = found_;
   // Matches across the border of two blocks.
   for (const auto& [border, tail] : tails_) {
     const auto head = heads_.find(border);

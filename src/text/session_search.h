@@ -91,7 +91,8 @@ class BlockScan {
   // A block read at position; blocks may overlap none, follow one another or not.
   void add(Offset position, std::string_view bytes);
   // Once every block is added: per session of offsets whether its bytes hold the needle.
-  std::vector<char> sessions(const SessionOffsets& offsets) const;
+  // Once only: what was found is let go.
+  std::vector<char> sessions(const SessionOffsets& offsets);
 
  private:
   // The matches in bytes read at position that no caret after their first byte cuts, one
