@@ -295,6 +295,9 @@ class TKarvex : public QWidget {
   void showTextPane(bool on);
   void storeTextPane();
   void showPaneText();
+  // Session k's text as the raw viewer and the pane show it: its bytes up to the first zero
+  // byte, read from the log as it was indexed.
+  QString sessionLogText(std::size_t k) const;
 
   // Follow, filter and menu (Karvex_ps_follow.cpp, Karvex_ps_grid_menu.cpp).
   void setupFollow();

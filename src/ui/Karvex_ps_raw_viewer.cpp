@@ -18,6 +18,18 @@
 
 namespace karvex {
 
+QString TKarvex::sessionLogText(std::size_t k) const {
+  const Offset start = FOffsets[k];
+  const auto length = static_cast<std::size_t>(FOffsets[k + 1] - start);
+  // The text ends at the first zero byte, wherever it lies; nothing after it is kept.
+  const std::string bytes = readSessionText(
+      [this](Offset at, char* buffer, std::size_t count) {
+        return openedLog_.stream->ReadAt(at, buffer, count);
+      },
+      start, length);
+  return logText(bytes);
+}
+
 void TKarvex::Button1Click() {
   // The row's own session, also when a filter shows only some of them.
   const auto k = rowMap_.sessionOf(static_cast<std::size_t>(std::max(List1->Selection().Top, 0)));
@@ -29,15 +41,7 @@ void TKarvex::Button1Click() {
     offerReload(change);
     return;
   }
-  const Offset start = FOffsets[*k];
-  const auto len = static_cast<std::size_t>(FOffsets[*k + 1] - start);
-  // The text ends at the first zero byte, wherever it lies; nothing after it is kept.
-  const std::string text = readSessionText(
-      [this](Offset at, char* buffer, std::size_t count) {
-        return openedLog_.stream->ReadAt(at, buffer, count);
-      },
-      start, len);
-  const QString shown = logText(text);
+  const QString shown = sessionLogText(*k);
   Form1->Memo1->setPlainText(shown);
   // Opened from a search, the first match is selected and scrolled to.
   if (TextMatches* marked = markedSearch(); marked != nullptr) {

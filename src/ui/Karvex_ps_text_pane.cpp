@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "log/session_bytes.h"
 #include "log/session_index.h"
 #include "platform/exceptions.h"
 #include "platform/qt/app_errors.h"
@@ -178,15 +177,8 @@ void TKarvex::showPaneText() {
     paneText_.clear();
     return;
   }
-  // The same text as the raw viewer's: the session's bytes up to a zero byte.
-  const Offset start = FOffsets[*k];
-  const auto length = static_cast<std::size_t>(FOffsets[*k + 1] - start);
-  const std::string bytes = readSessionText(
-      [this](Offset at, char* buffer, std::size_t count) {
-        return openedLog_.stream->ReadAt(at, buffer, count);
-      },
-      start, length);
-  const QString shown = logText(bytes);
+  // The same text as the raw viewer's.
+  const QString shown = sessionLogText(*k);
   // The same text again (a search ended, the log grew elsewhere) keeps its place in view.
   if (shown != paneText_ || TextPane->document()->isEmpty()) {
     TextPane->setPlainText(shown);

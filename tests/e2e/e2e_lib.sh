@@ -167,6 +167,18 @@ window_named() {
   fail "no window named $1 appeared: $(cat "$work/program.log")"
 }
 
+# Gives window $1 the keyboard; where the window manager refuses to activate it, the focus.
+activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+
+# Waits (up to about 5 s) for window $1's title to be $2; $3 says what should have set it.
+title_is() {
+  for _ in $(seq 50); do
+    [ "$(xdotool getwindowname "$1")" = "$2" ] && return
+    sleep 0.1
+  done
+  fail "$3: the window's title is \"$(xdotool getwindowname "$1")\", not \"$2\""
+}
+
 # Waits (up to about 6 s) until window $1 is painted and its picture holds still: a click
 # on a dialog that is mapped but not yet drawn is lost on a loaded machine.
 settled() {

@@ -37,18 +37,9 @@ log=$work/logs/mailer.log
 start_xvfb "$work"
 start_program "$program" "$work/config" "$work/program.log" "$log"
 main=$(main_window_of_size 423 329)
-activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
 activate "$main"
 sleep 0.3
 
-# Waits for the main window's title to be $1.
-title_is() {
-  for _ in $(seq 50); do
-    [ "$(xdotool getwindowname "$main")" = "$1" ] && return
-    sleep 0.1
-  done
-  fail "$2: the main window's title is \"$(xdotool getwindowname "$main")\", not \"$1\""
-}
 # What Ctrl+C copies from the main window: the current row.
 current_row() {
   copy_with "$main" ctrl+c
@@ -89,16 +80,16 @@ xdotool key --clearmodifiers Tab space Return
 sleep 0.5
 [ "$(current_row)" = "$third" ] || fail "a pattern that matches nothing moved the row"
 matching_only
-title_is "Karvex - 0 of 4 sessions" "Matching sessions only in the pattern's own case"
+title_is "$main" "Karvex - 0 of 4 sessions" "Matching sessions only in the pattern's own case"
 matching_only
-title_is "Karvex" "Matching sessions only again"
+title_is "$main" "Karvex" "Matching sessions only again"
 
 # 3. In any case again, the filter keeps the third session only. The filter's entry shows
 # the find window with its text selected, as Ctrl+F does.
 activate "$find"
 xdotool key --clearmodifiers Tab Tab Tab space
 matching_only
-title_is "Karvex - 1 of 4 sessions" "Matching sessions only in any case"
+title_is "$main" "Karvex - 1 of 4 sessions" "Matching sessions only in any case"
 
 # 4. A pattern that is not valid: said in the find window; the filter stays as it was.
 activate "$main"
@@ -109,7 +100,7 @@ xdotool key --clearmodifiers Return
 sleep 0.5
 settled "$find"
 shoot "$find" find_invalid
-title_is "Karvex - 1 of 4 sessions" "a pattern that is not valid"
+title_is "$main" "Karvex - 1 of 4 sessions" "a pattern that is not valid"
 [ "$(current_row)" = "$third" ] || fail "a pattern that is not valid moved the row"
 
 click_ok "$main"

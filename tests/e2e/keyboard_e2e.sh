@@ -47,28 +47,19 @@ escaped=$(printf '%s' "$log" | sed 's/\\/\\\\/g; s/"/\\"/g')
 start_xvfb "$work"
 start_program "$program" "$work/config" "$work/program.log"
 main=$(window_named Karvex)
-activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
 activate "$main"
 sleep 0.3
 
-# Waits for the main window's title to be $1.
-title_is() {
-  for _ in $(seq 50); do
-    [ "$(xdotool getwindowname "$main")" = "$1" ] && return
-    sleep 0.1
-  done
-  fail "$2: the main window's title is \"$(xdotool getwindowname "$main")\", not \"$1\""
-}
 
 # 1. Shift+F10 in the grid: its menu, whose Failed only keeps the one failed session.
 xdotool key --clearmodifiers shift+F10
 sleep 0.5
 xdotool key --clearmodifiers f
-title_is "Karvex - 1 of 9 sessions" "Shift+F10, then F"
+title_is "$main" "Karvex - 1 of 9 sessions" "Shift+F10, then F"
 xdotool key --clearmodifiers shift+F10
 sleep 0.5
 xdotool key --clearmodifiers a
-title_is "Karvex" "Shift+F10, then A"
+title_is "$main" "Karvex" "Shift+F10, then A"
 
 # 2. F1: About, which Esc does not close.
 xdotool key --clearmodifiers F1
@@ -93,14 +84,14 @@ activate "$stats"
 sleep 0.3
 xdotool key --clearmodifiers Tab Return
 sleep 0.5
-title_is "Karvex" "Enter on the day table"
+title_is "$main" "Karvex" "Enter on the day table"
 xdotool key --clearmodifiers Tab Tab ctrl+Home Down Return
-title_is "Karvex - 4 of 9 sessions" "Tab three times, the second address, Enter"
+title_is "$main" "Karvex - 4 of 9 sessions" "Tab three times, the second address, Enter"
 # Back the other way: Shift+Tab three times, the first address.
 activate "$stats"
 sleep 0.3
 xdotool key --clearmodifiers shift+Tab shift+Tab shift+Tab ctrl+Home Return
-title_is "Karvex - 3 of 9 sessions" "Shift+Tab three times, the first address, Enter"
+title_is "$main" "Karvex - 3 of 9 sessions" "Shift+Tab three times, the first address, Enter"
 alive
 
 # 4. The keypad's plus and minus zoom the text as the main keys do: stored at once.

@@ -51,6 +51,14 @@ inline QStringList items(const QListWidget& list) {
   return out;
 }
 
+// The raw viewer's and the pane's text of a session's bytes: the log's single-byte text
+// with its line ends as line breaks.
+inline QString shownAs(const std::string& bytes) {
+  QString text = TKarvex::logText(bytes);
+  text.replace("\r\n", "\n");
+  return text;
+}
+
 // Log lines: a mark line, then lines with the clock time at offsets 14-21.
 inline std::string markLine(const std::string& time, const std::string& date = "21 Dec 2026") {
   return "^ " + date + " " + time + " Calling 2:5020/1\r\n";

@@ -23,13 +23,6 @@
 namespace karvex::test {
 namespace {
 
-// The viewer shows the log's single-byte text with its line ends as line breaks.
-QString shownAs(const std::string& bytes) {
-  QString text = TKarvex::logText(bytes);
-  text.replace("\r\n", "\n");
-  return text;
-}
-
 class RawViewerTest : public MainWindowTest {
  public:
   void SetUp() override {

@@ -20,12 +20,6 @@
 namespace karvex::test {
 namespace {
 
-QString shownAs(const std::string& bytes) {
-  QString text = TKarvex::logText(bytes);
-  text.replace("\r\n", "\n");
-  return text;
-}
-
 class TextPaneTest : public MainWindowTest {
  protected:
   void openWith(std::vector<SessionText> texts, int storedPane = -1) {
