@@ -106,11 +106,17 @@ class ListLengths : public ListWrite, public ::testing::WithParamInterface<ListC
 
 TEST_P(ListLengths, AreStoredInOneReplaceOfTheFile) {
   const ListCase& c = GetParam();
-  for (std::size_t i = 0; i < c.before; ++i)
-    registry_.WriteString("Log" + std::to_string(i), "/old/" + std::to_string(i));
-  // Beyond a gap: never read, never written.
-  registry_.WriteString("Log" + std::to_string(c.before + 1), "/beyond/the/gap");
-  registry_.WriteInteger("LRWidth", 571);
+  // The file as writing the old list, a value beyond a gap (never read, never written) and
+  // another value one by one leaves it, written at once: each of ten thousand writes would
+  // read and replace the whole file.
+  std::ostringstream before;
+  before << "Windows Registry Editor Version 5.00\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Quillbeck\\Karvex]\n";
+  for (std::size_t i = 0; i < c.before; ++i) before << "\"Log" << i << "\"=\"/old/" << i << "\"\n";
+  before << "\"Log" << c.before + 1 << "\"=\"/beyond/the/gap\"\n\"LRWidth\"=dword:0000023b\n";
+  fs::create_directories(file().parent_path());
+  std::ofstream(file(), std::ios::binary) << before.str();
+  ASSERT_EQ(stored().size(), c.before);
   Replaces replaces(file().parent_path());
   ASSERT_TRUE(replaces.watching());
   const std::vector<std::string> list = logs(c.after, "new");
