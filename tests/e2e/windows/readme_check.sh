@@ -43,7 +43,7 @@ tops=$(cut -d/ -f1 <<<"$names" | sort -u)
 # In the order of names within each folder, as "tar --sort=name" writes them.
 tr '/' '\001' <<<"$names" | LC_ALL=C sort -c 2>/dev/null || fail "$name's names are not sorted"
 inside=$(cut -d/ -f2- <<<"$names")
-for member in 'BUILD\.txt' 'toolchain\.cmake' 'qt6-base_[^/]*\.dsc' 'qt6-base-[^/]*/configure' \
+for member in 'BUILD\.txt' 'toolchain\.cmake' 'qt-pch\.cmake' 'qt6-base_[^/]*\.dsc' 'qt6-base-[^/]*/configure' \
   'qt6-base-[^/]*/\.pc/applied-patches' 'qt6-base-[^/]*/debian/patches/series'; do
   grep -qxE "$member" <<<"$inside" || fail "$name holds no $member"
 done
