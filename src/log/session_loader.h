@@ -146,6 +146,30 @@ LoadResult streamRuns(TFileStream& file, const SessionOffsets& offsets, const Fo
                       const RunStages& stages, std::size_t windowSize = StreamWindowSize,
                       std::size_t threads = 0);
 
+// A load without an index, for a caller that needs neither the sessions' count nor their
+// offsets before it starts (a report of sums): the file is read once, front to back, in
+// blocks of blockSize that the load's threads read, cut into sessions and parse at once,
+// so that no byte is read twice. A run is the sessions that begin in one block (the last
+// of them read on past the block's end, up to the next mark); the sessions are those the
+// index and a load would give, the bytes before the first mark belong to none, and the
+// reads stop at the first that comes back short, as the index's do.
+// stages.prepare and take run as for streamRuns, with two differences: prepare is handed
+// its run with first 0, since the sessions before it are not counted yet (the errors'
+// indices count from the run's first session too), and take gets the run's place in the
+// log. select, wanted and checks are not taken (std::invalid_argument).
+struct OnePassResult {
+  std::size_t sessions = 0;  // handed over, in all
+  Offset end = 0;            // where the reads stopped: the bytes of the log that were read
+  // The reads stopped before the size the file had at the start.
+  bool shortened = false;
+};
+constexpr std::size_t OnePassBlockSize = std::size_t{256} << 10;
+OnePassResult streamLog(const BlockReader& read, Offset sizeAtStart, const FormatSettings& fs,
+                        const RunStages& stages, std::size_t blockSize = OnePassBlockSize,
+                        std::size_t threads = 0);
+OnePassResult streamLog(TFileStream& file, const FormatSettings& fs, const RunStages& stages,
+                        std::size_t blockSize = OnePassBlockSize, std::size_t threads = 0);
+
 // Parses sessions [first, last) of the index again, one after another on the calling
 // thread, into records (resized to last - first; what they point to is kept in arena) as a
 // load parses them, with each one's sessionCheck in checks. A conversion error ends that
