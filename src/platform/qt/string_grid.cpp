@@ -460,7 +460,6 @@ void TStringGrid::updateScrollBar() {
 }
 
 void TStringGrid::showTop(int top) {
-  if (top == top_ && modelRow(top + 1) >= 0 && !windowed()) return;
   top_ = top;
   fitWindow();
   keepTopRowWhole();
