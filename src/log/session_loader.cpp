@@ -324,7 +324,8 @@ class ParallelLoad {
             std::span(run.errors.data(), errors),
             run.bytes,
             run.chosen.empty() ? std::span<const char>() : std::span(run.chosen.data(), count),
-            std::span(run.checks.data(), checks)};
+            std::span(run.checks.data(), checks),
+            {}};
   }
 
   // Parses the run, then has a two-stage load's first stage made of it on this thread.
@@ -520,6 +521,7 @@ struct Block {
   bool done = false;
   std::vector<TRec> records;         // the sessions that begin in the block, in order
   std::vector<SessionError> errors;  // indices from the block's first session
+  std::vector<TransferSums> sums;    // with RunStages::transferSums, per record
   RecordArena arena{false};
   std::exception_ptr failure;
   Offset end = -1;  // where the file ended, when it did in this block or its last session
@@ -556,8 +558,11 @@ class OnePassLoad {
           workers.join();
           std::rethrow_exception(block.failure);
         }
-        ParsedRun taken{result.sessions, {}, {}, {}, {}, {}};
-        if (stages_.keepRecords) taken.records = block.records;
+        ParsedRun taken{result.sessions, {}, {}, {}, {}, {}, {}};
+        if (stages_.keepRecords) {
+          taken.records = block.records;
+          taken.sums = block.sums;
+        }
         // The errors in the log's count.
         for (SessionError& e : block.errors) e.index += result.sessions;
         taken.errors = block.errors;
@@ -677,6 +682,7 @@ class OnePassLoad {
   void parse(Block& block, Workspace& space) {
     block.records.clear();
     block.errors.clear();
+    block.sums.clear();
     block.arena.clear();
     block.failure = nullptr;
     block.end = -1;
@@ -684,11 +690,12 @@ class OnePassLoad {
       parseSessions(block, space);
       if (block.end >= 0) stopAt(block.number);
       if (stages_.prepare) {
-        ParsedRun run{0, block.records, block.errors, {}, {}, {}};
+        ParsedRun run{0, block.records, block.errors, {}, {}, {}, block.sums};
         stages_.prepare(space.worker, run, block.product);
         // Freed by the thread that allocated them (see ParallelLoad::parse).
         if (!stages_.keepRecords) {
           block.records.clear();
+          block.sums.clear();
           block.arena.clear();
         }
       }
@@ -754,8 +761,9 @@ class OnePassLoad {
     TRec& rec = block.records.emplace_back();
     const SessionCut cut = cutSession(bytes, space.lines, &space.keywordCandidates);
     if (cut.failed) rec.Failed = true;
+    TransferSums* const sums = stages_.transferSums ? &block.sums.emplace_back() : nullptr;
     try {
-      ParseSession(space.lines, rec, fs_, block.arena, &space.keywordCandidates);
+      ParseSession(space.lines, rec, fs_, block.arena, &space.keywordCandidates, sums);
     } catch (const EConvertError& e) {
       block.errors.push_back({k, e.what()});
     }
@@ -814,6 +822,7 @@ LoadResult loadSessions(const BlockReader& read, const SessionOffsets& offsets,
 
 LoadResult streamRuns(TFileStream& file, const SessionOffsets& offsets, const FormatSettings& fs,
                       const RunStages& stages, std::size_t windowSize, std::size_t threads) {
+  if (stages.transferSums) throw std::invalid_argument("transfer sums are a one-pass load's only");
   if (sessionCount(offsets) == 0) return {};
   const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {
     return file.ReadAt(offset, buffer, count);

@@ -106,6 +106,8 @@ int printGroups(TFileStream& file, const ReportOptions& options, text::TextDecod
         ownDecoders.emplace_back(std::make_unique<text::TextDecoder>(decoder)).get());
   const bool byAddress = *options.by == report::GroupBy::Address;
   RunStages stages;
+  // Of the transfers only their sizes are summed: they are added as parsed, not kept.
+  stages.transferSums = true;
   stages.prepare = [&](std::size_t worker, const ParsedRun& run, std::any& product) {
     auto* out = std::any_cast<RunOutput>(&product);
     if (out == nullptr) out = &product.emplace<RunOutput>();
@@ -117,7 +119,9 @@ int printGroups(TFileStream& file, const ReportOptions& options, text::TextDecod
       while (error != run.errors.end() && error->index < i) ++error;
       const bool failed = error != run.errors.end() && error->index == i;
       if (!options.filter.matches(rec, *decoders[worker])) continue;
-      const GroupStats sums = sessionStats(rec, failed);
+      GroupStats sums = sessionStats(rec, failed);
+      sums.receivedBytes = run.sums[i].received;
+      sums.sentBytes = run.sums[i].sent;
       out->groups.add(byAddress ? shownAddress(rec) : rec.Date.view(), sums);
       out->total += sums;
     }

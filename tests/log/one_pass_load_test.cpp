@@ -92,8 +92,15 @@ struct Expected {
   std::vector<std::pair<std::size_t, std::string>> errors;
 };
 
+// A record as described, its transfers (with sums) as their sizes summed by direction.
+std::string describeSums(TRec rec, const TransferSums& sums) {
+  rec.clearFiles();
+  return describe(rec) + "|sizes " + std::to_string(sums.received) + " " +
+         std::to_string(sums.sent);
+}
+
 // The reference: the index of content, each session's bytes cut and parsed on their own.
-Expected loadOneByOne(const std::string& content) {
+Expected loadOneByOne(const std::string& content, bool sums = false) {
   Expected e;
   SessionOffsets offsets;
   indexSessions(readerOf(content), static_cast<Offset>(content.size()), offsets, 1024);
@@ -111,7 +118,9 @@ Expected loadOneByOne(const std::string& content) {
     } catch (const EConvertError& error) {
       e.errors.emplace_back(k, error.what());
     }
-    e.records.push_back(describe(rec));
+    TransferSums added;
+    for (const TSRFile& f : rec.files()) (f.received() ? added.received : added.sent) += f.Size;
+    e.records.push_back(sums ? describeSums(rec, added) : describe(rec));
   }
   return e;
 }
@@ -122,14 +131,20 @@ struct Seen {
   std::size_t runs = 0;
 };
 
-// Stages that check each run in both and gather what the second is handed, in order.
-RunStages recordingStages(Seen& seen, std::size_t threads, std::mutex& mutex) {
+// Stages that check each run in both and gather what the second is handed, in order; with
+// sums, the records keep no transfers and the runs carry their sizes' sums.
+RunStages recordingStages(Seen& seen, std::size_t threads, std::mutex& mutex, bool sums = false) {
   RunStages stages;
   stages.keepRecords = true;
-  stages.prepare = [&seen, &mutex, threads](std::size_t worker, const ParsedRun& run,
-                                            std::any& product) {
-    std::vector<std::string>& described = product.emplace<std::vector<std::string>>();
-    for (const TRec& rec : run.records) described.push_back(describe(rec));
+  stages.transferSums = sums;
+  const auto described = [sums](const ParsedRun& run, std::size_t i) {
+    if (!sums) return describe(run.records[i]);
+    return i < run.sums.size() ? describeSums(run.records[i], run.sums[i]) : "no sums";
+  };
+  stages.prepare = [&seen, &mutex, threads, described](std::size_t worker, const ParsedRun& run,
+                                                       std::any& product) {
+    std::vector<std::string>& texts = product.emplace<std::vector<std::string>>();
+    for (std::size_t i = 0; i < run.records.size(); ++i) texts.push_back(described(run, i));
     const bool errorsInRun =
         std::all_of(run.errors.begin(), run.errors.end(),
                     [&](const SessionError& e) { return e.index < run.records.size(); });
@@ -138,14 +153,14 @@ RunStages recordingStages(Seen& seen, std::size_t threads, std::mutex& mutex) {
       seen.faults.push_back("prepare of a run: worker, first or errors");
     }
   };
-  stages.take = [&seen](const ParsedRun& run, std::any& product) {
-    const auto& described = std::any_cast<std::vector<std::string>&>(product);
-    if (run.first != seen.got.records.size() || run.records.size() != described.size())
+  stages.take = [&seen, described](const ParsedRun& run, std::any& product) {
+    const auto& texts = std::any_cast<std::vector<std::string>&>(product);
+    if (run.first != seen.got.records.size() || run.records.size() != texts.size())
       seen.faults.push_back("take of run " + std::to_string(seen.runs));
     for (std::size_t i = 0; i < run.records.size(); ++i)
-      if (describe(run.records[i]) != described[i])
+      if (described(run, i) != texts[i])
         seen.faults.push_back("a record changed between the stages");
-    seen.got.records.insert(seen.got.records.end(), described.begin(), described.end());
+    seen.got.records.insert(seen.got.records.end(), texts.begin(), texts.end());
     for (const SessionError& e : run.errors) seen.got.errors.emplace_back(e.index, e.message);
     ++seen.runs;
   };
@@ -161,26 +176,29 @@ TEST_P(OnePassLoadTest, GivesWhatTheIndexAndALoadOfOneSessionAtATimeGive) {
   const auto [kind, blockSize, threads] = GetParam();
   const std::string content = logOf(kind);
   const Expected expected = loadOneByOne(content);
+  const Expected withSums = loadOneByOne(content, true);
   // Small blocks: many borders that sessions cross.
   if (kind == LogKind::Crlf && blockSize <= 4096) {
     ASSERT_GT(content.size(), 40 * blockSize);
   }
 
-  for (const bool crossCheck : {false, true}) {
+  for (const bool sums : {false, true}) {
+    SCOPED_TRACE(sums ? "sums" : "transfers");
+    const Expected& want = sums ? withSums : expected;
     Seen seen;
     std::mutex mutex;
     const OnePassResult result =
         streamLog(readerOf(content), static_cast<Offset>(content.size()), pinnedFormat(),
-                  recordingStages(seen, threads, mutex), blockSize, threads);
+                  recordingStages(seen, threads, mutex, sums), blockSize, threads);
     EXPECT_EQ(seen.faults, std::vector<std::string>());
     EXPECT_EQ(result.sessions, expected.records.size());
     EXPECT_EQ(result.end, static_cast<Offset>(content.size()));
     EXPECT_FALSE(result.shortened);
-    ASSERT_EQ(seen.got.records.size(), expected.records.size());
-    for (std::size_t k = 0; k < expected.records.size(); ++k)
-      ASSERT_EQ(seen.got.records[k], expected.records[k]) << "session " << k;
-    EXPECT_EQ(seen.got.errors, expected.errors);
-    if (!crossCheck) continue;
+    ASSERT_EQ(seen.got.records.size(), want.records.size());
+    for (std::size_t k = 0; k < want.records.size(); ++k)
+      ASSERT_EQ(seen.got.records[k], want.records[k]) << "session " << k;
+    EXPECT_EQ(seen.got.errors, want.errors);
+    if (sums) continue;
     // The same from a file.
     const test::TempLogFile log(content);
     TFileStream file(log.name());
