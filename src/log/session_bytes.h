@@ -27,6 +27,13 @@ struct SessionRead {
 SessionRead readSessionBytes(const BlockReader& read, Offset start, std::size_t length,
                              std::vector<char>& kept, std::size_t blockSize = SessionBlockSize);
 
+// The session that begins at start and runs up to the next session mark (a caret past its
+// first byte), or to the file's end: kept as readSessionBytes keeps it. got is its length;
+// cutShort says that the file ended before another mark came. Every byte up to there is
+// read, in blocks of blockSize, whatever is kept.
+SessionRead readSessionToMark(const BlockReader& read, Offset start, std::vector<char>& kept,
+                              std::size_t blockSize = SessionBlockSize);
+
 // Whether the session [start, start + length) holds an outcome line: a marker of a session
 // completed or aborted, where cutSession looks for them (before the first zero byte). A
 // session the mailer is still writing has none yet.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -15,6 +17,7 @@
 #include <sched.h>
 #endif
 
+#include "log/read_buffer.h"
 #include "log/session_bytes.h"
 #include "log/session_check.h"
 #include "log/session_cutter.h"
@@ -57,6 +60,7 @@ struct Workspace {
   std::vector<std::string_view> lines;
   std::vector<const char*> keywordCandidates;
   std::optional<ArenaLease> lease;
+  std::optional<AlignedReadBuffer> aligned;  // a one-pass load's blocks
 };
 
 // A run of consecutive sessions [first, last) and what became of it.
@@ -320,7 +324,8 @@ class ParallelLoad {
             std::span(run.errors.data(), errors),
             run.bytes,
             run.chosen.empty() ? std::span<const char>() : std::span(run.chosen.data(), count),
-            std::span(run.checks.data(), checks)};
+            std::span(run.checks.data(), checks),
+            {}};
   }
 
   // Parses the run, then has a two-stage load's first stage made of it on this thread.
@@ -510,6 +515,282 @@ class ParallelLoad {
   std::atomic<std::size_t> stopAfter_{NoSession};
 };
 
+// One block of a one-pass load and the runs of sessions that begin in it.
+struct Block {
+  std::size_t number = 0;
+  bool done = false;
+  std::vector<TRec> records;         // the sessions that begin in the block, in order
+  std::vector<SessionError> errors;  // indices from the block's first session
+  std::vector<TransferSums> sums;    // with RunStages::transferSums, per record
+  RecordArena arena{false};
+  std::exception_ptr failure;
+  Offset end = -1;  // where the file ended, when it did in this block or its last session
+  std::any product;
+};
+
+// How far the last session of a block is read on into the next one before it counts as
+// large and is read again in blocks, keeping only what its cut uses.
+constexpr std::size_t TailReach = std::size_t{256} << 10;
+// Its first read past the block: most sessions end within it.
+constexpr std::size_t FirstTailRead = std::size_t{4} << 10;
+
+class OnePassLoad {
+ public:
+  OnePassLoad(const BlockReader& read, Offset sizeAtStart, const FormatSettings& fs,
+              const RunStages& stages, std::size_t blockSize, std::size_t threads)
+      : read_(read),
+        sizeAtStart_(sizeAtStart),
+        fs_(fs),
+        stages_(stages),
+        blockSize_(blockSize),
+        threads_(threads),
+        blocks_(threads * RunsAheadPerThread) {}
+
+  OnePassResult run() {
+    OnePassResult result;
+    {
+      Workers workers(*this);
+      Workspace own(nullptr, 0);
+      for (std::size_t r = 0;; ++r) {
+        Block& block = blocks_[r % blocks_.size()];
+        waitFor(r, block, own);
+        if (block.failure) {
+          workers.join();
+          std::rethrow_exception(block.failure);
+        }
+        ParsedRun taken{result.sessions, {}, {}, {}, {}, {}, {}};
+        if (stages_.keepRecords) {
+          taken.records = block.records;
+          taken.sums = block.sums;
+        }
+        // The errors in the log's count.
+        for (SessionError& e : block.errors) e.index += result.sessions;
+        taken.errors = block.errors;
+        try {
+          stages_.take(taken, block.product);
+        } catch (...) {
+          stopAt(block.number);
+          workers.join();
+          throw;
+        }
+        result.sessions += block.records.size();
+        if (block.end >= 0) {
+          result.end = block.end;
+          break;
+        }
+        release(r);
+      }
+    }
+    result.shortened = sizeAtStart_ >= 0 && result.end < sizeAtStart_;
+    return result;
+  }
+
+ private:
+  class Workers {
+   public:
+    explicit Workers(OnePassLoad& load) : load_(load) {
+      const std::size_t blocks =
+          load.sizeAtStart_ > 0 ? static_cast<std::size_t>(load.sizeAtStart_) / load.blockSize_ + 1
+                                : 1;
+      const std::size_t extra = std::min(load.threads_, blocks) - 1;
+      for (std::size_t i = 0; i < extra; ++i) {
+        try {
+          threads_.emplace_back([&load, i] { load.work(i + 1); });
+        } catch (const std::system_error&) {
+          break;  // the threads there are, and the caller, do it all
+        }
+      }
+    }
+    ~Workers() { join(); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    void join() {
+      {
+        const std::lock_guard lock(load_.mutex_);
+        load_.stop_ = true;
+      }
+      load_.room_.notify_all();
+      threads_.clear();
+    }
+
+   private:
+    OnePassLoad& load_;
+    std::vector<std::jthread> threads_;
+  };
+
+  // Under the lock: whether a block can be taken now. The blocks past the one where the
+  // file ended (or the load failed) are not read.
+  bool canClaim() const {
+    return nextBlock_ <= stopAt_.load(std::memory_order_relaxed) &&
+           nextBlock_ < delivered_ + blocks_.size();
+  }
+
+  Block& claim() {
+    Block& block = blocks_[nextBlock_ % blocks_.size()];
+    block.number = nextBlock_++;
+    block.done = false;
+    return block;
+  }
+
+  void stopAt(std::size_t number) {
+    std::size_t seen = stopAt_.load();
+    while (number < seen && !stopAt_.compare_exchange_weak(seen, number)) {
+    }
+  }
+
+  void work(std::size_t worker) {
+    Workspace space(nullptr, worker);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      room_.wait(lock, [this] {
+        return stop_ || canClaim() || nextBlock_ > stopAt_.load(std::memory_order_relaxed);
+      });
+      if (stop_ || !canClaim()) return;
+      Block& block = claim();
+      lock.unlock();
+      parse(block, space);
+      lock.lock();
+      block.done = true;
+      ready_.notify_one();
+    }
+  }
+
+  void waitFor(std::size_t r, Block& block, Workspace& space) {
+    std::unique_lock lock(mutex_);
+    while (!(r < nextBlock_ && block.done)) {
+      if (canClaim()) {
+        Block& mine = claim();
+        lock.unlock();
+        parse(mine, space);
+        lock.lock();
+        mine.done = true;
+      } else {
+        ready_.wait(lock);
+      }
+    }
+  }
+
+  void release(std::size_t r) {
+    {
+      const std::lock_guard lock(mutex_);
+      delivered_ = r + 1;
+    }
+    room_.notify_all();
+  }
+
+  void parse(Block& block, Workspace& space) {
+    block.records.clear();
+    block.errors.clear();
+    block.sums.clear();
+    block.arena.clear();
+    block.failure = nullptr;
+    block.end = -1;
+    try {
+      parseSessions(block, space);
+      if (block.end >= 0) stopAt(block.number);
+      if (stages_.prepare) {
+        ParsedRun run{0, block.records, block.errors, {}, {}, {}, block.sums};
+        stages_.prepare(space.worker, run, block.product);
+        // Freed by the thread that allocated them (see ParallelLoad::parse).
+        if (!stages_.keepRecords) {
+          block.records.clear();
+          block.sums.clear();
+          block.arena.clear();
+        }
+      }
+    } catch (...) {
+      block.failure = std::current_exception();
+      stopAt(block.number);
+    }
+  }
+
+  void parseSessions(Block& block, Workspace& space) {
+    if (!space.aligned) space.aligned.emplace(blockSize_ + TailReach);
+    char* const buffer = space.aligned->data();
+    const Offset position = static_cast<Offset>(block.number) * static_cast<Offset>(blockSize_);
+    const std::size_t got = read_(position, buffer, blockSize_);
+    if (got < blockSize_) block.end = position + static_cast<Offset>(got);
+    const char* const end = buffer + got;
+    const char* mark = find(buffer, end, '^');
+    while (mark != nullptr) {
+      const char* next = find(mark + 1, end, '^');
+      if (next != nullptr) {
+        parseOne(std::string_view(mark, static_cast<std::size_t>(next - mark)), block, space);
+        mark = next;
+        continue;
+      }
+      if (block.end >= 0) {
+        parseOne(std::string_view(mark, static_cast<std::size_t>(end - mark)), block, space);
+        return;
+      }
+      parseLast(mark, got, position, block, space);
+      return;
+    }
+  }
+
+  // The block's last session, from mark on: read on past the block up to the next mark.
+  void parseLast(const char* mark, std::size_t got, Offset position, Block& block,
+                 Workspace& space) {
+    char* const buffer = space.aligned->data();
+    std::size_t have = got;
+    std::size_t want = FirstTailRead;
+    while (have < blockSize_ + TailReach) {
+      want = std::min(want, blockSize_ + TailReach - have);
+      const std::size_t n = read_(position + static_cast<Offset>(have), buffer + have, want);
+      const char* next = find(buffer + have, buffer + have + n, '^');
+      have += n;
+      if (next != nullptr || n < want) {
+        const char* const stop = next != nullptr ? next : buffer + have;
+        if (next == nullptr) block.end = position + static_cast<Offset>(have);
+        parseOne(std::string_view(mark, static_cast<std::size_t>(stop - mark)), block, space);
+        return;
+      }
+      want *= 4;
+    }
+    // A large session: read again in blocks, keeping only what its cut uses.
+    const Offset start = position + (mark - buffer);
+    const SessionRead large = readSessionToMark(read_, start, space.buffer);
+    if (large.cutShort) block.end = start + static_cast<Offset>(large.got);
+    parseOne(std::string_view(space.buffer.data(), space.buffer.size()), block, space);
+    if (space.buffer.capacity() > blockSize_) std::vector<char>().swap(space.buffer);
+  }
+
+  void parseOne(std::string_view bytes, Block& block, Workspace& space) {
+    const std::size_t k = block.records.size();
+    TRec& rec = block.records.emplace_back();
+    const SessionCut cut = cutSession(bytes, space.lines, &space.keywordCandidates);
+    if (cut.failed) rec.Failed = true;
+    TransferSums* const sums = stages_.transferSums ? &block.sums.emplace_back() : nullptr;
+    try {
+      ParseSession(space.lines, rec, fs_, block.arena, &space.keywordCandidates, sums);
+    } catch (const EConvertError& e) {
+      block.errors.push_back({k, e.what()});
+    }
+  }
+
+  static const char* find(const char* from, const char* to, char byte) {
+    return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(to - from)));
+  }
+
+  const BlockReader& read_;
+  const Offset sizeAtStart_;
+  const FormatSettings& fs_;
+  const RunStages& stages_;
+  const std::size_t blockSize_;
+  const std::size_t threads_;
+
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::condition_variable ready_;
+  std::vector<Block> blocks_;  // blocks in flight, by number modulo their count
+  std::size_t nextBlock_ = 0;
+  std::size_t delivered_ = 0;
+  bool stop_ = false;
+  // Blocks past this one are not read: the file ended, or the load failed, in it.
+  std::atomic<std::size_t> stopAt_{NoSession};
+};
+
 // The cores this process may run on: a process bound to some (taskset, a container's
 // share) gains nothing from threads that wait for each other on them.
 unsigned usableCores() {
@@ -541,6 +822,7 @@ LoadResult loadSessions(const BlockReader& read, const SessionOffsets& offsets,
 
 LoadResult streamRuns(TFileStream& file, const SessionOffsets& offsets, const FormatSettings& fs,
                       const RunStages& stages, std::size_t windowSize, std::size_t threads) {
+  if (stages.transferSums) throw std::invalid_argument("transfer sums are a one-pass load's only");
   if (sessionCount(offsets) == 0) return {};
   const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {
     return file.ReadAt(offset, buffer, count);
@@ -564,6 +846,24 @@ LoadResult streamSessions(TFileStream& file, const SessionOffsets& offsets,
     }
   };
   return streamRuns(file, offsets, fs, stages, windowSize, threads);
+}
+
+OnePassResult streamLog(const BlockReader& read, Offset sizeAtStart, const FormatSettings& fs,
+                        const RunStages& stages, std::size_t blockSize, std::size_t threads) {
+  if (stages.select || !stages.wanted.empty() || stages.checks)
+    throw std::invalid_argument("a one-pass load takes no selection and no checks");
+  if (blockSize == 0) throw std::invalid_argument("a one-pass load's blocks must not be empty");
+  OnePassLoad load(read, sizeAtStart, fs, stages, blockSize,
+                   threads == 0 ? defaultLoadThreads() : threads);
+  return load.run();
+}
+
+OnePassResult streamLog(TFileStream& file, const FormatSettings& fs, const RunStages& stages,
+                        std::size_t blockSize, std::size_t threads) {
+  const BlockReader read = [&file](Offset offset, char* buffer, std::size_t count) {
+    return file.ReadAt(offset, buffer, count);
+  };
+  return streamLog(read, file.Size(), fs, stages, blockSize, threads);
 }
 
 std::size_t remakeSessions(const BlockReader& read, const SessionOffsets& offsets,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "log/session_index.h"
+#include "log/session_parser.h"
 #include "log/session_record.h"
 #include "platform/convert.h"
 #include "platform/file_stream.h"
@@ -110,6 +111,8 @@ struct ParsedRun {
   std::span<const char> chosen;
   // With RunStages::checks: each record's sessionCheck, in the same order.
   std::span<const std::uint32_t> checks;
+  // With RunStages::transferSums: each session's transfer sizes summed, in the same order.
+  std::span<const TransferSums> sums;
 };
 
 // streamSessions in two stages, for a caller whose work per session costs about as much
@@ -141,10 +144,37 @@ struct RunStages {
   // Whether take is still handed the run's records after prepare: a caller that must see
   // every record in order has the part of its work that needs no order done by prepare.
   bool keepRecords = false;
+  // A one-pass load's only: the records keep no transfers, and the runs carry the sums of
+  // their sizes instead (ParseSession's sums), for a caller that adds no more of them.
+  bool transferSums = false;
 };
 LoadResult streamRuns(TFileStream& file, const SessionOffsets& offsets, const FormatSettings& fs,
                       const RunStages& stages, std::size_t windowSize = StreamWindowSize,
                       std::size_t threads = 0);
+
+// A load without an index, for a caller that needs neither the sessions' count nor their
+// offsets before it starts (a report of sums): the file is read once, front to back, in
+// blocks of blockSize that the load's threads read, cut into sessions and parse at once,
+// so that no byte is read twice. A run is the sessions that begin in one block (the last
+// of them read on past the block's end, up to the next mark); the sessions are those the
+// index and a load would give, the bytes before the first mark belong to none, and the
+// reads stop at the first that comes back short, as the index's do.
+// stages.prepare and take run as for streamRuns, with two differences: prepare is handed
+// its run with first 0, since the sessions before it are not counted yet (the errors'
+// indices count from the run's first session too), and take gets the run's place in the
+// log. select, wanted and checks are not taken (std::invalid_argument); transferSums is.
+struct OnePassResult {
+  std::size_t sessions = 0;  // handed over, in all
+  Offset end = 0;            // where the reads stopped: the bytes of the log that were read
+  // The reads stopped before the size the file had at the start.
+  bool shortened = false;
+};
+constexpr std::size_t OnePassBlockSize = std::size_t{256} << 10;
+OnePassResult streamLog(const BlockReader& read, Offset sizeAtStart, const FormatSettings& fs,
+                        const RunStages& stages, std::size_t blockSize = OnePassBlockSize,
+                        std::size_t threads = 0);
+OnePassResult streamLog(TFileStream& file, const FormatSettings& fs, const RunStages& stages,
+                        std::size_t blockSize = OnePassBlockSize, std::size_t threads = 0);
 
 // Parses sessions [first, last) of the index again, one after another on the calling
 // thread, into records (resized to last - first; what they point to is kept in arena) as a

@@ -285,12 +285,24 @@ void parseLines(const std::vector<std::string_view>& lines, TRec& rec, RecordAre
 }  // namespace
 
 void ParseSession(const std::vector<std::string_view>& lines, TRec& rec, const FormatSettings& fs,
-                  RecordArena& arena, const std::vector<const char*>* keywordCandidates) {
+                  RecordArena& arena, const std::vector<const char*>* keywordCandidates,
+                  TransferSums* sums) {
   // The transfers are gathered in the arena's list and kept with their exact count, next
   // to those of the sessions before. A parse that ends on an error keeps those read before
   // it.
   arena.scratch().clear();
-  const auto keep = [&rec, &arena] { rec.setFiles(arena.keep(arena.scratch())); };
+  const auto keep = [&rec, &arena, sums] {
+    if (sums == nullptr) {
+      rec.setFiles(arena.keep(arena.scratch()));
+      return;
+    }
+    // Added as unsigned numbers: a sum that overflows wraps instead of being undefined.
+    std::uint64_t received = 0, sent = 0;
+    for (const TSRFile& f : arena.scratch())
+      (f.received() ? received : sent) += static_cast<std::uint64_t>(f.Size);
+    *sums = {static_cast<std::int64_t>(received), static_cast<std::int64_t>(sent)};
+    rec.setFiles({});
+  };
   try {
     parseLines(lines, rec, arena, fs, keywordCandidates);
   } catch (...) {

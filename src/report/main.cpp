@@ -86,6 +86,74 @@ struct RunOutput {
   GroupStats total;
 };
 
+// What a compressed log's early stop says, after the sessions reported.
+int stoppedEarlyMessage(const std::string& stoppedEarly, std::size_t sessions) {
+  report::printMessage("The compressed log cannot be read to its end: " + stoppedEarly + "; " +
+                       std::to_string(sessions) + " sessions reported.");
+  return ShortenedLog;
+}
+
+// Sums per address or per day without a search: they need neither the sessions' count nor
+// their offsets first, so the log is read once, each block cut and parsed as it is read.
+int printGroups(TFileStream& file, const ReportOptions& options, text::TextDecoder& decoder,
+                const std::string& stoppedEarly) {
+  const FormatSettings fs = FormatSettings::fromUserLocale();
+  const std::size_t threads = defaultLoadThreads();
+  std::vector<std::unique_ptr<text::TextDecoder>> ownDecoders;
+  std::vector<text::TextDecoder*> decoders{&decoder};
+  for (std::size_t t = 1; t < threads; ++t)
+    decoders.push_back(
+        ownDecoders.emplace_back(std::make_unique<text::TextDecoder>(decoder)).get());
+  const bool byAddress = *options.by == report::GroupBy::Address;
+  RunStages stages;
+  // Of the transfers only their sizes are summed: they are added as parsed, not kept.
+  stages.transferSums = true;
+  stages.prepare = [&](std::size_t worker, const ParsedRun& run, std::any& product) {
+    auto* out = std::any_cast<RunOutput>(&product);
+    if (out == nullptr) out = &product.emplace<RunOutput>();
+    out->groups.clear();
+    out->total = {};
+    auto error = run.errors.begin();
+    for (std::size_t i = 0; i < run.records.size(); ++i) {
+      const TRec& rec = run.records[i];
+      while (error != run.errors.end() && error->index < i) ++error;
+      const bool failed = error != run.errors.end() && error->index == i;
+      if (!options.filter.matches(rec, *decoders[worker])) continue;
+      GroupStats sums = sessionStats(rec, failed);
+      sums.receivedBytes = run.sums[i].received;
+      sums.sentBytes = run.sums[i].sent;
+      out->groups.add(byAddress ? shownAddress(rec) : rec.Date.view(), sums);
+      out->total += sums;
+    }
+  };
+  // A group's first run decides its place, as one pass over the log in order would.
+  StatsTable groups;
+  GroupStats total;
+  stages.take = [&](const ParsedRun&, std::any& product) {
+    const auto& out = std::any_cast<RunOutput&>(product);
+    groups.merge(out.groups);
+    total += out.total;
+  };
+  const OnePassResult loaded = streamLog(file, fs, stages, OnePassBlockSize, threads);
+  if (loaded.end == 0) {
+    report::printMessage(kEmptyLogMessage);
+    return 0;
+  }
+  static char outBuffer[1 << 16];
+  std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+  report::writeGroups(options.format, stdout, decoder, *options.by, groups, total,
+                      report::outputIsTerminal());
+  report::flushOutput(stdout);
+  // Read once, the log has no count of sessions beforehand to set those read against.
+  if (loaded.shortened) {
+    report::printMessage("The log file became shorter while it was read: " +
+                         std::to_string(loaded.sessions) + " sessions reported.");
+    return ShortenedLog;
+  }
+  if (!stoppedEarly.empty()) return stoppedEarlyMessage(stoppedEarly, loaded.sessions);
+  return 0;
+}
+
 // stoppedEarly: where a compressed log's text stops before its end, when it does.
 int printReport(TFileStream& file, const ReportOptions& options, text::TextDecoder& decoder,
                 const std::string& stoppedEarly) {
@@ -221,11 +289,7 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
         " of " + std::to_string(n) + " sessions reported.");
     return ShortenedLog;
   }
-  if (!stoppedEarly.empty()) {
-    report::printMessage("The compressed log cannot be read to its end: " + stoppedEarly + "; " +
-                         std::to_string(loaded.sessions) + " sessions reported.");
-    return ShortenedLog;
-  }
+  if (!stoppedEarly.empty()) return stoppedEarlyMessage(stoppedEarly, loaded.sessions);
   return 0;
 }
 
@@ -448,6 +512,8 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
             ? openLog(logFiles.front(),
                       {.dashReadsStandardInput = true, .inflating = {}, .oneIsASet = false})
             : openLogSet(logFiles);
+    if (options.by && !options.search)
+      return printGroups(*log.stream, options, decoder, log.stoppedEarly);
     return printReport(*log.stream, options, decoder, log.stoppedEarly);
   } catch (const EFOpenError& e) {
     // The file's name is outside text; the reason goes on a line of its own.

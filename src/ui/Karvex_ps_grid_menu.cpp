@@ -11,7 +11,6 @@
 #include <QShortcut>
 #include <QStringList>
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -291,10 +290,8 @@ void TKarvex::updateTitle() {
 // --- Copy -------------------------------------------------------------------------
 
 QString TKarvex::selectedRowsText() const {
-  std::set<int> rows;
-  for (const QModelIndex& index : List1->selectionModel()->selectedRows())
-    rows.insert(index.row() + 1);
-  if (rows.empty() && List1->Row() >= 1) rows.insert(List1->Row());
+  std::vector<int> rows = List1->selectedRows();  // in order
+  if (rows.empty() && List1->Row() >= 1) rows.push_back(List1->Row());
   std::string text;  // UTF-8
   for (const int row : rows) {
     const auto k = rowMap_.sessionOf(static_cast<std::size_t>(row));

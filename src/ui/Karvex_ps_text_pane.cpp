@@ -96,8 +96,7 @@ void TKarvex::setupTextPane() {
   schedulePaneText_ = [this, paneTimer] {
     if (textPaneShown()) paneTimer->start(0);
   };
-  connect(List1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this] { schedulePaneText_(); });
+  connect(List1, &TStringGrid::rowChanged, this, [this] { schedulePaneText_(); });
   connect(this, &TKarvex::sessionsChanged, this, [this] { schedulePaneText_(); });
 
   showPane_ = new QAction("Show session te&xt", this);

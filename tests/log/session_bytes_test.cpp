@@ -90,6 +90,29 @@ TEST_P(SessionBytesTest, TheCutOfWhatIsKeptIsTheCutOfAllTheBytes) {
   }
 }
 
+// Read up to the next mark, a session keeps what it keeps when its length is known; at the
+// file's end it runs to the end and says so.
+TEST_P(SessionBytesTest, ReadToTheNextMarkKeepsWhatTheKnownLengthKeeps) {
+  std::vector<std::string> sessions = Sessions;
+  std::mt19937 random(54321);
+  for (int i = 0; i < 300; ++i) sessions.push_back(randomSession(random));
+  for (const std::string& session : sessions) {
+    SCOPED_TRACE(testing::PrintToString(session));
+    for (const bool last : {false, true}) {
+      const std::string file = "before^" + session + (last ? "" : "^after");
+      // A caret inside the session (the random ones have some) starts the next one.
+      const std::size_t next = file.find('^', 8);
+      const std::size_t length = (next == std::string::npos ? file.size() : next) - 7;
+      std::vector<char> kept, known;
+      const SessionRead read = readSessionToMark(readerOf(file), 7, kept, GetParam());
+      readSessionBytes(readerOf(file), 7, length, known, GetParam());
+      EXPECT_EQ(read.got, length);
+      EXPECT_EQ(read.cutShort, next == std::string::npos);
+      EXPECT_EQ(std::string(kept.begin(), kept.end()), std::string(known.begin(), known.end()));
+    }
+  }
+}
+
 TEST_P(SessionBytesTest, AFileThatEndsSoonerGivesWhatIsThere) {
   const std::string file = "^ a\r\n  b\r\n";
   std::vector<char> kept;

@@ -7,17 +7,28 @@
 // Rows have one fixed height and the grid keeps no data per row: a million rows cost
 // nothing until a cell is given a text, and scroll as smoothly as ten. The grid scrolls by
 // whole rows: the row under the header is whole in every scroll position, and at the end
-// the last row is wholly in view.
+// the last row is wholly in view. The vertical scroll bar counts rows: its value is the
+// index of the body row at the top (0 for row 1), its range spans all rows, its page is the
+// rows in view.
+//
+// The view's model holds only a window of the rows (those in view and some around them),
+// so that Qt's view keeps nothing per row of the grid either; the current row, the anchor
+// of a Shift selection and the selected rows are the grid's own row numbers and may lie
+// outside the window. selectionModel() mirrors them for the rows of the window only: read
+// the grid's selection through Row(), isRowSelected() and selectedRows().
 
 #include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QString>
 #include <QTableView>
+#include <QTimer>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/qt/grid_cells.h"
 
@@ -145,6 +156,16 @@ class TStringGrid : public QTableView {
   void setCol(int col);
   // The selected cells: the whole current row.
   TGridRect Selection() const;
+  // With ExtendedSelection, the rows selected by Shift and Ctrl with the keys and the mouse
+  // (none when a click in the empty part cleared them); otherwise the current row alone.
+  bool isRowSelected(int row) const;
+  std::vector<int> selectedRows() const;
+  // With ExtendedSelection, every row selected / none (the current row still shows).
+  // clearSelection hides the view's own, which would clear the window's rows only.
+  void selectAll() override;
+  void clearSelection();
+  // Rows the view's model holds now (the window), however many rows the grid has.
+  int windowRowCount() const;
 
   TCanvas& Canvas() { return canvas_; }
 
@@ -194,6 +215,15 @@ class TStringGrid : public QTableView {
   // Used by the grid's own parts.
   void paintCell(QPainter* painter, const QRect& sectionRect, int col, int row);
   QString cellText(int col, int row) const;  // Cells without the range check
+  // The grid row of a row of the view's model, and back (-1 outside the window).
+  int gridRow(int modelRow) const { return base_ + modelRow + 1; }
+  int modelRow(int row) const;
+
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+ signals:
+  // The current row changed (to 0 when the grid lost its last body row).
+  void rowChanged(int row);
 
  protected:
   bool event(QEvent* event) override;
@@ -206,15 +236,37 @@ class TStringGrid : public QTableView {
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   void scrollContentsBy(int dx, int dy) override;
   void updateGeometries() override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyboardSearch(const QString& search) override;
-  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                       const QEvent* event) const override;
 
  private:
+  // Inclusive ranges of rows, sorted and apart.
+  using RowRanges = std::vector<std::pair<int, int>>;
+
   void ensureCurrentRow();
   bool currentRowInView() const;
   void keepTopRowWhole();
+  int bodyRows() const { return rows_; }
+  bool windowed() const;
+  int rowsFitting() const;
+  int rowAtY(int y) const;
+  void fitWindow();
+  void setWindow(int base, int count);
+  void showTop(int top);
+  void followScrollBar();
+  void scrollToRow(int row, ScrollHint hint = EnsureVisible);
+  void scrollToColumn(int col);
+  void setCurrent(int row, int col, bool scroll);
+  void updateScrollBar();
+  void selectAlone(int row);
+  void selectFromAnchor(int row);
+  void mirrorSelection(bool quiet);
+  void moveWithKey(QKeyEvent* event);
+  void dragTo(int row);
+  void autoScrollStep();
   void reportAfterPainting(const QString& text);
   void drawFocusRect(QPainter& painter, const QRect& rect) const;
 
@@ -228,6 +280,30 @@ class TStringGrid : public QTableView {
   int defaultColWidth_ = 64;
   int rowHeight_ = 24;
   bool reportPending_ = false;
+
+  int rows_ = 0;            // body rows of the grid
+  int base_ = 0;            // body index (row - 1) of the window's first row
+  int top_ = 0;             // body index of the row at the top of the view
+  int current_ = 0;         // the current row, 0 for none
+  int col_ = 0;             // the current column
+  int anchor_ = 0;          // where a Shift selection starts
+  RowRanges selected_;      // ExtendedSelection: the selected rows
+  RowRanges committed_;     // the selection a Shift selection adds its range to
+  int syncing_ = 0;         // the view's own scrolling to its current index is off
+  int pendingCurrent_ = 0;  // a new current row is being scrolled into view
+  int fitting_ = 0;         // fitWindow is running
+  int geometry_ = 0;        // Qt sets the scroll bar for the window's rows
+  // The mouse: the row pressed, whether the press left a selected row to the release.
+  int pressRow_ = 0;
+  int pressCol_ = -1;
+  bool pressedSelected_ = false;
+  bool dragging_ = false;
+  bool dragMoved_ = false;
+  bool ctrlDeselects_ = false;
+  Qt::KeyboardModifiers dragModifiers_;
+  int autoScrollBy_ = 0;
+  QTimer* autoScroll_ = nullptr;
+  QTimer* pressScroll_ = nullptr;
 };
 
 }  // namespace karvex
