@@ -18,7 +18,11 @@ struct SessionCut {
 // line end, and each line stops at a zero byte within it.
 // With keywordCandidates (cleared first), the same scan also gathers, in increasing
 // order, where in the lines a keyword may begin, as keywordsAt takes them.
+// scan: the widest vectors the processor has (Best), or the 16-byte scan of every build
+// (Sse2, for the tests of one against the other); both cut the same.
+enum class CutScan { Best, Sse2 };
 SessionCut cutSession(std::string_view bytes, std::vector<std::string_view>& lines,
-                      std::vector<const char*>* keywordCandidates = nullptr);
+                      std::vector<const char*>* keywordCandidates = nullptr,
+                      CutScan scan = CutScan::Best);
 
 }  // namespace karvex

@@ -101,6 +101,16 @@ class JsonFormatter : public SessionFormatter {
   // A JSON string of the log's text: decoded, then quoted and escaped by the writer.
   void put(std::string& out, std::string_view single) {
     const std::string_view utf8 = decoder_.utf8(single, scratch_);
+    // Most texts hold nothing the writer escapes (a quote, a backslash, a control
+    // character): they go between quotes as they are, as it would write them.
+    if (std::none_of(utf8.begin(), utf8.end(), [](char c) {
+          return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+        })) {
+      out += '"';
+      out += utf8;
+      out += '"';
+      return;
+    }
     buffer_.Clear();
     json_.Reset(buffer_);
     json_.String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));

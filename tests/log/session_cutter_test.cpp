@@ -162,15 +162,19 @@ std::string shownKeywords(const LineKeywords& k) {
          std::to_string(k.received) + " " + std::to_string(k.sent);
 }
 
+// The widest scan this processor has, and the 16-byte one of every build.
+constexpr CutScan scans[] = {CutScan::Best, CutScan::Sse2};
+
 // cutSession with keyword candidates against the plain searches: the same cut and lines,
 // and the keywords keywordsAt takes from the candidates are those of six searches in each
-// line, the password's wanted or not.
-void expectCutAsSearched(const std::string& bytes) {
+// line, the password's wanted or not; with each scan.
+void expectCutAsSearched(const std::string& bytes, CutScan scan) {
+  SCOPED_TRACE(scan == CutScan::Best ? "widest scan" : "16-byte scan");
   std::vector<std::string> want;
   const SessionCut expected = searchedCut(bytes, want);
   std::vector<std::string_view> lines;
   std::vector<const char*> candidates{nullptr};
-  const SessionCut cut = cutSession(bytes, lines, &candidates);
+  const SessionCut cut = cutSession(bytes, lines, &candidates, scan);
   ASSERT_EQ(cut.failed, expected.failed) << testing::PrintToString(bytes);
   ASSERT_EQ(cut.end, expected.end) << testing::PrintToString(bytes);
   ASSERT_EQ(std::vector<std::string>(lines.begin(), lines.end()), want)
@@ -183,6 +187,10 @@ void expectCutAsSearched(const std::string& bytes) {
           << testing::PrintToString(std::string(line)) << " in " << testing::PrintToString(bytes);
     }
   }
+}
+
+void expectCutAsSearched(const std::string& bytes) {
+  for (const CutScan scan : scans) expectCutAsSearched(bytes, scan);
 }
 
 // Sessions of random pieces, long enough for the scans' sixteen-byte steps, with markers,
@@ -209,12 +217,14 @@ TEST(CutTest, RandomSessionsCutAsByPlainSearches) {
     for (std::size_t i = 0; i < count; ++i) bytes += pieces[pick(rng)];
     std::vector<std::string> want;
     const SessionCut expected = searchedCut(bytes, want);
-    std::vector<std::string_view> lines;
-    const SessionCut cut = cutSession(bytes, lines);
-    ASSERT_EQ(cut.failed, expected.failed) << testing::PrintToString(bytes);
-    ASSERT_EQ(cut.end, expected.end) << testing::PrintToString(bytes);
-    ASSERT_EQ(std::vector<std::string>(lines.begin(), lines.end()), want)
-        << testing::PrintToString(bytes);
+    for (const CutScan scan : scans) {
+      std::vector<std::string_view> lines;
+      const SessionCut cut = cutSession(bytes, lines, nullptr, scan);
+      ASSERT_EQ(cut.failed, expected.failed) << testing::PrintToString(bytes);
+      ASSERT_EQ(cut.end, expected.end) << testing::PrintToString(bytes);
+      ASSERT_EQ(std::vector<std::string>(lines.begin(), lines.end()), want)
+          << testing::PrintToString(bytes);
+    }
   }
 }
 
