@@ -232,6 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  g.grid.setRowCount(1'000'001);
                                  return Expected{1'000'000, 1'000'000 - kFitting};
                                }},
+                      MoveCase{"ShrunkToFewerRowsThanAWindowHolds",
+                               [](ManyRows& g) {
+                                 g.grid.setRow(kRows - 5);
+                                 g.grid.setRowCount(101);
+                                 return Expected{100, 100 - kFitting};
+                               }},
+                      MoveCase{"ShrunkToFewRowsWithTheCurrentOneAtTheTop",
+                               [](ManyRows& g) {
+                                 g.grid.setRow(50);
+                                 g.bar()->setValue(49);
+                                 g.grid.setRowCount(201);
+                                 return Expected{50, 49};
+                               }},
                       MoveCase{"ShrunkAboveTheViewButNotTheCurrentRow",
                                [](ManyRows& g) {
                                  g.grid.setRow(100);

@@ -249,14 +249,12 @@ class TStringGrid : public QTableView {
   void ensureCurrentRow();
   bool currentRowInView() const;
   void keepTopRowWhole();
-  int bodyRows() const { return rows_; }
   bool windowed() const;
   int rowsFitting() const;
   int rowAtY(int y) const;
   void fitWindow();
   void setWindow(int base, int count);
   void showTop(int top);
-  void followScrollBar();
   void scrollToRow(int row, ScrollHint hint = EnsureVisible);
   void scrollToColumn(int col);
   void setCurrent(int row, int col, bool scroll);
