@@ -89,7 +89,96 @@ struct Delivery {
   const RunStages* stages = nullptr;
 };
 
-class ParallelLoad {
+// Items of a load (runs of sessions, or blocks of the file) parsed by worker threads and by
+// the calling thread while it waits, and handed to the caller in their order. Derived, under
+// the lock, says whether an item can be taken now (canClaim), whether none is left to take
+// (finished), takes the next one (claim) and how many it has taken (claimed); outside the
+// lock it parses one (parse) in a thread's workspace (workspace).
+template <typename Derived>
+class InOrderParse {
+ protected:
+  // The worker threads, joined when the load leaves by any path.
+  class Workers {
+   public:
+    Workers(InOrderParse& load, std::size_t extra) : load_(load) {
+      for (std::size_t i = 0; i < extra; ++i) {
+        try {
+          threads_.emplace_back([&load, i] { load.work(i + 1); });
+        } catch (const std::system_error&) {
+          break;  // no more threads to be had: the ones there are, and the caller, do it all
+        }
+      }
+    }
+    ~Workers() { join(); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    void join() {
+      {
+        const std::lock_guard lock(load_.mutex_);
+        load_.stop_ = true;
+      }
+      load_.room_.notify_all();
+      threads_.clear();
+    }
+
+   private:
+    InOrderParse& load_;
+    std::vector<std::jthread> threads_;
+  };
+
+  // Waits until item number r (item) is parsed; meanwhile the caller parses items itself.
+  template <typename Item>
+  void waitFor(std::size_t r, Item& item, Workspace& space) {
+    std::unique_lock lock(mutex_);
+    while (!(r < self().claimed() && item.done)) {
+      if (self().canClaim()) {
+        auto& mine = self().claim();
+        lock.unlock();
+        self().parse(mine, space);
+        lock.lock();
+        mine.done = true;
+      } else {
+        ready_.wait(lock);
+      }
+    }
+  }
+
+  // The caller is done with item number r: its place may take a new one.
+  void release(std::size_t r) {
+    {
+      const std::lock_guard lock(mutex_);
+      delivered_ = r + 1;
+    }
+    room_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable room_;   // a worker may take an item (or must stop)
+  std::condition_variable ready_;  // an item is parsed
+  std::size_t delivered_ = 0;      // items handed to the caller
+  bool stop_ = false;
+
+ private:
+  Derived& self() { return static_cast<Derived&>(*this); }
+
+  void work(std::size_t worker) {
+    Workspace space = self().workspace(worker);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      room_.wait(lock, [this] { return stop_ || self().canClaim() || self().finished(); });
+      if (stop_ || !self().canClaim()) return;
+      auto& item = self().claim();
+      lock.unlock();
+      self().parse(item, space);
+      lock.lock();
+      item.done = true;
+      ready_.notify_one();
+    }
+  }
+};
+
+class ParallelLoad : public InOrderParse<ParallelLoad> {
  public:
   // sessions: the caller's array, or null for a streamed load.
   ParallelLoad(const BlockReader& read, const SessionOffsets& offsets, std::vector<TRec>* sessions,
@@ -157,35 +246,11 @@ class ParallelLoad {
   }
 
  private:
-  // The worker threads, joined when the load leaves by any path.
-  class Workers {
-   public:
-    explicit Workers(ParallelLoad& load) : load_(load) {
-      const std::size_t extra = std::min(load.threads_, load.estimatedRuns()) - 1;
-      for (std::size_t i = 0; i < extra; ++i) {
-        try {
-          threads_.emplace_back([&load, i] { load.work(i + 1); });
-        } catch (const std::system_error&) {
-          break;  // no more threads to be had: the ones there are, and the caller, do it all
-        }
-      }
-    }
-    ~Workers() { join(); }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
+  friend class InOrderParse<ParallelLoad>;
 
-    void join() {
-      {
-        const std::lock_guard lock(load_.mutex_);
-        load_.stop_ = true;
-      }
-      load_.room_.notify_all();
-      threads_.clear();
-    }
-
-   private:
-    ParallelLoad& load_;
-    std::vector<std::jthread> threads_;
+  struct Workers : InOrderParse::Workers {
+    explicit Workers(ParallelLoad& load)
+        : InOrderParse::Workers(load, std::min(load.threads_, load.estimatedRuns()) - 1) {}
   };
 
   std::size_t runBytes(std::size_t windowSize) const {
@@ -248,45 +313,8 @@ class ParallelLoad {
     return std::max(k, last);
   }
 
-  void work(std::size_t worker) {
-    Workspace space(store_, worker);
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      room_.wait(lock, [this] { return stop_ || canClaim() || finished(); });
-      if (stop_ || !canClaim()) return;
-      Run& run = claim();
-      lock.unlock();
-      parse(run, space);
-      lock.lock();
-      run.done = true;
-      ready_.notify_one();
-    }
-  }
-
-  // Waits until run number r is parsed; meanwhile the caller parses runs itself.
-  void waitFor(std::size_t r, Run& run, Workspace& space) {
-    std::unique_lock lock(mutex_);
-    while (!(r < nextRun_ && run.done)) {
-      if (canClaim()) {
-        Run& mine = claim();
-        lock.unlock();
-        parse(mine, space);
-        lock.lock();
-        mine.done = true;
-      } else {
-        ready_.wait(lock);
-      }
-    }
-  }
-
-  // The caller is done with run number r: its place may take a new run.
-  void release(std::size_t r) {
-    {
-      const std::lock_guard lock(mutex_);
-      delivered_ = r + 1;
-    }
-    room_.notify_all();
-  }
+  Workspace workspace(std::size_t worker) const { return Workspace(store_, worker); }
+  std::size_t claimed() const { return nextRun_; }
 
   void stopAfter(std::size_t k) {
     std::size_t seen = stopAfter_.load();
@@ -503,14 +531,9 @@ class ParallelLoad {
   const std::size_t runBytes_;
   const RunStages* stages_ = nullptr;  // a streamed load's
 
-  std::mutex mutex_;
-  std::condition_variable room_;   // a worker may take a run (or must stop)
-  std::condition_variable ready_;  // a run is parsed
-  std::vector<Run> runs_;          // runs in flight, by run number modulo their count
-  std::size_t nextRun_ = 0;        // the next run's number
-  std::size_t nextSession_ = 0;    // its first session
-  std::size_t delivered_ = 0;      // runs handed to the caller
-  bool stop_ = false;
+  std::vector<Run> runs_;        // runs in flight, by run number modulo their count
+  std::size_t nextRun_ = 0;      // the next run's number
+  std::size_t nextSession_ = 0;  // its first session
   // Sessions past this one are not parsed: the load is ending at it.
   std::atomic<std::size_t> stopAfter_{NoSession};
 };
@@ -534,7 +557,7 @@ constexpr std::size_t TailReach = std::size_t{256} << 10;
 // Its first read past the block: most sessions end within it.
 constexpr std::size_t FirstTailRead = std::size_t{4} << 10;
 
-class OnePassLoad {
+class OnePassLoad : public InOrderParse<OnePassLoad> {
  public:
   OnePassLoad(const BlockReader& read, Offset sizeAtStart, const FormatSettings& fs,
               const RunStages& stages, std::size_t blockSize, std::size_t threads)
@@ -586,38 +609,17 @@ class OnePassLoad {
   }
 
  private:
-  class Workers {
-   public:
-    explicit Workers(OnePassLoad& load) : load_(load) {
-      const std::size_t blocks =
-          load.sizeAtStart_ > 0 ? static_cast<std::size_t>(load.sizeAtStart_) / load.blockSize_ + 1
-                                : 1;
-      const std::size_t extra = std::min(load.threads_, blocks) - 1;
-      for (std::size_t i = 0; i < extra; ++i) {
-        try {
-          threads_.emplace_back([&load, i] { load.work(i + 1); });
-        } catch (const std::system_error&) {
-          break;  // the threads there are, and the caller, do it all
-        }
-      }
-    }
-    ~Workers() { join(); }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
+  friend class InOrderParse<OnePassLoad>;
 
-    void join() {
-      {
-        const std::lock_guard lock(load_.mutex_);
-        load_.stop_ = true;
-      }
-      load_.room_.notify_all();
-      threads_.clear();
-    }
-
-   private:
-    OnePassLoad& load_;
-    std::vector<std::jthread> threads_;
+  struct Workers : InOrderParse::Workers {
+    explicit Workers(OnePassLoad& load) : InOrderParse::Workers(load, load.extraThreads()) {}
   };
+
+  std::size_t extraThreads() const {
+    const std::size_t blocks =
+        sizeAtStart_ > 0 ? static_cast<std::size_t>(sizeAtStart_) / blockSize_ + 1 : 1;
+    return std::min(threads_, blocks) - 1;
+  }
 
   // Under the lock: whether a block can be taken now. The blocks past the one where the
   // file ended (or the load failed) are not read.
@@ -639,45 +641,10 @@ class OnePassLoad {
     }
   }
 
-  void work(std::size_t worker) {
-    Workspace space(nullptr, worker);
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      room_.wait(lock, [this] {
-        return stop_ || canClaim() || nextBlock_ > stopAt_.load(std::memory_order_relaxed);
-      });
-      if (stop_ || !canClaim()) return;
-      Block& block = claim();
-      lock.unlock();
-      parse(block, space);
-      lock.lock();
-      block.done = true;
-      ready_.notify_one();
-    }
-  }
-
-  void waitFor(std::size_t r, Block& block, Workspace& space) {
-    std::unique_lock lock(mutex_);
-    while (!(r < nextBlock_ && block.done)) {
-      if (canClaim()) {
-        Block& mine = claim();
-        lock.unlock();
-        parse(mine, space);
-        lock.lock();
-        mine.done = true;
-      } else {
-        ready_.wait(lock);
-      }
-    }
-  }
-
-  void release(std::size_t r) {
-    {
-      const std::lock_guard lock(mutex_);
-      delivered_ = r + 1;
-    }
-    room_.notify_all();
-  }
+  // Under the lock: whether every block the load needs has been taken.
+  bool finished() const { return nextBlock_ > stopAt_.load(std::memory_order_relaxed); }
+  std::size_t claimed() const { return nextBlock_; }
+  static Workspace workspace(std::size_t worker) { return Workspace(nullptr, worker); }
 
   void parse(Block& block, Workspace& space) {
     block.records.clear();
@@ -780,13 +747,8 @@ class OnePassLoad {
   const std::size_t blockSize_;
   const std::size_t threads_;
 
-  std::mutex mutex_;
-  std::condition_variable room_;
-  std::condition_variable ready_;
   std::vector<Block> blocks_;  // blocks in flight, by number modulo their count
   std::size_t nextBlock_ = 0;
-  std::size_t delivered_ = 0;
-  bool stop_ = false;
   // Blocks past this one are not read: the file ended, or the load failed, in it.
   std::atomic<std::size_t> stopAt_{NoSession};
 };
