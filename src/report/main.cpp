@@ -86,6 +86,28 @@ struct RunOutput {
   GroupStats total;
 };
 
+// A decoder per load thread: the caller's for thread 0, copies of it for the others.
+class ThreadDecoders {
+ public:
+  ThreadDecoders(text::TextDecoder& decoder, std::size_t threads) : decoders_{&decoder} {
+    for (std::size_t t = 1; t < threads; ++t)
+      decoders_.push_back(own_.emplace_back(std::make_unique<text::TextDecoder>(decoder)).get());
+  }
+  text::TextDecoder* operator[](std::size_t thread) const { return decoders_[thread]; }
+  auto begin() const { return decoders_.begin(); }
+  auto end() const { return decoders_.end(); }
+
+ private:
+  std::vector<std::unique_ptr<text::TextDecoder>> own_;
+  std::vector<text::TextDecoder*> decoders_;
+};
+
+// The report's output is written in large blocks, not a line at a time.
+void bufferStandardOutput() {
+  static char outBuffer[1 << 16];
+  std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+}
+
 // What a compressed log's early stop says, after the sessions reported.
 int stoppedEarlyMessage(const std::string& stoppedEarly, std::size_t sessions) {
   report::printMessage("The compressed log cannot be read to its end: " + stoppedEarly + "; " +
@@ -99,11 +121,7 @@ int printGroups(TFileStream& file, const ReportOptions& options, text::TextDecod
                 const std::string& stoppedEarly) {
   const FormatSettings fs = FormatSettings::fromUserLocale();
   const std::size_t threads = defaultLoadThreads();
-  std::vector<std::unique_ptr<text::TextDecoder>> ownDecoders;
-  std::vector<text::TextDecoder*> decoders{&decoder};
-  for (std::size_t t = 1; t < threads; ++t)
-    decoders.push_back(
-        ownDecoders.emplace_back(std::make_unique<text::TextDecoder>(decoder)).get());
+  const ThreadDecoders decoders(decoder, threads);
   const bool byAddress = *options.by == report::GroupBy::Address;
   RunStages stages;
   // Of the transfers only their sizes are summed: they are added as parsed, not kept.
@@ -139,8 +157,7 @@ int printGroups(TFileStream& file, const ReportOptions& options, text::TextDecod
     report::printMessage(kEmptyLogMessage);
     return 0;
   }
-  static char outBuffer[1 << 16];
-  std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+  bufferStandardOutput();
   report::writeGroups(options.format, stdout, decoder, *options.by, groups, total,
                       report::outputIsTerminal());
   report::flushOutput(stdout);
@@ -176,8 +193,7 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
     return 0;
   }
 
-  static char outBuffer[1 << 16];
-  std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+  bufferStandardOutput();
   std::unique_ptr<report::ReportWriter> writer;
   const bool terminal = report::outputIsTerminal();
   if (!options.by) writer = report::makeWriter(options.format, stdout, terminal);
@@ -187,11 +203,7 @@ int printReport(TFileStream& file, const ReportOptions& options, text::TextDecod
   // with the load: a search of the decoded text runs on the calling thread alone there.
   const bool decodedSearch = options.search && !options.search->onBytes();
   const std::size_t threads = onWindows && decodedSearch ? 1 : defaultLoadThreads();
-  std::vector<std::unique_ptr<text::TextDecoder>> ownDecoders;
-  std::vector<text::TextDecoder*> decoders{&decoder};
-  for (std::size_t t = 1; t < threads; ++t)
-    decoders.push_back(
-        ownDecoders.emplace_back(std::make_unique<text::TextDecoder>(decoder)).get());
+  const ThreadDecoders decoders(decoder, threads);
   std::vector<std::unique_ptr<report::SessionFormatter>> formatters;
   std::vector<std::unique_ptr<text::SessionMatcher>> matchers;
   if (options.search)
